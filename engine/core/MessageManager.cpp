@@ -1,0 +1,267 @@
+#include "engine/core/MessageManager.h"
+
+#include <cstdarg>
+#include <ctime>
+
+#include "engine/core/Error.h"
+#include "engine/core/TextTools.h"
+#include "engine/files/NativePath.h"
+
+namespace LumoraEngine {
+
+namespace {
+
+const Color kWhite(1.0f, 1.0f, 1.0f);
+const Color kGreen(0.0f, 1.0f, 0.0f);
+const Color kGrey(0.5f, 0.5f, 0.5f);
+const Color kRed(1.0f, 0.0f, 0.0f);
+const Color kBlack(0.0f, 0.0f, 0.0f);
+
+// ctime text of now without its closing line break.
+std::wstring CTimeNow()
+{
+    const std::time_t now = std::time(nullptr);
+    char buffer[64] = {};
+    if (ctime_r(&now, buffer) == nullptr) {
+        return std::wstring();
+    }
+    std::string text(buffer);
+    if (!text.empty()) {
+        text.pop_back();
+    }
+    return StringToWide(text);
+}
+
+bool IsColor(const Color& a, const Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+} // namespace
+
+MessageManager::MessageManager(const std::wstring& title, bool fileEnabled, bool reopenPerMessage,
+                               const std::wstring& folder, const std::wstring& name)
+    : m_title(title), m_fileEnabled(fileEnabled), m_reopenPerMessage(reopenPerMessage)
+{
+    m_path = name.empty() ? title : name;
+    if (!m_fileEnabled) {
+        return;
+    }
+    if (!folder.empty()) {
+        m_path = folder + L"\\" + m_path + L".html";
+    }
+    if (!IsAbsolutePath(m_path)) {
+        m_path = GetExecutableFolder() + L"\\" + m_path;
+    }
+    if (!OpenFile("wt")) {
+        return;
+    }
+    const std::wstring title_html = EscapeHtml(m_title);
+    WriteRaw(L"<HTML>");
+    WriteRaw(L"<HEAD>");
+    WriteRaw(L"<TITLE>" + title_html + L" Log</TITLE>");
+    WriteRaw(L"</HEAD>");
+    WriteRaw(L"<BODY bgcolor=\"" + ColorToHtml(kBlack) + L"\">");
+    WriteRaw(ColorTag(kWhite));
+    WriteRaw(ColorTag(kWhite));
+    WriteRaw(L"======== ");
+    WriteRaw(L"</FONT>");
+    WriteRaw(ColorTag(kGreen));
+    WriteRaw(title_html + L" Log: " + CTimeNow());
+    WriteRaw(L"</FONT>");
+    WriteRaw(ColorTag(kWhite));
+    WriteRaw(L" ========\n\n");
+    WriteRaw(L"</FONT>");
+    if (m_reopenPerMessage) {
+        CloseFile();
+    } else {
+        std::fflush(m_file);
+    }
+}
+
+MessageManager::~MessageManager()
+{
+    if (m_fileEnabled) {
+        if (m_reopenPerMessage) {
+            OpenFile("at");
+        }
+        if (m_file != nullptr) {
+            WriteRaw(ColorTag(kWhite));
+            WriteRaw(L"\n======== ");
+            WriteRaw(L"</FONT>");
+            WriteRaw(ColorTag(kGreen));
+            WriteRaw(EscapeHtml(m_title) + L" Log end: " + CTimeNow());
+            WriteRaw(L"</FONT>");
+            WriteRaw(ColorTag(kWhite));
+            WriteRaw(L" ========\n");
+            WriteRaw(L"</FONT>");
+            WriteRaw(L"</FONT>");
+            WriteRaw(L"</BODY>");
+            WriteRaw(L"</HTML>");
+        }
+        CloseFile();
+    }
+    m_messages.clear();
+}
+
+bool MessageManager::OpenFile(const char* mode)
+{
+    CloseFile();
+    m_file = std::fopen(ToNativePath(m_path).c_str(), mode);
+    return m_file != nullptr;
+}
+
+void MessageManager::CloseFile()
+{
+    if (m_file != nullptr) {
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+}
+
+std::wstring MessageManager::ColorTag(const Color& color) const
+{
+    return L"<FONT color=\"" + ColorToHtml(color) + L"\">";
+}
+
+void MessageManager::Write(i32 level, const std::wstring& text)
+{
+    if (m_fileEnabled) {
+        const Color& color = level == LevelSuccess ? kGreen
+                             : level == LevelWarning ? kGrey
+                             : level >= LevelError  ? kRed
+                                                    : kWhite;
+        if (m_reopenPerMessage) {
+            OpenFile("at");
+        }
+        if (m_file != nullptr) {
+            const std::wstring body = EscapeHtml(text) + L"\n";
+            if (IsColor(color, kWhite)) {
+                WriteRaw(body);
+            } else {
+                WriteRaw(ColorTag(color));
+                WriteRaw(body);
+                WriteRaw(L"</FONT>");
+            }
+            // Every message reaches the disk at once, so the lines before a crash are kept.
+            std::fflush(m_file);
+        }
+        if (m_reopenPerMessage) {
+            CloseFile();
+        }
+    }
+    m_messages.push_back(LogMessage{level, text});
+}
+
+void MessageManager::Log(const std::wstring& text) { Write(LevelMessage, text); }
+
+void MessageManager::LogSuccess(const std::wstring& text) { Write(LevelSuccess, text); }
+
+void MessageManager::LogWarning(const std::wstring& text) { Write(LevelWarning, L"\n" + text + L"!"); }
+
+void MessageManager::LogError(const std::wstring& text) { Write(LevelError, L"\n" + text + L"!"); }
+
+void MessageManager::LogFatal(const std::wstring& text)
+{
+    const std::wstring path = GetExecutableFolder() + L"\\FatalErrorLog.txt";
+    if (std::FILE* file = std::fopen(ToNativePath(path).c_str(), "at")) {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        std::wstring line = std::to_wstring(local.tm_mday) + L"." + std::to_wstring(local.tm_mon + 1) + L"." +
+                            std::to_wstring(local.tm_year + 1900) + L" " + std::to_wstring(local.tm_hour) + L":" +
+                            std::to_wstring(local.tm_min) + L":" + std::to_wstring(local.tm_sec) + L": ";
+        std::wstring copy = text;
+        for (wchar_t& c : copy) {
+            if (c == L'\n') {
+                c = L' ';
+            }
+        }
+        line += copy + L"\n";
+        const std::string narrow = WideToString(line);
+        std::fwrite(narrow.data(), 1, narrow.size(), file);
+        std::fclose(file);
+    }
+    Write(LevelFatal, L"PROGRAM ABORTING: " + text + L"\n");
+    throw FatalError(text);
+}
+
+void MessageManager::LogTime() { Write(LevelMessage, CTimeNow()); }
+
+void MessageManager::ClearMessages() { m_messages.clear(); }
+
+void MessageManager::WriteRaw(const std::wstring& text)
+{
+    if (m_file == nullptr) {
+        return;
+    }
+    size_t start = 0;
+    while (true) {
+        const size_t nl = text.find(L'\n', start);
+        const std::wstring piece = text.substr(start, nl == std::wstring::npos ? std::wstring::npos : nl - start);
+        if (!piece.empty()) {
+            const std::string narrow = WideToString(piece);
+            std::fwrite(narrow.data(), 1, narrow.size(), m_file);
+        }
+        if (nl == std::wstring::npos) {
+            break;
+        }
+        std::fputs("<BR>", m_file);
+        start = nl + 1;
+    }
+}
+
+std::wstring MessageManager::ColorToHtml(const Color& color)
+{
+    auto channel = [](f32 v) {
+        int n = static_cast<int>(v * 255.0f);
+        if (n < 0) {
+            n = 0;
+        } else if (n > 255) {
+            n = 255;
+        }
+        return n;
+    };
+    wchar_t buffer[16];
+    std::swprintf(buffer, 16, L"#%02X%02X%02X", channel(color.r), channel(color.g), channel(color.b));
+    return buffer;
+}
+
+std::wstring MessageManager::EscapeHtml(const std::wstring& text)
+{
+    std::wstring out;
+    out.reserve(text.size());
+    for (wchar_t c : text) {
+        switch (c) {
+        case L'&': out += L"&amp;"; break;
+        case L'<': out += L"&lt;"; break;
+        case L'>': out += L"&gt;"; break;
+        default: out.push_back(c); break;
+        }
+    }
+    return out;
+}
+
+void MessageManager::LogSuccessFormat(const char* format, ...)
+{
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    if (MessageManager* log = Instance()) {
+        log->LogSuccess(CStringToWide(buffer));
+    }
+}
+
+void MessageManager::LogFatalFormat(const char* format, ...)
+{
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    if (MessageManager* log = Instance()) {
+        log->LogFatal(CStringToWide(buffer));
+    }
+    throw FatalError(CStringToWide(buffer));
+}
+
+} // namespace LumoraEngine

@@ -1,0 +1,45 @@
+#include "engine/files/NativePath.h"
+
+#include <unistd.h>
+
+#include <climits>
+
+#include "engine/core/TextTools.h"
+
+namespace LumoraEngine {
+
+std::string ToNativePath(const std::wstring& path)
+{
+    std::string out = WideToString(path);
+    for (char& c : out) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    return out;
+}
+
+bool IsAbsolutePath(const std::wstring& path)
+{
+    if (!path.empty() && (path[0] == L'/' || path[0] == L'\\')) {
+        return true;
+    }
+    return path.size() >= 2 && path[1] == L':';
+}
+
+std::wstring GetExecutableFolder()
+{
+    char buffer[PATH_MAX + 1];
+    const ssize_t n = readlink("/proc/self/exe", buffer, PATH_MAX);
+    if (n <= 0) {
+        return L".";
+    }
+    std::string exe(buffer, static_cast<size_t>(n));
+    const size_t slash = exe.rfind('/');
+    if (slash == std::string::npos) {
+        return L".";
+    }
+    return StringToWide(slash == 0 ? std::string("/") : exe.substr(0, slash));
+}
+
+} // namespace LumoraEngine

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace LumoraEngine {
+
+// Engine paths keep the Windows form ("\" separators); only the disk layer turns them into "/"
+// paths. An absolute engine path is either a POSIX path ("/..." possibly continued with "\") or a
+// Windows-style one (drive letter and ":", or two leading backslashes).
+std::string ToNativePath(const std::wstring& path);
+bool IsAbsolutePath(const std::wstring& path);
+
+// Folder of the running executable, from /proc/self/exe, without a trailing separator.
+std::wstring GetExecutableFolder();
+
+} // namespace LumoraEngine
