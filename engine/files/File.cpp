@@ -1,0 +1,7 @@
+#include "engine/files/File.h"
+
+namespace LumoraEngine {
+
+File::~File() = default;
+
+} // namespace LumoraEngine
