@@ -1,0 +1,505 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <vorbis/vorbisenc.h>
+
+#include "compat/bass/bass.h"
+#include "support/WavWriter.h"
+
+using namespace test_support;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A file in memory behind the four user callbacks; counts closes and notes the reading threads.
+struct MemFile {
+    std::vector<std::uint8_t> data;
+    std::uint64_t pos = 0;
+    int closes = 0;
+    std::atomic<bool> readOffMain{false};
+    std::thread::id mainThread = std::this_thread::get_id();
+};
+
+void FileClose(void* user)
+{
+    static_cast<MemFile*>(user)->closes++;
+}
+
+std::uint64_t FileLength(void* user)
+{
+    return static_cast<MemFile*>(user)->data.size();
+}
+
+std::uint32_t FileRead(void* buffer, std::uint32_t length, void* user)
+{
+    auto* f = static_cast<MemFile*>(user);
+    if (std::this_thread::get_id() != f->mainThread) {
+        f->readOffMain = true;
+    }
+    std::uint64_t n = std::min<std::uint64_t>(length, f->data.size() - std::min<std::uint64_t>(f->pos, f->data.size()));
+    if (n > 0) {
+        std::memcpy(buffer, f->data.data() + f->pos, n);
+        f->pos += n;
+    }
+    return static_cast<std::uint32_t>(n);
+}
+
+int FileSeek(std::uint64_t offset, void* user)
+{
+    auto* f = static_cast<MemFile*>(user);
+    if (offset > f->data.size()) {
+        return 0;
+    }
+    f->pos = offset;
+    return 1;
+}
+
+const BASS_FILEPROCS kProcs = {FileClose, FileLength, FileRead, FileSeek};
+
+std::vector<float> Render(std::uint32_t frames)
+{
+    std::vector<float> out(std::size_t(frames) * 2, 99.0f);
+    EXPECT_TRUE(BASS_CompatRender(out.data(), frames));
+    return out;
+}
+
+// Ogg Vorbis of the given mono samples, encoded with libvorbisenc.
+std::vector<std::uint8_t> EncodeVorbis(const std::vector<float>& samples, int rate)
+{
+    std::vector<std::uint8_t> out;
+    vorbis_info vi;
+    vorbis_info_init(&vi);
+    EXPECT_EQ(vorbis_encode_init_vbr(&vi, 1, rate, 0.8f), 0);
+    vorbis_comment vc;
+    vorbis_comment_init(&vc);
+    vorbis_dsp_state vd;
+    vorbis_analysis_init(&vd, &vi);
+    vorbis_block vb;
+    vorbis_block_init(&vd, &vb);
+    ogg_stream_state os;
+    ogg_stream_init(&os, 77);
+    ogg_page og;
+    ogg_packet op;
+    auto putPage = [&] {
+        out.insert(out.end(), og.header, og.header + og.header_len);
+        out.insert(out.end(), og.body, og.body + og.body_len);
+    };
+    ogg_packet h1, h2, h3;
+    vorbis_analysis_headerout(&vd, &vc, &h1, &h2, &h3);
+    ogg_stream_packetin(&os, &h1);
+    ogg_stream_packetin(&os, &h2);
+    ogg_stream_packetin(&os, &h3);
+    while (ogg_stream_flush(&os, &og) != 0) {
+        putPage();
+    }
+    auto drain = [&] {
+        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+            vorbis_analysis(&vb, nullptr);
+            vorbis_bitrate_addblock(&vb);
+            while (vorbis_bitrate_flushpacket(&vd, &op) != 0) {
+                ogg_stream_packetin(&os, &op);
+                while (ogg_stream_pageout(&os, &og) != 0) {
+                    putPage();
+                }
+            }
+        }
+    };
+    for (std::size_t at = 0; at < samples.size(); at += 1024) {
+        int n = static_cast<int>(std::min<std::size_t>(1024, samples.size() - at));
+        float** buf = vorbis_analysis_buffer(&vd, n);
+        std::memcpy(buf[0], samples.data() + at, sizeof(float) * std::size_t(n));
+        vorbis_analysis_wrote(&vd, n);
+        drain();
+    }
+    vorbis_analysis_wrote(&vd, 0);
+    drain();
+    while (ogg_stream_flush(&os, &og) != 0) {
+        putPage();
+    }
+    ogg_stream_clear(&os);
+    vorbis_block_clear(&vb);
+    vorbis_dsp_clear(&vd);
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+    return out;
+}
+
+class BassTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BASS_CompatSetOffline(1);
+        ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr));
+    }
+    void TearDown() override
+    {
+        BASS_Free();
+        BASS_CompatSetOffline(0);
+    }
+
+    HSTREAM OpenStream(MemFile& f) { return BASS_StreamCreateFileUser(STREAMFILE_NOBUFFER, 0, &kProcs, &f); }
+};
+
+struct DecodeCase {
+    const char* name;
+    std::vector<std::uint8_t> file;
+    std::vector<float> left, right; // expected output per frame
+};
+
+std::vector<DecodeCase> DecodeCases()
+{
+    std::vector<DecodeCase> cases;
+    cases.push_back({"8-bit mono", BuildWav(1, 1, 44100, 8, {128, 255, 0, 64}), {0, 127 / 128.f, -1, -0.5f}, {}});
+    cases.push_back({"16-bit stereo", BuildWav(1, 2, 44100, 16, Pcm16({1000, -1000, 32767, -32768, 0, 16384})),
+                     {1000 / 32768.f, 32767 / 32768.f, 0}, {-1000 / 32768.f, -1, 0.5f}});
+    cases.push_back({"24-bit mono", BuildWav(1, 1, 44100, 24, {0x00, 0x00, 0x40, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x80}),
+                     {0.5f, -1 / 8388608.f, -1}, {}});
+    std::vector<std::uint8_t> floats;
+    for (float v : {0.25f, -0.75f, 1.0f, 0.125f}) {
+        std::uint32_t u;
+        std::memcpy(&u, &v, 4);
+        PutU32(floats, u);
+    }
+    cases.push_back({"float stereo", BuildWav(3, 2, 44100, 32, floats), {0.25f, 1.0f}, {-0.75f, 0.125f}});
+    // An odd-sized chunk before the format chunk, padded to even as RIFF requires.
+    cases.push_back({"odd chunk padded",
+                     BuildRiff({{"LIST", {1, 2, 3}}, {"fmt ", FormatBody(1, 1, 44100, 16)}, {"data", Pcm16({8192, -8192})}}),
+                     {0.25f, -0.25f}, {}});
+    // Format chunk after the data chunk.
+    cases.push_back({"format after data", BuildRiff({{"data", Pcm16({-16384})}, {"fmt ", FormatBody(1, 1, 44100, 16)}}),
+                     {-0.5f}, {}});
+    // Extensible header naming integer PCM.
+    std::vector<std::uint8_t> ext = FormatBody(0xFFFE, 1, 44100, 16);
+    PutU16(ext, 22);
+    PutU16(ext, 16);
+    PutU32(ext, 4);
+    PutU16(ext, 1);
+    ext.resize(40, 0);
+    cases.push_back({"extensible", BuildRiff({{"fmt ", ext}, {"data", Pcm16({4096})}}), {0.125f}, {}});
+    for (DecodeCase& c : cases) {
+        if (c.right.empty()) {
+            c.right = c.left;
+        }
+    }
+    return cases;
+}
+
+TEST_F(BassTest, DecodesWavAsStreamAndSampleToTheExpectedFrames)
+{
+    for (const DecodeCase& c : DecodeCases()) {
+        SCOPED_TRACE(c.name);
+        for (bool asSample : {false, true}) {
+            SCOPED_TRACE(asSample ? "sample" : "stream");
+            MemFile f;
+            f.data = c.file;
+            std::uint32_t channel = 0;
+            HSAMPLE sample = 0;
+            if (asSample) {
+                sample = BASS_SampleLoad(1, f.data.data(), 0, std::uint32_t(f.data.size()), 16, BASS_SAMPLE_OVER_VOL);
+                ASSERT_NE(sample, 0u);
+                channel = BASS_SampleGetChannel(sample, 0);
+            } else {
+                channel = OpenStream(f);
+            }
+            ASSERT_NE(channel, 0u);
+            std::uint64_t frames = c.left.size();
+            std::uint64_t bytesPerFrame = BASS_ChannelGetLength(channel, BASS_POS_BYTE) / frames;
+            EXPECT_EQ(BASS_ChannelGetLength(channel, BASS_POS_BYTE) % frames, 0u);
+            ASSERT_TRUE(BASS_ChannelPlay(channel, 0));
+            std::vector<float> out = Render(std::uint32_t(frames) + 2);
+            for (std::size_t i = 0; i < frames; ++i) {
+                EXPECT_NEAR(out[2 * i], c.left[i], 1e-6) << "frame " << i;
+                EXPECT_NEAR(out[2 * i + 1], c.right[i], 1e-6) << "frame " << i;
+            }
+            EXPECT_EQ(out[2 * frames], 0.0f); // silence after the end
+            EXPECT_EQ(BASS_ChannelIsActive(channel), BASS_ACTIVE_STOPPED);
+            EXPECT_EQ(BASS_ChannelGetPosition(channel, BASS_POS_BYTE), frames * bytesPerFrame);
+            if (asSample) {
+                EXPECT_TRUE(BASS_SampleFree(sample));
+            } else {
+                EXPECT_TRUE(BASS_StreamFree(channel));
+                EXPECT_EQ(f.closes, 1);
+            }
+        }
+    }
+}
+
+TEST_F(BassTest, RefusesWhatItCannotDecodeAndClosesTheFileOnce)
+{
+    std::vector<std::uint8_t> junk(200, 0x41);
+    const std::vector<std::pair<const char*, std::vector<std::uint8_t>>> cases = {
+        {"empty", {}},
+        {"text", junk},
+        {"RIFF but not WAVE", BuildRiff({{"fmt ", FormatBody(1, 1, 44100, 16)}, {"data", Pcm16({1})}}, "AVI ")},
+        {"zero channels", BuildWav(1, 0, 44100, 16, Pcm16({1, 2}))},
+        {"zero rate", BuildWav(1, 1, 0, 16, Pcm16({1, 2}))},
+        {"compressed tag", BuildWav(2, 1, 44100, 4, {1, 2, 3, 4})},
+        {"12-bit", BuildWav(1, 1, 44100, 12, {1, 2, 3, 4})},
+        {"no data chunk", BuildRiff({{"fmt ", FormatBody(1, 1, 44100, 16)}})},
+        {"short format chunk", BuildRiff({{"fmt ", {1, 0, 1, 0}}, {"data", Pcm16({1})}})},
+        {"OggS garbage", std::vector<std::uint8_t>{'O', 'g', 'g', 'S', 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        MemFile f;
+        f.data = bytes;
+        EXPECT_EQ(OpenStream(f), 0u);
+        EXPECT_EQ(f.closes, 1);
+        EXPECT_EQ(BASS_SampleLoad(1, bytes.empty() ? junk.data() : bytes.data(), 0, std::uint32_t(bytes.size()), 4, 0), 0u);
+    }
+    // Refused by the arguments: still closed once.
+    MemFile f;
+    f.data = BuildWav(1, 1, 44100, 16, Pcm16({1}));
+    EXPECT_EQ(BASS_StreamCreateFileUser(7, 0, &kProcs, &f), 0u);
+    EXPECT_EQ(f.closes, 1);
+}
+
+TEST_F(BassTest, DecodesOggVorbisFromStreamAndSample)
+{
+    const int frames = 8820;
+    std::vector<float> sine(frames);
+    for (int i = 0; i < frames; ++i) {
+        sine[i] = 0.5f * static_cast<float>(std::sin(2 * kPi * 441.0 * i / 44100.0));
+    }
+    MemFile f;
+    f.data = EncodeVorbis(sine, 44100);
+    ASSERT_GT(f.data.size(), 100u);
+    HSTREAM stream = OpenStream(f);
+    ASSERT_NE(stream, 0u);
+    EXPECT_EQ(BASS_ChannelGetLength(stream, BASS_POS_BYTE), std::uint64_t(frames) * 2);
+    EXPECT_NEAR(BASS_ChannelBytes2Seconds(stream, BASS_ChannelGetLength(stream, BASS_POS_BYTE)), 0.2, 1e-9);
+    HSAMPLE sample = BASS_SampleLoad(1, f.data.data(), 0, std::uint32_t(f.data.size()), 1, 0);
+    ASSERT_NE(sample, 0u);
+    HCHANNEL channel = BASS_SampleGetChannel(sample, 0);
+
+    // Each alone: the decoded signal is the sine within the codec's error.
+    for (std::uint32_t handle : {stream, channel}) {
+        ASSERT_TRUE(BASS_ChannelPlay(handle, 1));
+        std::vector<float> out = Render(frames + 10);
+        double err = 0;
+        for (int i = 0; i < frames; ++i) {
+            err = std::max(err, double(std::fabs(out[2 * i] - sine[i])));
+            ASSERT_EQ(out[2 * i], out[2 * i + 1]);
+        }
+        EXPECT_LT(err, 0.03);
+        EXPECT_EQ(out[2 * frames], 0.0f);
+        EXPECT_EQ(BASS_ChannelIsActive(handle), BASS_ACTIVE_STOPPED);
+    }
+    EXPECT_EQ(f.closes, 0);
+    EXPECT_TRUE(BASS_StreamFree(stream));
+    EXPECT_EQ(f.closes, 1);
+    EXPECT_FALSE(BASS_StreamFree(stream));
+    EXPECT_EQ(f.closes, 1);
+}
+
+// A looping sample and a one-shot stream mixed, with volume and loop changes between blocks.
+TEST_F(BassTest, OfflineMixOfLoopingAndOneShotChannels)
+{
+    std::vector<std::int16_t> loopValues(100), shotValues(150);
+    for (int i = 0; i < 100; ++i) {
+        loopValues[i] = static_cast<std::int16_t>(i * 100);
+    }
+    for (int i = 0; i < 150; ++i) {
+        shotValues[i] = static_cast<std::int16_t>(-i * 50);
+    }
+    std::vector<std::uint8_t> loopFile = BuildWav(1, 1, 44100, 16, Pcm16(loopValues));
+    HSAMPLE sample = BASS_SampleLoad(1, loopFile.data(), 0, std::uint32_t(loopFile.size()), 16, BASS_SAMPLE_OVER_VOL);
+    ASSERT_NE(sample, 0u);
+    std::fill(loopFile.begin(), loopFile.end(), 0x55); // the sample holds its own copy
+    HCHANNEL loop = BASS_SampleGetChannel(sample, 0);
+    EXPECT_EQ(BASS_ChannelFlags(loop, BASS_SAMPLE_LOOP, BASS_SAMPLE_LOOP), BASS_SAMPLE_LOOP);
+    MemFile f;
+    f.data = BuildWav(1, 1, 44100, 16, Pcm16(shotValues));
+    HSTREAM shot = OpenStream(f);
+    ASSERT_NE(shot, 0u);
+
+    ASSERT_TRUE(BASS_ChannelSetAttribute(loop, BASS_ATTRIB_VOL, 0.5f));
+    ASSERT_TRUE(BASS_ChannelPlay(loop, 1));
+    ASSERT_TRUE(BASS_ChannelPlay(shot, 1));
+
+    // Expected output, frame by frame, for the volumes in force during each block.
+    int frame = 0;
+    auto check = [&](std::uint32_t count, float loopVol, float shotVol, bool shotPlays, bool loopPlays) {
+        std::vector<float> out = Render(count);
+        for (std::uint32_t i = 0; i < count; ++i, ++frame) {
+            float expect = 0;
+            if (loopPlays) {
+                expect += loopVol * loopValues[frame % 100] / 32768.f;
+            }
+            if (shotPlays && frame < 150) {
+                expect += shotVol * shotValues[frame] / 32768.f;
+            }
+            ASSERT_NEAR(out[2 * i], expect, 1e-6) << "frame " << frame;
+            ASSERT_NEAR(out[2 * i + 1], expect, 1e-6) << "frame " << frame;
+        }
+    };
+    check(60, 0.5f, 1.0f, true, true);
+    ASSERT_TRUE(BASS_ChannelSetAttribute(shot, BASS_ATTRIB_VOL, 0.25f));
+    ASSERT_TRUE(BASS_ChannelSetAttribute(loop, BASS_ATTRIB_VOL, 1.0f));
+    check(80, 1.0f, 0.25f, true, true);
+    EXPECT_EQ(BASS_ChannelIsActive(shot), BASS_ACTIVE_PLAYING);
+    check(60, 1.0f, 0.25f, true, true); // the one-shot ends at frame 150
+    EXPECT_EQ(BASS_ChannelIsActive(shot), BASS_ACTIVE_STOPPED);
+    EXPECT_EQ(BASS_ChannelIsActive(loop), BASS_ACTIVE_PLAYING);
+    EXPECT_EQ(BASS_ChannelGetPosition(loop, BASS_POS_BYTE), 0u); // 200 frames: at the start of the third pass
+    check(50, 1.0f, 0.0f, false, true);
+
+    // Clearing the loop flag while playing lets the current pass run out.
+    EXPECT_EQ(BASS_ChannelFlags(loop, 0, BASS_SAMPLE_LOOP), 0u);
+    std::vector<float> out = Render(60);
+    EXPECT_NEAR(out[2 * 49], 99 * 100 / 32768.f, 1e-6);
+    EXPECT_EQ(out[2 * 50], 0.0f);
+    EXPECT_EQ(BASS_ChannelIsActive(loop), BASS_ACTIVE_STOPPED);
+    EXPECT_EQ(BASS_ChannelGetPosition(loop, BASS_POS_BYTE), 200u);
+    EXPECT_TRUE(BASS_StreamFree(shot));
+    EXPECT_EQ(f.closes, 1);
+}
+
+TEST_F(BassTest, PauseResumeRestartAndPositions)
+{
+    std::vector<std::int16_t> values(22050);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        values[i] = static_cast<std::int16_t>(i % 1000);
+    }
+    std::vector<std::int16_t> stereo;
+    for (std::int16_t v : values) {
+        stereo.push_back(v);
+        stereo.push_back(static_cast<std::int16_t>(-v));
+    }
+    MemFile f;
+    f.data = BuildWav(1, 2, 22050, 16, Pcm16(stereo)); // one second at half the output rate
+    HSTREAM s = OpenStream(f);
+    ASSERT_NE(s, 0u);
+    EXPECT_EQ(BASS_ChannelGetLength(s, BASS_POS_BYTE), 22050u * 4);
+    EXPECT_DOUBLE_EQ(BASS_ChannelBytes2Seconds(s, 22050u * 4), 1.0);
+    EXPECT_EQ(BASS_ChannelSeconds2Bytes(s, 0.5), 11025u * 4);
+    EXPECT_EQ(BASS_ChannelSeconds2Bytes(s, 0.25), 5512u * 4); // whole frames
+    for (std::uint64_t frame : {1u, 3u, 4410u, 7777u, 22049u}) {
+        EXPECT_EQ(BASS_ChannelSeconds2Bytes(s, BASS_ChannelBytes2Seconds(s, frame * 4)), frame * 4);
+    }
+
+    ASSERT_TRUE(BASS_ChannelPlay(s, 1));
+    std::vector<float> out = Render(8);
+    // Two output frames per file frame: the file frame, then halfway to the next.
+    EXPECT_NEAR(out[0], 0.0f, 1e-7);
+    EXPECT_NEAR(out[2], 0.5f / 32768.f, 1e-7);
+    EXPECT_NEAR(out[4], 1.0f / 32768.f, 1e-7);
+    EXPECT_NEAR(out[5], -1.0f / 32768.f, 1e-7);
+    EXPECT_EQ(BASS_ChannelGetPosition(s, BASS_POS_BYTE), 4u * 4);
+
+    EXPECT_TRUE(BASS_ChannelPause(s));
+    EXPECT_FALSE(BASS_ChannelPause(s));
+    EXPECT_EQ(BASS_ChannelIsActive(s), BASS_ACTIVE_PAUSED);
+    out = Render(100);
+    EXPECT_EQ(out[0], 0.0f);
+    EXPECT_EQ(BASS_ChannelGetPosition(s, BASS_POS_BYTE), 4u * 4);
+    EXPECT_TRUE(BASS_ChannelPlay(s, 0)); // resumes
+    Render(2);
+    EXPECT_EQ(BASS_ChannelGetPosition(s, BASS_POS_BYTE), 5u * 4);
+
+    EXPECT_TRUE(BASS_ChannelSetPosition(s, 999u * 4 + 3, BASS_POS_BYTE)); // rounded down to a frame
+    EXPECT_EQ(BASS_ChannelGetPosition(s, BASS_POS_BYTE), 999u * 4);
+    out = Render(2);
+    EXPECT_NEAR(out[0], 999 / 32768.f, 1e-7);
+    EXPECT_FALSE(BASS_ChannelSetPosition(s, 22050u * 4, BASS_POS_BYTE));
+    EXPECT_TRUE(BASS_ChannelPlay(s, 1));
+    EXPECT_EQ(BASS_ChannelGetPosition(s, BASS_POS_BYTE), 0u);
+    EXPECT_TRUE(BASS_ChannelStop(s));
+    EXPECT_EQ(BASS_ChannelIsActive(s), BASS_ACTIVE_STOPPED);
+
+    // Unknown handles.
+    EXPECT_FALSE(BASS_ChannelPlay(12345, 0));
+    EXPECT_EQ(BASS_ChannelFlags(12345, 4, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(BASS_ChannelGetPosition(12345, BASS_POS_BYTE), ~std::uint64_t(0));
+    EXPECT_LT(BASS_ChannelBytes2Seconds(12345, 4), 0.0);
+    EXPECT_TRUE(BASS_StreamFree(s));
+}
+
+TEST_F(BassTest, SampleChannelsAreLimitedAndOverriddenByVolume)
+{
+    std::vector<std::uint8_t> file = BuildWav(1, 1, 44100, 16, Pcm16(std::vector<std::int16_t>(1000, 100)));
+    HSAMPLE plain = BASS_SampleLoad(1, file.data(), 0, std::uint32_t(file.size()), 2, 0);
+    HSAMPLE over = BASS_SampleLoad(1, file.data(), 0, std::uint32_t(file.size()), 2, BASS_SAMPLE_OVER_VOL);
+    ASSERT_NE(plain, 0u);
+    ASSERT_NE(over, 0u);
+    HCHANNEL a = BASS_SampleGetChannel(plain, 0), b = BASS_SampleGetChannel(plain, 0);
+    ASSERT_TRUE(BASS_ChannelPlay(a, 1) && BASS_ChannelPlay(b, 1));
+    EXPECT_EQ(BASS_SampleGetChannel(plain, 0), 0u); // both busy, no override
+    HCHANNEL c = BASS_SampleGetChannel(over, 0), d = BASS_SampleGetChannel(over, 0);
+    ASSERT_TRUE(BASS_ChannelPlay(c, 1) && BASS_ChannelPlay(d, 1));
+    BASS_ChannelSetAttribute(c, BASS_ATTRIB_VOL, 0.2f);
+    HCHANNEL e = BASS_SampleGetChannel(over, 0);
+    EXPECT_NE(e, 0u);
+    EXPECT_EQ(BASS_ChannelIsActive(c), BASS_ACTIVE_STOPPED); // the quieter one was taken over
+    EXPECT_EQ(BASS_ChannelIsActive(d), BASS_ACTIVE_PLAYING);
+    EXPECT_TRUE(BASS_SampleFree(plain));
+    EXPECT_EQ(BASS_ChannelIsActive(a), BASS_ACTIVE_STOPPED);
+    EXPECT_FALSE(BASS_ChannelPlay(a, 1));
+    EXPECT_FALSE(BASS_SampleFree(plain));
+}
+
+TEST_F(BassTest, FreeClosesOpenStreams)
+{
+    MemFile f;
+    f.data = BuildWav(1, 1, 44100, 16, Pcm16({1, 2, 3}));
+    ASSERT_NE(OpenStream(f), 0u);
+    BASS_Free();
+    EXPECT_EQ(f.closes, 1);
+    ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr, nullptr)); // for TearDown
+    EXPECT_FALSE(BASS_Init(-1, 44100, 0, nullptr, nullptr)); // already running
+}
+
+// The real output over SDL (the dummy driver in CI): the mixer's thread reads the stream.
+TEST(BassDeviceTest, MixerThreadReadsStreams)
+{
+    BASS_CompatSetOffline(0);
+    if (!BASS_Init(-1, 44100, 0, nullptr, nullptr)) {
+        GTEST_SKIP() << "no audio output available";
+    }
+    std::vector<std::int16_t> values(44100, 1000);
+    MemFile f;
+    f.data = BuildWav(1, 1, 44100, 16, Pcm16(values));
+    HSTREAM s = BASS_StreamCreateFileUser(STREAMFILE_NOBUFFER, BASS_SAMPLE_LOOP, &kProcs, &f);
+    ASSERT_NE(s, 0u);
+    ASSERT_TRUE(BASS_ChannelPlay(s, 0));
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (BASS_ChannelGetPosition(s, BASS_POS_BYTE) == 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_GT(BASS_ChannelGetPosition(s, BASS_POS_BYTE), 0u);
+    EXPECT_TRUE(f.readOffMain);
+    EXPECT_TRUE(BASS_ChannelSetAttribute(s, BASS_ATTRIB_VOL, 0.1f));
+    EXPECT_TRUE(BASS_StreamFree(s));
+    EXPECT_EQ(f.closes, 1);
+    EXPECT_TRUE(BASS_Free());
+}
+
+TEST(BassDeviceTest, NoOutputDeviceFailsInit)
+{
+    const char* old = std::getenv("SDL_AUDIODRIVER");
+    std::string saved = old != nullptr ? old : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    BASS_CompatSetOffline(0);
+    EXPECT_FALSE(BASS_Init(-1, 44100, 0, nullptr, nullptr));
+    EXPECT_FALSE(BASS_Free());
+    MemFile f;
+    f.data = BuildWav(1, 1, 44100, 16, Pcm16({1}));
+    EXPECT_EQ(BASS_StreamCreateFileUser(STREAMFILE_NOBUFFER, 0, &kProcs, &f), 0u);
+    EXPECT_EQ(f.closes, 1);
+    if (old != nullptr) {
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    } else {
+        unsetenv("SDL_AUDIODRIVER");
+    }
+}
+
+} // namespace
