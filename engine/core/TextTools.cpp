@@ -36,10 +36,13 @@ void AppendUtf8(std::string& out, char32_t c)
 }
 
 
-// Decodes one well-formed UTF-8 sequence at text[i]; returns its length, or 0 when it is not one.
-size_t DecodeUtf8(const std::string& text, size_t i, char32_t& c)
+} // namespace
+
+size_t Utf8CharAt(const char* text, size_t size, size_t i, char32_t& c)
 {
-    const size_t n = text.size();
+    if (text == nullptr || i >= size) {
+        return 0;
+    }
     const unsigned char b = static_cast<unsigned char>(text[i]);
     if (b < 0x80) {
         c = b;
@@ -56,7 +59,7 @@ size_t DecodeUtf8(const std::string& text, size_t i, char32_t& c)
     } else {
         return 0;
     }
-    if (i + extra >= n) {
+    if (i + extra >= size) {
         return 0;
     }
     for (size_t k = 1; k <= extra; ++k) {
@@ -71,8 +74,6 @@ size_t DecodeUtf8(const std::string& text, size_t i, char32_t& c)
     }
     return extra + 1;
 }
-
-} // namespace
 
 std::wstring StringToWide(const std::string& text)
 {
@@ -207,7 +208,7 @@ void FoldNarrow(std::string& text, int (*byteMap)(int), Map wideMap)
             continue;
         }
         char32_t c = 0;
-        const size_t len = DecodeUtf8(text, i, c);
+        const size_t len = Utf8CharAt(text.data(), text.size(), i, c);
         if (len == 0) {
             ++i;
             continue;
@@ -591,7 +592,7 @@ void KeepPrintable(std::string& text)
     size_t i = 0;
     while (i < n) {
         char32_t c = 0;
-        const size_t len = DecodeUtf8(text, i, c);
+        const size_t len = Utf8CharAt(text.data(), text.size(), i, c);
         if (len == 0) {
             ++i;
             continue;

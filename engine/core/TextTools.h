@@ -17,6 +17,10 @@ std::string WideToString(const std::wstring& text);
 std::string CWideToString(const wchar_t* text);
 void WideToStringInto(const std::wstring& text, std::string& out);
 
+// Decodes the well-formed UTF-8 character at text[i]; returns its byte length, or 0 when the bytes
+// there are not one (stray, truncated, overlong, surrogate or beyond U+10FFFF).
+size_t Utf8CharAt(const char* text, size_t size, size_t i, char32_t& c);
+
 // Boundary with files that store UTF-16 code units (surrogate pairs included).
 std::u16string WideToUtf16(const std::wstring& text);
 std::wstring Utf16ToWide(const std::u16string& text);

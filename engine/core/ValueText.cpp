@@ -357,14 +357,24 @@ std::wstring BoolToWString(bool value) { return value ? L"1" : L"0"; }
 
 namespace {
 
-bool IsTokenChar(char c)
+// Length of the token character at p, 0 when it separates. Narrow text is UTF-8: a multibyte
+// character counts as its letter or digit class, like its wide twin.
+size_t TokenCharLength(const char* p)
 {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '+' || c == '-' || c == '.';
+    const unsigned char b = static_cast<unsigned char>(*p);
+    if (b < 0x80) {
+        return std::isalnum(b) != 0 || b == '+' || b == '-' || b == '.' ? 1 : 0;
+    }
+    char32_t c = 0;
+    // The decoder stops at the first byte that is no continuation byte, the terminator included.
+    const size_t length = Utf8CharAt(p, 4, 0, c);
+    return length != 0 && std::iswalnum(static_cast<wint_t>(c)) != 0 ? length : 0;
 }
 
-bool IsTokenChar(wchar_t c)
+size_t TokenCharLength(const wchar_t* p)
 {
-    return std::iswalnum(static_cast<wint_t>(c)) != 0 || c == L'+' || c == L'-' || c == L'.';
+    const wchar_t c = *p;
+    return std::iswalnum(static_cast<wint_t>(c)) != 0 || c == L'+' || c == L'-' || c == L'.' ? 1 : 0;
 }
 
 template <typename C, typename T, typename Convert>
@@ -377,8 +387,10 @@ void ParseList(const C* text, T* values, int count, Convert convert)
     int index = 0;
     for (const C* p = text;; ++p) {
         const bool end = *p == C(0);
-        if (!end && IsTokenChar(*p)) {
-            token.push_back(*p);
+        const size_t length = end ? 0 : TokenCharLength(p);
+        if (length != 0) {
+            token.append(p, length);
+            p += length - 1;
             continue;
         }
         if (!token.empty()) {
