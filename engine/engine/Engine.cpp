@@ -1,0 +1,138 @@
+#include "engine/engine/Engine.h"
+
+#include "engine/core/MessageManager.h"
+#include "engine/core/Random.h"
+#include "engine/core/ValueText.h"
+
+namespace LumoraEngine {
+
+namespace {
+
+// Stands for the "exit" command until the console-variable registry is installed here.
+bool g_exitPending = false;
+
+} // namespace
+
+// Each manager's constructor finds the managers created before it through their holders, so the order
+// is binding: the log before everything, the configuration before the window and the render system,
+// the window before the render system and the input devices, the render system before the managers
+// that create device resources.
+Engine::Engine(const EngineSettings& settings) : m_settings(std::make_unique<EngineSettings>(settings))
+{
+    // 1. Own copy of the settings (above).
+    // 2. A nameless engine.
+    if (m_settings->gameName.empty()) {
+        m_settings->gameName = L"Lumora Engine";
+        m_settings->version = 74;
+    }
+
+    // 3. COM start-up: nothing on this platform.
+
+    // 4. Log. Everything after this point may log.
+    MessageManager::Instance(new MessageManager(m_settings->gameName, m_settings->logEnabled,
+                                                m_settings->logReopenPerMessage, m_settings->logFolder,
+                                                m_settings->logName));
+
+    // 5. SLOT (timers): TimerManager; install.
+
+    // 6. SLOT (files): FileManager from (baseFolder, userFolder, mountPacks); install. Mounts the packs.
+
+    // 7. SLOT (configuration): Config from (settingsFolder, settingsFileName, resetFullScreenAfterLoading,
+    //    fullScreenDefault); install; then Config::LoadIni.
+
+    // 8. SLOT (configuration): Config::ParseDisplayMode of displayMode into the window's width and
+    //    height; the bit depth is not used.
+
+    // 9. SLOT (texture info table): TextureInfoBox; install. Inside a handler that drops every Error
+    //    (a fatal one included): without the table start-up goes on.
+
+    // 10. SLOT (window): Window_WinOS from (GetTitle(), width, height, "v_fullscreen" as loaded,
+    //     centreWindow, windowPosition, parentWindow, iconResource, restoreMessage); install.
+
+    // 11. SLOT (render system): RenderSystem_D3D8 from (firstRenderFlag, secondRenderFlag); install.
+
+    // 12. SLOT (cameras): CameraManager; install.
+    // 13. SLOT (lights): LightManager; install.
+    // 14. SLOT (shaders): ShaderManager; install.
+    // 15. SLOT (models): ModelManager; install.
+    // 16. SLOT (sprite groups): SpriteGroupManager; install.
+    // 17. SLOT (particle systems): ParticleSystemManager; install.
+
+    // 18. SLOT (input): Controls_DI8 with buffered reading on; install.
+
+    // 19. SLOT (sound): inside one handler that drops every Error: SoundSystem_BASS, install; then
+    //     SoundManager, install. When the sound system fails neither is installed; the game runs silent.
+
+    // 20. SLOT (GUI): GUIManager; install.
+
+    // 21. Every run draws the same random sequence.
+    SetRandomSeed(1234);
+}
+
+// The managers are not deleted here: their holders delete them at program exit.
+Engine::~Engine()
+{
+    // 1. SLOT (window): Window::SetClosing, so focus loss no longer clears the input state.
+
+    // 2. SLOT (configuration): when saveSettingsAtExit, Config::SaveIni.
+
+    // 3. The owned settings record goes with m_settings.
+    // 4. COM: nothing to end on this platform.
+}
+
+void Engine::Update()
+{
+    // 1. SLOT (configuration): Config::BeginFrame.
+    // 2. SLOT (timers): TimerManager::Update.
+    // 3. SLOT (window): the window's Update (message pump).
+    // 4. SLOT (input): the input's Update.
+    // 5. SLOT (GUI): GUIManager::Update.
+    // 6. SLOT (console): Console::Update when the console's holder holds one.
+
+    // 7. The messages since the previous frame have been copied by the console: drop them.
+    MessageManager::Instance()->ClearMessages();
+}
+
+void Engine::UpdateSystems()
+{
+    // 1. SLOT (render system): the render system's Update (device-loss check).
+    // 2. SLOT (cameras): CameraManager::Update.
+    // 3. SLOT (particle systems): ParticleSystemManager::Update.
+    // 4. SLOT (sprite groups): SpriteGroupManager::Update.
+    // 5. SLOT (lights): LightManager::Update.
+    // 6. SLOT (shaders): ShaderManager::Update.
+    // 7. SLOT (sound): the sound system's Update, when one is held.
+    // 8. SLOT (sound): SoundManager::SetEnabled(true), when one is held.
+}
+
+void Engine::Render()
+{
+    // 1. SLOT (GUI): GUIManager::Render.
+    // 2. SLOT (models): ModelManager::Update.
+    // 3. SLOT (models): ModelManager::Render.
+}
+
+void Engine::EndFrame()
+{
+    // 1. SLOT (models): ModelManager::Present.
+    // 2. SLOT (input): when "PRINTSCRN" went down this frame, "sc_take_screenshot" pending.
+    // 3. SLOT (input): the input's EndFrame.
+    // 4. SLOT (configuration): Config::EndFrame.
+
+    // 5. Logged in every frame that ends with "exit" pending.
+    if (IsQuitting()) {
+        MessageManager::Instance()->Log(L"\nExiting...\n");
+    }
+}
+
+void Engine::Quit() { g_exitPending = true; }
+
+bool Engine::IsQuitting() const { return g_exitPending; }
+
+std::wstring Engine::GetTitle() const
+{
+    const i32 version = m_settings->version;
+    return m_settings->gameName + L" v" + IntToWString(version / 100) + L"." + IntToWString(version % 100, 2);
+}
+
+} // namespace LumoraEngine

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/MessageManager.h"
+#include "engine/core/Random.h"
+#include "engine/engine/Engine.h"
+
+using namespace LumoraEngine;
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct TempDir {
+    std::filesystem::path path;
+    TempDir()
+    {
+        path = std::filesystem::temp_directory_path() / ("lm_engine_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(path);
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+} // namespace
+
+TEST(EngineSettings, Defaults)
+{
+    const EngineSettings s;
+    EXPECT_TRUE(s.gameName.empty());
+    EXPECT_EQ(s.version, 0);
+    EXPECT_FALSE(s.saveSettingsAtExit);
+    EXPECT_FALSE(s.logEnabled);
+    EXPECT_FALSE(s.logReopenPerMessage);
+    EXPECT_TRUE(s.mountPacks);
+    EXPECT_EQ(s.displayMode, "800x600x32");
+    EXPECT_FALSE(s.fullScreenDefault);
+    EXPECT_FALSE(s.centreWindow);
+    EXPECT_EQ(s.windowPosition.x, 0);
+    EXPECT_EQ(s.windowPosition.y, 0);
+    EXPECT_EQ(s.restoreMessage, 0);
+}
+
+TEST(Engine, TitleFromNameAndVersion)
+{
+    struct Case {
+        const wchar_t* name;
+        i32 version;
+        const wchar_t* title;
+    } cases[] = {
+        {L"Game", 74, L"Game v0.74"},
+        {L"Game", 1, L"Game v0.01"},
+        {L"Game", 123, L"Game v1.23"},
+        {L"Game", 1000, L"Game v10.00"},
+        {L"", 5, L"Lumora Engine v0.74"}, // a nameless engine gets the engine's own name and version
+    };
+    for (const Case& c : cases) {
+        EngineSettings s;
+        s.gameName = c.name;
+        s.version = c.version;
+        const Engine engine(s);
+        EXPECT_EQ(engine.GetTitle(), c.title);
+        EXPECT_EQ(engine.GetName(), c.name[0] ? c.name : L"Lumora Engine");
+    }
+}
+
+TEST(Engine, InstallsLogFirstAndSeedsRandom)
+{
+    SetRandomSeed(99);
+    EngineSettings s;
+    const Engine engine(s);
+    // The log is the engine's, titled by the game name.
+    ASSERT_NE(MessageManager::Instance(), nullptr);
+    MessageManager::Instance()->Log(L"x");
+    EXPECT_EQ(MessageManager::Instance()->GetMessageCount(), 1u);
+    // Construction ends by seeding with 1234.
+    EXPECT_EQ(Random(), 14070u);
+}
+
+TEST(Engine, QuitLogsExitingAndClearsMessagesEachFrame)
+{
+    TempDir dir;
+    EngineSettings s;
+    s.gameName = L"Host";
+    s.logEnabled = true;
+    s.logFolder = dir.path.wstring();
+    {
+        Engine engine(s);
+        MessageManager* log = MessageManager::Instance();
+        EXPECT_FALSE(engine.IsQuitting());
+        log->Log(L"frame one");
+        engine.Update(); // the frame's messages are dropped
+        EXPECT_EQ(log->GetMessageCount(), 0u);
+        engine.UpdateSystems();
+        engine.Render();
+        engine.EndFrame();
+        EXPECT_EQ(log->GetMessageCount(), 0u); // nothing logged without "exit"
+
+        engine.Quit();
+        EXPECT_TRUE(engine.IsQuitting());
+        engine.Update();
+        engine.UpdateSystems();
+        engine.Render();
+        engine.EndFrame();
+        ASSERT_EQ(log->GetMessageCount(), 1u);
+        EXPECT_EQ(log->GetMessage(0).text, L"\nExiting...\n");
+        EXPECT_EQ(log->GetMessage(0).level, 0);
+    }
+    // The log outlives the engine and already holds the line.
+    EXPECT_NE(ReadAll(dir.path / "Host.html").find("<BR>Exiting...<BR><BR>"), std::string::npos);
+    // Leave a file-less log for the tests that follow.
+    MessageManager::Instance(new MessageManager(L"tests", false, false, L"", L""));
+}
