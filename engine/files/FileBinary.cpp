@@ -53,7 +53,9 @@ void FlushFileFormatWriteBufferCallback::Reset()
 
 void FlushFileFormatWriteBufferCallback::OnFlush(const u8* bytes, u32 count)
 {
-    for (u32 i = m_firstBlock ? HeaderSize : 0; i < count; ++i) {
+    // The header is never summed, even when its bytes arrive split over several blocks.
+    const u32 skip = m_byteCount >= HeaderSize ? 0 : HeaderSize - m_byteCount;
+    for (u32 i = skip; i < count; ++i) {
         const u32 b = bytes[i];
         m_sumAll += b;
         if (((m_byteCount + i) & 1u) == 0) {
