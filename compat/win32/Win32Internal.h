@@ -1,0 +1,72 @@
+#pragma once
+
+// State shared by the stand-in's source files. Not for users of the stand-in.
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "compat/win32/win32.h"
+#include "compat/win32/win32_ext.h"
+
+struct SDL_Cursor;
+
+namespace win32compat::detail {
+
+struct WindowRecord {
+    std::uint32_t id = 0;
+    std::uint32_t sdlId = 0;
+    std::wstring className;
+    WNDPROC proc = nullptr;
+    SDL_Window* sdl = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    RECT rect;         // outer rectangle in screen coordinates, frame included
+    HWND parent = nullptr;
+    std::wstring title;
+    bool visible = false;
+    bool minimized = false;
+    bool maximized = false;
+    bool topmost = false;
+};
+
+struct State {
+    std::map<std::wstring, WNDCLASSW> classes; // by lower-cased name
+    std::map<std::wstring, std::wstring> classNames;
+    std::map<std::uint32_t, WindowRecord> windows;
+    std::uint32_t nextWindowId = 0x10010;
+    std::deque<MSG> queue;
+    HWND foreground = nullptr;
+    HWND focus = nullptr;
+    std::map<std::wstring, UINT> registeredMessages;
+    std::vector<std::pair<int, EventObserver>> observers;
+    int nextObserverId = 1;
+    bool pumping = false;
+
+    // Display and cursor.
+    bool displayOverride = false;
+    DisplayMode overrideDesktop;
+    std::vector<DisplayMode> overrideModes;
+    RECT overrideWorkArea;
+    bool modeChanged = false;
+    DisplayMode currentMode;
+    bool swapButtons = false;
+    std::wstring wallpaper;
+    int cursorCounter = 0;
+    HCURSOR cursor = nullptr;
+    SDL_Cursor* arrowCursor = nullptr;
+    POINT cursorPos;
+};
+
+State& GetState();
+bool EnsureVideo();
+WindowRecord* Find(HWND window);
+HWND ToHandle(std::uint32_t id);
+// Frame thickness on each side for a style (left, top, right, bottom).
+RECT FrameMargins(DWORD style, DWORD exStyle);
+RECT ClientScreenRect(const WindowRecord& record);
+void ApplyCursor();
+std::string ToUtf8(const std::wstring& text);
+
+} // namespace win32compat::detail

@@ -1,0 +1,61 @@
+#pragma once
+
+// What the stand-in offers beyond the Win32 interface: the SDL side of its windows for the other
+// stand-ins (the input devices read the pump's SDL events, the device presents into the window), and
+// hooks for tests (injected events, a scripted desktop).
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "compat/win32/win32.h"
+
+union SDL_Event;
+struct SDL_Window;
+
+namespace win32compat {
+
+// The SDL window behind a handle; null for an unknown handle.
+SDL_Window* GetSdlWindow(HWND window);
+// The handle of the window with this SDL window id; null when none of ours has it.
+HWND FindWindowBySdlId(std::uint32_t windowId);
+
+// Every SDL event the message pump takes from SDL is shown to the observers first, in order, before
+// it becomes window messages. Observers must not pump SDL themselves. Answers an id for removal.
+using EventObserver = std::function<void(const SDL_Event&)>;
+int AddEventObserver(EventObserver observer);
+void RemoveEventObserver(int id);
+
+// The Windows virtual-key code of an SDL key (0 when it has none).
+WORD VirtualKeyFromSdl(int scancode, int keycode);
+
+// The handle that stands for a window of another program (after focus went elsewhere it is the
+// foreground window).
+HWND ForeignWindow();
+
+// Test hooks. Injected events go through SDL's own queue, so they reach the pump and the observers
+// exactly like events of a real display. mods are SDL key modifiers (KMOD_LALT, ...).
+void InjectEvent(const SDL_Event& event);
+void InjectKey(HWND window, int scancode, bool down, unsigned mods = 0, bool repeat = false);
+void InjectText(HWND window, const char* utf8);
+void InjectWindowEvent(HWND window, int windowEvent, int data1 = 0, int data2 = 0);
+void InjectMouseMotion(HWND window, int x, int y);
+void InjectMouseButton(HWND window, int button, bool down, int x, int y);
+void InjectQuit();
+
+struct DisplayMode {
+    int width = 0;
+    int height = 0;
+    int bits = 32;
+    int refresh = 60;
+};
+// Replaces what SDL reports of the display: the desktop mode, the list of modes and the work area.
+void SetDisplayOverride(const DisplayMode& desktop, const std::vector<DisplayMode>& modes, const RECT& workArea);
+void ClearDisplayOverride();
+void SetSwapMouseButtons(bool swapped);
+// Last wallpaper set through SystemParametersInfoW.
+std::wstring GetWallpaper();
+// The ShowCursor display counter.
+int GetCursorCounter();
+
+} // namespace win32compat

@@ -1,0 +1,392 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "compat/win32/win32.h"
+#include "compat/win32/win32_ext.h"
+
+namespace {
+
+struct Received {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+std::vector<Received> g_received;
+bool g_shrinkNextPosChange = false;
+
+LRESULT CALLBACK_Record(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    g_received.push_back({hwnd, message, wParam, lParam});
+    if (message == WM_WINDOWPOSCHANGING && g_shrinkNextPosChange) {
+        auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
+        wp->cx = 100;
+        wp->cy = 80;
+        g_shrinkNextPosChange = false;
+    }
+    if (message == WM_CLOSE) {
+        return 0; // keep the window; the test looks at the message only
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+class Win32Test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        WNDCLASSW wc;
+        wc.lpfnWndProc = CALLBACK_Record;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"Win32Test class";
+        ASSERT_NE(RegisterClassW(&wc), 0);
+    }
+    static void TearDownTestSuite() { UnregisterClassW(L"Win32Test class", GetModuleHandleW(nullptr)); }
+
+    void SetUp() override
+    {
+        window = Create(WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 100, 50, 640, 480);
+        ASSERT_NE(window, nullptr);
+        SetForegroundWindow(window);
+        Pump();
+        g_received.clear();
+    }
+    void TearDown() override
+    {
+        DestroyWindow(window);
+        win32compat::ClearDisplayOverride();
+        Pump();
+    }
+
+    static HWND Create(DWORD style, int x, int y, int w, int h, HWND parent = nullptr)
+    {
+        return CreateWindowExW(WS_EX_APPWINDOW, L"Win32Test class", L"test", style, x, y, w, h, parent, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+    }
+
+    static void Pump()
+    {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+
+    static std::vector<Received> Of(UINT message)
+    {
+        std::vector<Received> out;
+        for (const Received& r : g_received) {
+            if (r.message == message) {
+                out.push_back(r);
+            }
+        }
+        return out;
+    }
+
+    HWND window = nullptr;
+};
+
+TEST_F(Win32Test, WindowGeometryFollowsStyleAndStaleHandlesAreRefused)
+{
+    RECT outer;
+    RECT client;
+    ASSERT_TRUE(GetWindowRect(window, &outer));
+    ASSERT_TRUE(GetClientRect(window, &client));
+    // CreateWindowExW takes the outer size; the client is what the frame leaves.
+    EXPECT_EQ(outer.right - outer.left, 640);
+    RECT grown = client;
+    AdjustWindowRectEx(&grown, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, FALSE, WS_EX_APPWINDOW);
+    EXPECT_EQ(grown.right - grown.left, 640);
+    EXPECT_EQ(grown.bottom - grown.top, 480);
+    RECT adjusted{0, 0, 640, 480};
+    AdjustWindowRectEx(&adjusted, WS_CAPTION | WS_SYSMENU, FALSE, WS_EX_APPWINDOW);
+    EXPECT_GT(adjusted.right - adjusted.left, 640);
+    EXPECT_GT(adjusted.bottom - adjusted.top, 480);
+    RECT popup{0, 0, 640, 480};
+    AdjustWindowRectEx(&popup, WS_POPUP | WS_SYSMENU, FALSE, WS_EX_APPWINDOW);
+    EXPECT_EQ(popup.right - popup.left, 640);
+    EXPECT_NE(win32compat::GetSdlWindow(window), nullptr);
+
+    // Switching the style to a popup keeps the outer rectangle: the client grows to it.
+    SetWindowLongW(window, GWL_STYLE, static_cast<LONG>(WS_POPUP | WS_SYSMENU));
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 800, 600, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 800);
+    EXPECT_EQ(client.bottom, 600);
+    EXPECT_NE(GetWindowLongW(window, GWL_EXSTYLE) & static_cast<LONG>(WS_EX_TOPMOST), 0);
+    EXPECT_FALSE(Of(WM_SIZE).empty());
+
+    HWND other = Create(WS_POPUP, 0, 0, 10, 10);
+    ASSERT_TRUE(DestroyWindow(other));
+    EXPECT_FALSE(IsWindow(other));
+    EXPECT_FALSE(PostMessageW(other, WM_USER, 0, 0));
+    EXPECT_FALSE(SetWindowPos(other, HWND_TOP, 0, 0, 1, 1, 0));
+    EXPECT_EQ(win32compat::GetSdlWindow(other), nullptr);
+}
+
+TEST_F(Win32Test, WindowPosChangingMayCorrectTheRectangle)
+{
+    g_shrinkNextPosChange = true;
+    SetWindowPos(window, HWND_NOTOPMOST, 10, 20, 50, 50, SWP_NOACTIVATE);
+    RECT outer;
+    GetWindowRect(window, &outer);
+    EXPECT_EQ(outer.left, 10);
+    EXPECT_EQ(outer.right - outer.left, 100);
+    EXPECT_EQ(outer.bottom - outer.top, 80);
+    ASSERT_EQ(Of(WM_WINDOWPOSCHANGING).size(), 1u);
+}
+
+TEST_F(Win32Test, KeysBecomeVirtualKeyAndCharacterMessages)
+{
+    struct Case {
+        SDL_Scancode scancode;
+        const char* text;
+        WORD vk;
+        std::vector<WPARAM> chars;
+    };
+    const std::vector<Case> cases = {
+        {SDL_SCANCODE_A, "a", 'A', {L'a'}},
+        {SDL_SCANCODE_7, "7", '7', {L'7'}},
+        {SDL_SCANCODE_LEFT, nullptr, VK_LEFT, {}},
+        {SDL_SCANCODE_F5, nullptr, VK_F1 + 4, {}},
+        {SDL_SCANCODE_RETURN, nullptr, VK_RETURN, {13}},
+        {SDL_SCANCODE_BACKSPACE, nullptr, VK_BACK, {8}},
+        {SDL_SCANCODE_ESCAPE, nullptr, VK_ESCAPE, {27}},
+        {SDL_SCANCODE_GRAVE, "`", VK_OEM_3, {L'`'}},
+        {SDL_SCANCODE_KP_3, "3", VK_NUMPAD0 + 3, {L'3'}},
+        {SDL_SCANCODE_E, "\xC3\xA9", 'E', {0xE9}},           // é
+        {SDL_SCANCODE_Z, "\xF0\x9F\x98\x80", 'Z', {0xD83D, 0xDE00}}, // outside the BMP: a surrogate pair
+    };
+    for (const Case& c : cases) {
+        g_received.clear();
+        win32compat::InjectKey(window, c.scancode, true);
+        if (c.text != nullptr) {
+            win32compat::InjectText(window, c.text);
+        }
+        win32compat::InjectKey(window, c.scancode, false);
+        Pump();
+        auto downs = Of(WM_KEYDOWN);
+        ASSERT_EQ(downs.size(), 1u) << c.scancode;
+        EXPECT_EQ(downs[0].wParam, c.vk) << c.scancode;
+        auto chars = Of(WM_CHAR);
+        ASSERT_EQ(chars.size(), c.chars.size()) << c.scancode;
+        for (std::size_t i = 0; i < chars.size(); ++i) {
+            EXPECT_EQ(chars[i].wParam, c.chars[i]) << c.scancode;
+        }
+        auto ups = Of(WM_KEYUP);
+        ASSERT_EQ(ups.size(), 1u);
+        EXPECT_NE(static_cast<std::uint32_t>(ups[0].lParam) & (1u << 31), 0u);
+        // The key-down comes before its characters.
+        EXPECT_EQ(g_received.front().message, static_cast<UINT>(WM_KEYDOWN));
+    }
+}
+
+TEST_F(Win32Test, AltKeysAreSystemKeysAndAltF4Closes)
+{
+    win32compat::InjectKey(window, SDL_SCANCODE_LALT, true, KMOD_LALT);
+    win32compat::InjectKey(window, SDL_SCANCODE_X, true, KMOD_LALT);
+    win32compat::InjectKey(window, SDL_SCANCODE_X, false, KMOD_LALT);
+    Pump();
+    EXPECT_TRUE(Of(WM_KEYDOWN).empty());
+    ASSERT_EQ(Of(WM_SYSKEYDOWN).size(), 2u);
+    EXPECT_EQ(Of(WM_SYSKEYDOWN)[0].wParam, VK_MENU);
+    EXPECT_TRUE(Of(WM_CLOSE).empty());
+
+    g_received.clear();
+    win32compat::InjectKey(window, SDL_SCANCODE_F4, true, KMOD_LALT);
+    Pump();
+    ASSERT_EQ(Of(WM_SYSCOMMAND).size(), 1u);
+    EXPECT_EQ(Of(WM_SYSCOMMAND)[0].wParam, SC_CLOSE);
+    EXPECT_EQ(Of(WM_CLOSE).size(), 1u);
+
+    // AltGr (Ctrl+Alt) keys stay ordinary keys.
+    g_received.clear();
+    win32compat::InjectKey(window, SDL_SCANCODE_Q, true, KMOD_LALT | KMOD_LCTRL);
+    Pump();
+    EXPECT_EQ(Of(WM_KEYDOWN).size(), 1u);
+}
+
+TEST_F(Win32Test, FocusActivationCloseAndQuitEvents)
+{
+    ASSERT_EQ(GetForegroundWindow(), window);
+    ASSERT_EQ(GetFocus(), window);
+    win32compat::InjectWindowEvent(window, SDL_WINDOWEVENT_FOCUS_LOST);
+    Pump();
+    ASSERT_EQ(Of(WM_ACTIVATE).size(), 1u);
+    EXPECT_EQ(Of(WM_ACTIVATE)[0].wParam, WA_INACTIVE);
+    EXPECT_EQ(Of(WM_KILLFOCUS).size(), 1u);
+    EXPECT_EQ(GetForegroundWindow(), win32compat::ForeignWindow());
+    EXPECT_EQ(GetFocus(), nullptr);
+
+    g_received.clear();
+    win32compat::InjectWindowEvent(window, SDL_WINDOWEVENT_FOCUS_GAINED);
+    win32compat::InjectWindowEvent(window, SDL_WINDOWEVENT_FOCUS_GAINED); // no second activation
+    Pump();
+    ASSERT_EQ(Of(WM_ACTIVATE).size(), 1u);
+    EXPECT_EQ(Of(WM_ACTIVATE)[0].wParam, WA_ACTIVE);
+    EXPECT_EQ(Of(WM_SETFOCUS).size(), 1u);
+    EXPECT_EQ(GetForegroundWindow(), window);
+
+    g_received.clear();
+    win32compat::InjectWindowEvent(window, SDL_WINDOWEVENT_CLOSE);
+    win32compat::InjectQuit();
+    Pump();
+    auto sys = Of(WM_SYSCOMMAND);
+    ASSERT_EQ(sys.size(), 1u);
+    EXPECT_EQ(sys[0].wParam, SC_CLOSE);
+    EXPECT_EQ(Of(WM_CLOSE).size(), 2u); // the close command's default, then the quit
+}
+
+TEST_F(Win32Test, MinimiseRestoreAndMaximise)
+{
+    PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Pump();
+    EXPECT_TRUE(IsIconic(window));
+    auto sizes = Of(WM_SIZE);
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_EQ(sizes[0].wParam, SIZE_MINIMIZED);
+    EXPECT_NE(GetFocus(), window);
+
+    g_received.clear();
+    ShowWindow(window, SW_RESTORE);
+    EXPECT_FALSE(IsIconic(window));
+    sizes = Of(WM_SIZE);
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_EQ(sizes[0].wParam, SIZE_RESTORED);
+    EXPECT_EQ(GetForegroundWindow(), window);
+    EXPECT_EQ(GetFocus(), window);
+
+    // A maximise by the desktop arrives as a maximised size.
+    g_received.clear();
+    win32compat::InjectWindowEvent(window, SDL_WINDOWEVENT_MAXIMIZED);
+    Pump();
+    sizes = Of(WM_SIZE);
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_EQ(sizes[0].wParam, SIZE_MAXIMIZED);
+}
+
+TEST_F(Win32Test, RegisteredMessagesAndBroadcast)
+{
+    UINT restore = RegisterClipboardFormatW(L"my gameRestore");
+    EXPECT_GE(restore, 0xC000u);
+    EXPECT_LE(restore, 0xFFFFu);
+    EXPECT_EQ(RegisterClipboardFormatW(L"My GameRESTORE"), restore);
+    EXPECT_NE(RegisterClipboardFormatW(L"other gameRestore"), restore);
+    EXPECT_EQ(RegisterClipboardFormatW(L""), 0u);
+
+    HWND second = Create(WS_POPUP, 0, 0, 20, 20);
+    HWND child = Create(WS_CHILD, 1, 1, 5, 5, second);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(GetParent(child), second);
+    g_received.clear();
+    ASSERT_TRUE(PostMessageW(HWND_BROADCAST, restore, 0, 0));
+    PostMessageW(window, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
+    Pump();
+    auto got = Of(restore);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].hwnd, window);
+    EXPECT_EQ(got[1].hwnd, second);
+    ASSERT_EQ(Of(WM_POWERBROADCAST).size(), 1u);
+    EXPECT_EQ(Of(WM_POWERBROADCAST)[0].wParam, PBT_APMSUSPEND);
+    DestroyWindow(second);
+    EXPECT_FALSE(IsWindow(child)); // children go with their parent
+}
+
+TEST_F(Win32Test, DisplaySettingsFollowTheDesktop)
+{
+    win32compat::SetDisplayOverride({1920, 1080, 32, 60}, {{1920, 1080, 32, 60}, {1280, 720, 32, 60}},
+                                    RECT{0, 0, 1920, 1040});
+    DEVMODEW mode;
+    ASSERT_TRUE(EnumDisplaySettingsW(nullptr, ENUM_REGISTRY_SETTINGS, &mode));
+    EXPECT_EQ(mode.dmPelsWidth, 1920u);
+    EXPECT_EQ(mode.dmPelsHeight, 1080u);
+    EXPECT_EQ(mode.dmBitsPerPel, 32u);
+    ASSERT_TRUE(EnumDisplaySettingsW(nullptr, 1, &mode));
+    EXPECT_EQ(mode.dmPelsWidth, 1280u);
+    EXPECT_FALSE(EnumDisplaySettingsW(nullptr, 2, &mode));
+
+    DEVMODEW wanted;
+    wanted.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
+    wanted.dmPelsWidth = 1000;
+    wanted.dmPelsHeight = 700;
+    wanted.dmBitsPerPel = 32;
+    EXPECT_EQ(ChangeDisplaySettingsW(&wanted, CDS_FULLSCREEN), DISP_CHANGE_BADMODE);
+    wanted.dmPelsWidth = 1280;
+    wanted.dmPelsHeight = 720;
+    EXPECT_EQ(ChangeDisplaySettingsW(&wanted, CDS_TEST), DISP_CHANGE_SUCCESSFUL);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1920);
+    EXPECT_EQ(ChangeDisplaySettingsW(&wanted, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+    ASSERT_TRUE(EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode));
+    EXPECT_EQ(mode.dmPelsWidth, 1280u);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 720);
+    EXPECT_EQ(ChangeDisplaySettingsW(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1920);
+
+    RECT area;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0));
+    EXPECT_EQ(area.bottom, 1040);
+    std::wstring paper = L"/tmp/paper.bmp";
+    SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, paper.data(), SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
+    EXPECT_EQ(win32compat::GetWallpaper(), paper);
+}
+
+TEST_F(Win32Test, CursorCounterAndPosition)
+{
+    int start = win32compat::GetCursorCounter();
+    EXPECT_EQ(ShowCursor(FALSE), start - 1);
+    EXPECT_EQ(ShowCursor(TRUE), start);
+    HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    EXPECT_NE(arrow, nullptr);
+    EXPECT_EQ(LoadCursorW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(200)), nullptr); // no resources
+    SetCursor(arrow);
+    EXPECT_EQ(SetCursor(nullptr), arrow);
+
+    win32compat::InjectMouseMotion(window, 30, 40);
+    Pump();
+    POINT p;
+    ASSERT_TRUE(GetCursorPos(&p));
+    ScreenToClient(window, &p);
+    EXPECT_EQ(p.x, 30);
+    EXPECT_EQ(p.y, 40);
+    POINT q{5, 6};
+    ClientToScreen(window, &q);
+    ScreenToClient(window, &q);
+    EXPECT_EQ(q.x, 5);
+    EXPECT_EQ(q.y, 6);
+}
+
+TEST_F(Win32Test, ObserversSeeEveryEventBeforeTheMessages)
+{
+    std::vector<Uint32> seen;
+    int id = win32compat::AddEventObserver([&](const SDL_Event& e) {
+        seen.push_back(e.type);
+        EXPECT_TRUE(Of(WM_KEYDOWN).empty() || e.type != SDL_KEYDOWN);
+    });
+    win32compat::InjectKey(window, SDL_SCANCODE_B, true);
+    win32compat::InjectMouseButton(window, SDL_BUTTON_LEFT, true, 3, 3);
+    Pump();
+    win32compat::RemoveEventObserver(id);
+    win32compat::InjectKey(window, SDL_SCANCODE_B, false);
+    Pump();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], static_cast<Uint32>(SDL_KEYDOWN));
+    EXPECT_EQ(seen[1], static_cast<Uint32>(SDL_MOUSEBUTTONDOWN));
+}
+
+TEST_F(Win32Test, TitleRoundTrip)
+{
+    ASSERT_TRUE(SetWindowTextW(window, L"Game v1.05 \u00e9"));
+    wchar_t buffer[64];
+    EXPECT_EQ(GetWindowTextW(window, buffer, 64), 12);
+    EXPECT_EQ(std::wstring(buffer), L"Game v1.05 \u00e9");
+    EXPECT_EQ(GetWindowTextW(window, buffer, 5), 4);
+    EXPECT_EQ(std::wstring(buffer), L"Game");
+}
+
+} // namespace
