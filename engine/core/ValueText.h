@@ -2,18 +2,11 @@
 
 #include <string>
 
+#include "engine/core/MathTypes.h"
 #include "engine/core/Types.h"
 
 namespace LumoraEngine {
 
-struct Vector2;
-struct Vector3;
-struct Vector4;
-struct Color;
-struct Point;
-struct IntVector3;
-struct IntVector4;
-struct Matrix4;
 class BoundingBox;
 
 // Values to text and back. Reading never fails: what cannot be read becomes 0. The C runtime's

@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "engine/core/BoundingBox.h"
+#include "engine/core/MathTypes.h"
 #include "engine/core/TextTools.h"
 #include "engine/core/ValueText.h"
 
@@ -342,6 +344,187 @@ TEST(ValueTextLists, CountLimitsWritesAndIntegerForms)
     i32 one = 0;
     ParseIntList(longToken.c_str(), &one, 1);
     EXPECT_EQ(one, 42);
+}
+
+TEST(ValueTextTypes, VectorsFromText)
+{
+    struct Case {
+        const char* text;
+        f32 x, y;
+    };
+    const Case cases[] = {
+        {"12 34", 12, 34}, {"12,34", 12, 34}, {"(12; 34)", 12, 34}, {"12", 12, 0},
+        {"", 0, 0},        {"   ", 0, 0},    {"1 2 3", 1, 2},       {"-0.5\t1e1", -0.5f, 10},
+        {"\xC3\xA9 3 4", 0, 3}, // a non-ASCII word is a token that reads as 0
+        {"\xE2\x82\xAC" "3 4", 3, 4}, // a non-ASCII symbol separates
+    };
+    for (const Case& c : cases) {
+        const std::wstring w = StringToWide(c.text);
+        const Vector2 forms[4] = {StringToVector2(c.text), StringToVector2(std::string(c.text)),
+                                  StringToVector2W(w.c_str()), StringToVector2W(w)};
+        for (const Vector2& v : forms) {
+            EXPECT_EQ(v.x, c.x) << c.text;
+            EXPECT_EQ(v.y, c.y) << c.text;
+        }
+    }
+
+    // The fill forms zero the object first.
+    Vector3 v3(7, 7, 7);
+    ParseVector3("1", v3);
+    EXPECT_EQ(v3.x, 1.0f);
+    EXPECT_EQ(v3.y, 0.0f);
+    EXPECT_EQ(v3.z, 0.0f);
+    v3 = Vector3(7, 7, 7);
+    ParseVector3W(std::wstring(L"1 2 3 4"), v3);
+    EXPECT_EQ(v3.z, 3.0f);
+    v3 = StringToVector3W(L"[0.25, -1, 2]");
+    EXPECT_EQ(v3.x, 0.25f);
+    EXPECT_EQ(v3.y, -1.0f);
+    EXPECT_EQ(v3.z, 2.0f);
+    Vector2 v2(5, 5);
+    ParseVector2(std::string(), v2);
+    EXPECT_EQ(v2.x, 0.0f);
+    EXPECT_EQ(v2.y, 0.0f);
+    ParseVector2W(L"3;4", v2);
+    EXPECT_EQ(v2.y, 4.0f);
+
+    Color color(9, 9, 9, 9);
+    ParseColor("w1 h2 1 1", color);
+    EXPECT_EQ(color.r, 0.0f);
+    EXPECT_EQ(color.g, 0.0f);
+    EXPECT_EQ(color.b, 1.0f);
+    EXPECT_EQ(color.a, 1.0f);
+    color = Color(9, 9, 9, 9);
+    ParseColorW(L"0.5 0.25", color);
+    EXPECT_EQ(color.g, 0.25f);
+    EXPECT_EQ(color.a, 0.0f);
+    const Color c2 = StringToColor(std::string("1 0.5 0 1"));
+    EXPECT_EQ(c2.g, 0.5f);
+    EXPECT_EQ(c2.a, 1.0f);
+    EXPECT_EQ(StringToColorW(std::wstring(L"0 0 0 0.75")).a, 0.75f);
+    ParseColor(std::string("1"), color);
+    EXPECT_EQ(color.r, 1.0f);
+    ParseColorW(std::wstring(L""), color);
+    EXPECT_EQ(color.r, 0.0f);
+}
+
+TEST(ValueTextTypes, IntegerRecordsFromText)
+{
+    const Point p = StringToPoint("1-2");
+    EXPECT_EQ(p.x, 1); // "1-2" is one token
+    EXPECT_EQ(p.y, 0);
+    const Point q = StringToPoint(std::string("-3, 99999999999"));
+    EXPECT_EQ(q.x, -3);
+    EXPECT_EQ(q.y, 2147483647);
+    // The unsigned forms wrap negative numbers into the same 32 bits.
+    const Point u = StringToUPoint("-1 4294967295");
+    EXPECT_EQ(u.x, -1);
+    EXPECT_EQ(u.y, -1);
+    const Point big = StringToUPointW(L"3000000000 99999999999");
+    EXPECT_EQ(static_cast<u32>(big.x), 3000000000u);
+    EXPECT_EQ(static_cast<u32>(big.y), 4294967295u);
+    EXPECT_EQ(StringToPointW(std::wstring(L"(4; 5)")).y, 5);
+    EXPECT_EQ(StringToUPoint(std::string("6 7")).y, 7);
+    EXPECT_EQ(StringToUPointW(std::wstring(L"8")).x, 8);
+    EXPECT_EQ(StringToPointW(L"").x, 0);
+
+    Point filled(9, 9);
+    StringToIntPair("5", filled);
+    EXPECT_EQ(filled.x, 5);
+    EXPECT_EQ(filled.y, 0);
+    StringToIntPairW(L"6 7", filled);
+    EXPECT_EQ(filled.y, 7);
+    ParsePoint(std::string("8"), filled);
+    EXPECT_EQ(filled.y, 0);
+    ParsePointW(std::wstring(L"1 2"), filled);
+    EXPECT_EQ(filled.y, 2);
+
+    IntVector3 v3 = StringToIntVector3("1 -2 3 4");
+    EXPECT_EQ(v3.x, 1);
+    EXPECT_EQ(v3.y, -2);
+    EXPECT_EQ(v3.z, 3);
+    v3 = StringToUIntVector3W(L"-2 5");
+    EXPECT_EQ(v3.x, -2);
+    EXPECT_EQ(v3.y, 5);
+    EXPECT_EQ(v3.z, 0);
+    v3 = StringToIntVector3W(std::wstring(L"7"));
+    EXPECT_EQ(v3.x, 7);
+    v3 = StringToUIntVector3(std::string("1 2 3"));
+    EXPECT_EQ(v3.z, 3);
+    ParseIntVector3W(L"x", v3);
+    EXPECT_EQ(v3.x, 0);
+    EXPECT_EQ(v3.z, 0);
+    ParseUIntVector3(std::string("4 5 6"), v3);
+    EXPECT_EQ(v3.z, 6);
+
+    IntVector4 v4 = StringToIntVector4(std::string("1 2 3 4 5"));
+    EXPECT_EQ(v4.w, 4);
+    v4 = StringToUIntVector4("1 2");
+    EXPECT_EQ(v4.y, 2);
+    EXPECT_EQ(v4.w, 0);
+    v4 = StringToIntVector4W(L"-1 -2 -3 -4");
+    EXPECT_EQ(v4.w, -4);
+    v4 = StringToUIntVector4W(std::wstring(L"0 0 0 4294967295"));
+    EXPECT_EQ(v4.w, -1);
+    ParseIntVector4(std::string("9"), v4);
+    EXPECT_EQ(v4.x, 9);
+    EXPECT_EQ(v4.w, 0);
+    ParseUIntVector4W(L"1 1 1 1", v4);
+    EXPECT_EQ(v4.w, 1);
+}
+
+TEST(ValueTextTypes, ValuesToText)
+{
+    EXPECT_EQ(PointToString(Point(-3, 40)), "-3 40");
+    EXPECT_EQ(PointToWString(Point(0, 7)), L"0 7");
+    IntVector3 v3;
+    v3.x = 1;
+    v3.y = -2;
+    v3.z = 300;
+    EXPECT_EQ(IntVector3ToString(v3), "1 -2 300");
+    EXPECT_EQ(IntVector3ToWString(v3), L"1 -2 300");
+    IntVector4 v4;
+    v4.w = std::numeric_limits<i32>::min();
+    EXPECT_EQ(IntVector4ToString(v4), "0 0 0 -2147483648");
+    EXPECT_EQ(IntVector4ToWString(v4), L"0 0 0 -2147483648");
+
+    EXPECT_EQ(Vector3ToString(Vector3(1, -0.5f, 2.125f), 2), "1.00 -0.50 2.12");
+    EXPECT_EQ(Vector3ToWString(Vector3(1, 2, 3), 0), L"1 2 3");
+    EXPECT_EQ(ColorToString(Color(1, 0.5f, 0.25f, 1), 4), "1.0000 0.5000 0.2500 1.0000");
+    EXPECT_EQ(ColorToWString(Color(0, 0, 0, 0), 1), L"0.0 0.0 0.0 0.0");
+    EXPECT_EQ(Vector4ToString(Vector4(1, 2, 3, 4), 1), "1.0 2.0 3.0 4.0");
+    EXPECT_EQ(Vector4ToWString(Vector4(-1, 0, 0, 0), 0), L"-1 0 0 0");
+
+    Matrix4 identity;
+    identity.SetIdentity();
+    EXPECT_EQ(Matrix4ToString(identity, 1),
+              "1.0 0.0 0.0 0.0\r\n0.0 1.0 0.0 0.0\r\n0.0 0.0 1.0 0.0\r\n0.0 0.0 0.0 1.0");
+    Matrix4 translation;
+    MatrixTranslation(&translation, Vector3(5, 6, 7));
+    // Rows in storage order: the translation ends each of the first three rows.
+    EXPECT_EQ(Matrix4ToWString(translation, 0), L"1 0 0 5\r\n0 1 0 6\r\n0 0 1 7\r\n0 0 0 1");
+
+    BoundingBox box(Vector3(-1, -2, -3), Vector3(1, 2, 3));
+    EXPECT_EQ(BoundingBoxToString(box, 1), "-1.0 -2.0 -3.0 1.0 2.0 3.0");
+    // The world corners are written, so a moved box shows where it is.
+    box.SetTransform(translation);
+    EXPECT_EQ(BoundingBoxToWString(box, 0), L"4 4 4 6 8 10");
+}
+
+TEST(ValueTextTypes, TextRoundTrips)
+{
+    const Color c(0.125f, 0.5f, 0.75f, 1.0f);
+    const Color back = StringToColor(ColorToString(c, 6));
+    EXPECT_EQ(back.r, c.r);
+    EXPECT_EQ(back.b, c.b);
+    const Vector3 v(-12.5f, 0.0625f, 1000.0f);
+    const Vector3 vb = StringToVector3W(Vector3ToWString(v, 4));
+    EXPECT_EQ(vb.x, v.x);
+    EXPECT_EQ(vb.y, v.y);
+    EXPECT_EQ(vb.z, v.z);
+    const Point p = StringToPoint(PointToString(Point(-7, 8)));
+    EXPECT_EQ(p.x, -7);
+    EXPECT_EQ(p.y, 8);
 }
 
 } // namespace
