@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/core/Error.h"
+#include "engine/core/MathTypes.h"
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
 #include "engine/files/EngineFile.h"
@@ -446,6 +447,45 @@ void FileBinary::ReadIntPair(i32& first, i32& second)
     second = v[1];
 }
 
+Vector2 FileBinary::ReadVector2()
+{
+    f32 v[2] = {0, 0};
+    Read(v, 4, 2);
+    return Vector2(v[0], v[1]);
+}
+
+Vector3 FileBinary::ReadVector3()
+{
+    f32 v[3] = {0, 0, 0};
+    Read(v, 4, 3);
+    return Vector3(v[0], v[1], v[2]);
+}
+
+Vector4 FileBinary::ReadVector4()
+{
+    f32 v[4] = {0, 0, 0, 0};
+    Read(v, 4, 4);
+    return Vector4(v[0], v[1], v[2], v[3]);
+}
+
+void FileBinary::WriteVector2(const Vector2& value)
+{
+    const f32 v[2] = {value.x, value.y};
+    Write(v, 4, 2);
+}
+
+void FileBinary::WriteVector3(const Vector3& value)
+{
+    const f32 v[3] = {value.x, value.y, value.z};
+    Write(v, 4, 3);
+}
+
+void FileBinary::WriteVector4(const Vector4& value)
+{
+    const f32 v[4] = {value.x, value.y, value.z, value.w};
+    Write(v, 4, 4);
+}
+
 void FileBinary::WriteUInt8(u8 value)
 {
     Write(&value, 1, 1);
@@ -524,6 +564,14 @@ void FileBinary::ReadStrings(std::string* out, u32 count)
 {
     for (u32 i = 0; i < count; ++i) {
         out[i] = ReadString();
+    }
+}
+
+void FileBinary::ReadVector2Array(Vector2* out, u32 count)
+{
+    RequireRemaining(static_cast<u64>(count) * 8, count);
+    for (u32 i = 0; i < count; ++i) {
+        out[i] = ReadVector2();
     }
 }
 
@@ -684,6 +732,19 @@ void FileBinary::ReadFloatVector(std::vector<f32>& out)
     RequireRemaining(static_cast<u64>(count) * 4, count);
     out.resize(count);
     Read(out.data(), 4, count);
+}
+
+void FileBinary::ReadVector2Array(std::vector<Vector2>& out)
+{
+    const u32 count = ReadUInt32();
+    if (count == 0) {
+        return;
+    }
+    RequireRemaining(static_cast<u64>(count) * 8, count);
+    out.resize(count);
+    for (u32 i = 0; i < count; ++i) {
+        out[i] = ReadVector2();
+    }
 }
 
 void FileBinary::ReadStringVector(std::vector<std::string>& out)

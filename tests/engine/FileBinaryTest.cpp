@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/Error.h"
+#include "engine/core/MathTypes.h"
 #include "engine/core/MessageManager.h"
 #include "engine/files/EngineFile.h"
 #include "engine/files/FileBinary.h"
@@ -697,4 +698,43 @@ TEST(FileBinary, NarrowPathsOpenToo)
     dir.Make("narrow.bin", {5, 0, 0, 0});
     FileBinary f((dir.path / "narrow.bin").string(), 0, 100);
     EXPECT_EQ(f.ReadUInt32(), 5u);
+}
+
+TEST(FileBinary, VectorsOfFloats)
+{
+    BinaryFileDir dir;
+    const Bytes bytes = dir.Written([](FileBinary& f) {
+        f.WriteVector2(Vector2(1.0f, 2.0f));
+        f.WriteVector3(Vector3(-1.0f, 0.5f, 3.0f));
+        f.WriteVector4(Vector4(0.0f, 1.0f, 2.0f, 4.0f));
+        f.WriteUInt32(2);
+        f.WriteVector2(Vector2(5.0f, 6.0f));
+        f.WriteVector2(Vector2(7.0f, 8.0f));
+    });
+    ASSERT_EQ(bytes.size(), 4u * (2 + 3 + 4 + 1 + 4));
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 8), (Bytes{0, 0, 0x80, 0x3F, 0, 0, 0, 0x40}));
+    FileBinary f(dir.Make("vectors.bin", bytes), 0, 1000);
+    const Vector2 v2 = f.ReadVector2();
+    EXPECT_EQ(v2.y, 2.0f);
+    const Vector3 v3 = f.ReadVector3();
+    EXPECT_EQ(v3.x, -1.0f);
+    EXPECT_EQ(v3.z, 3.0f);
+    const Vector4 v4 = f.ReadVector4();
+    EXPECT_EQ(v4.w, 4.0f);
+    const u32 mark = f.GetPosition();
+    std::vector<Vector2> list;
+    f.ReadVector2Array(list);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1].x, 7.0f);
+    f.Seek(0, static_cast<i32>(mark) + 4);
+    Vector2 fixed[2];
+    f.ReadVector2Array(fixed, 2);
+    EXPECT_EQ(fixed[1].y, 8.0f);
+    EXPECT_THROW(f.ReadVector2Array(fixed, 1), FileError);
+
+    // A count the file cannot hold is refused before anything is allocated.
+    FileBinary corrupt(dir.Make("bad.bin", {0xFF, 0xFF, 0xFF, 0x1F, 0, 0, 0, 0}), 0, 1000);
+    std::vector<Vector2> kept(1);
+    EXPECT_THROW(corrupt.ReadVector2Array(kept), FileError);
+    EXPECT_EQ(kept.size(), 1u);
 }
