@@ -225,8 +225,9 @@ void FoldNarrow(std::string& text, int (*byteMap)(int), Map wideMap)
     }
 }
 
-int AsciiLower(int c) { return std::tolower(c); }
-int AsciiUpper(int c) { return std::toupper(c); }
+// ASCII letters fold the same under every locale; names and keys must fold alike everywhere.
+int AsciiLower(int c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+int AsciiUpper(int c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
 
 bool IsNarrowSpace(char c)
 {

@@ -27,7 +27,7 @@ std::wstring Utf16ToWide(const std::u16string& text);
 
 // Case folding. The length of the string never changes.
 // Wide: every character through towlower / towupper of the current LC_CTYPE.
-// Narrow: ASCII bytes through tolower / toupper; a well-formed UTF-8 sequence is folded as its
+// Narrow: ASCII letters A-Z / a-z fold (under every locale); a well-formed UTF-8 sequence is folded as its
 // character (towlower / towupper) only when the folded character encodes to the same number of
 // bytes, otherwise it is kept; stray bytes >= 0x80 are kept. UTF-8 text is never corrupted.
 void ToLower(std::string& text);
