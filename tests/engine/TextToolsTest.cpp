@@ -22,6 +22,10 @@ TEST(TextToolsConvert, NonAsciiRoundTripsBothWays)
     EXPECT_EQ(WideToString(kMixedWide), kMixedUtf8);
     EXPECT_EQ(CStringToWide(kMixedUtf8.c_str()), kMixedWide);
     EXPECT_EQ(CWideToString(kMixedWide.c_str()), kMixedUtf8);
+    // Text after an embedded zero is kept; the C-string forms stop at the terminator.
+    EXPECT_EQ(StringToWide(std::string("a\0b", 3)), std::wstring(L"a\0b", 3));
+    EXPECT_EQ(WideToString(std::wstring(L"a\0b", 3)), std::string("a\0b", 3));
+    EXPECT_EQ(CStringToWide("a\0b"), L"a");
     EXPECT_EQ(CStringToWide(nullptr), L"");
     EXPECT_EQ(CWideToString(nullptr), "");
 }
