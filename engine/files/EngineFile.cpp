@@ -140,8 +140,11 @@ void EngineFile::Seek(i32 origin, i32 distance)
         return;
     }
     if (m_descriptor >= 0) {
-        // A target before the start fails and leaves the pointer where it was.
-        ::lseek(m_descriptor, static_cast<off_t>(distance), whence);
+        // Positions are unsigned 32-bit: from the start the distance is one. Otherwise a target before
+        // the start fails and leaves the pointer where it was.
+        const off_t offset = whence == SEEK_SET ? static_cast<off_t>(static_cast<u32>(distance))
+                                                : static_cast<off_t>(distance);
+        ::lseek(m_descriptor, offset, whence);
     }
 }
 

@@ -197,6 +197,16 @@ void FileBinary::RequireRemaining(u64 byteCount, u64 reportedCount)
     }
 }
 
+bool FileBinary::PlaceFileAtPosition()
+{
+    if (m_file->Tell() == m_position) {
+        return true;
+    }
+    m_file->Seek(File::SeekStart, static_cast<i32>(m_position));
+    // A refused seek must not let a transfer happen anywhere else.
+    return m_file->Tell() == m_position;
+}
+
 void FileBinary::Read(void* buffer, u32 elementSize, u32 count, u32* read)
 {
     if (elementSize == 0 || count == 0) {
@@ -214,10 +224,9 @@ void FileBinary::Read(void* buffer, u32 elementSize, u32 count, u32* read)
     u32 got = 0;
     if (toRead > 0) {
         if (m_file != nullptr) {
-            if (m_file->Tell() != m_position) {
-                m_file->Seek(File::SeekStart, static_cast<i32>(m_position));
+            if (PlaceFileAtPosition()) {
+                m_file->Read(buffer, toRead, &got);
             }
-            m_file->Read(buffer, toRead, &got);
         } else if (m_contents != nullptr) {
             std::memcpy(buffer, m_contents.get() + m_position, toRead);
             got = toRead;
@@ -264,10 +273,9 @@ void FileBinary::WriteDirect(const void* buffer, u32 byteCount, u32* written, bo
     }
     u32 done = 0;
     if (m_file != nullptr && m_mode == 1) {
-        if (m_file->Tell() != m_position) {
-            m_file->Seek(File::SeekStart, static_cast<i32>(m_position));
+        if (PlaceFileAtPosition()) {
+            m_file->Write(buffer, byteCount, &done);
         }
-        m_file->Write(buffer, byteCount, &done);
     }
     m_position += done;
     m_size = std::max(m_size, m_position);
@@ -300,7 +308,8 @@ bool FileBinary::Seek(i32 origin, i32 distance)
     i64 target = m_position;
     switch (origin) {
     case 0:
-        target = distance;
+        // Positions are unsigned 32-bit.
+        target = static_cast<u32>(distance);
         break;
     case 1:
         if (static_cast<i64>(distance) > static_cast<i64>(m_size)) {

@@ -174,6 +174,7 @@ public:
 
 private:
     void Open(i32 mode, u32 threshold, i32 sharedMode);
+    bool PlaceFileAtPosition();
     void WriteDirect(const void* buffer, u32 byteCount, u32* written, bool notifyCallback, u32 elementCount);
     // Throws the read error when fewer than byteCount bytes remain (the counted forms' guard).
     void RequireRemaining(u64 byteCount, u64 reportedCount);

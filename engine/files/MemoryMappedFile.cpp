@@ -108,7 +108,8 @@ void MemoryMappedFile::Seek(i32 origin, i32 distance)
     i64 target = 0;
     switch (origin) {
     case SeekStart:
-        target = distance;
+        // Positions are unsigned 32-bit.
+        target = static_cast<u32>(distance);
         break;
     case SeekEnd:
         if (distance > 0) {

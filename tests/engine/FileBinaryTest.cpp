@@ -169,7 +169,7 @@ TEST(FileBinary, SeekTable)
         {0, 5, 5, true},     {2, 3, 8, true},      {2, -8, 0, true},      {1, 0, 20, true},
         {1, 21, 0, false},   // from the end by size + 1
         {1, 20, 0, true},    {1, 4, 16, true},     {0, 21, 20, false},    // from the start by size + 1
-        {0, 20, 20, true},   {2, 1, 20, false},    {1, -1, 20, false},    {0, -1, 0, false},
+        {0, 20, 20, true},   {2, 1, 20, false},    {1, -1, 20, false},    {0, -1, 20, false},
         {2, INT_MIN, 0, false}, {0, 3, 3, true},   {5, 100, 3, true},     // unknown origin keeps the position
     };
     for (const Case& c : cases) {

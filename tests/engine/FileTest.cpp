@@ -260,7 +260,8 @@ TEST(MemoryMappedFile, PositionStaysInsideTheWindow)
         {0, 10, 10},  {1, 5, 10},   // from the end by a positive distance: unchanged
         {1, -5, 45},  {2, -40, 5},  {2, 3, 8},       {9, 1, 8},
         {0, INT_MAX, 50},           // clamped: position + count cannot wrap
-        {2, INT_MAX, 50},           {0, -1, 0},      {2, INT_MIN, 0}, {1, INT_MIN, 0},
+        {2, INT_MAX, 50},           {2, INT_MIN, 0}, {0, -1, 50},     // 0xFFFFFFFF from the start
+        {1, INT_MIN, 0},
     };
     for (const Case& c : cases) {
         view.Seek(c.origin, c.distance);
