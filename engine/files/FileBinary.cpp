@@ -140,31 +140,24 @@ void FileBinary::Open(i32 mode, u32 threshold, i32 sharedMode)
 
 void FileBinary::Close()
 {
-    bool flushed = false;
-    try {
-        Flush();
-        flushed = true;
-    } catch (...) {
+    const auto release = [this] {
         m_writeFill = 0;
         m_writeBuffer.reset();
         m_callback = nullptr;
-        if (m_file != nullptr) {
-            m_file->Close();
-            m_file.reset();
-        }
+        const bool closed = m_file == nullptr || m_file->Close();
+        m_file.reset();
         m_contents.reset();
         m_size = 0;
         m_position = 0;
+        return closed;
+    };
+    try {
+        Flush();
+    } catch (...) {
+        release();
         throw;
     }
-    m_writeBuffer.reset();
-    m_callback = nullptr;
-    const bool closed = m_file == nullptr || m_file->Close();
-    m_file.reset();
-    m_contents.reset();
-    m_size = 0;
-    m_position = 0;
-    if (flushed && !closed) {
+    if (!release()) {
         throw FileError(L"Failed to close '" + m_path + L"' file");
     }
 }

@@ -80,8 +80,8 @@ public:
     FileBinary& operator=(const FileBinary&) = delete;
     virtual ~FileBinary();
 
-    // Flushes the write buffer and closes the file; throws FileError when a byte did not reach the
-    // file. Afterwards the object holds nothing: reads and writes fail.
+    // Flushes the write buffer and closes the file; throws FileError when the buffered bytes did not
+    // reach the file or closing failed. Afterwards the object holds nothing: reads and writes fail.
     void Close();
 
     // Raw transfer of elementSize x count bytes. With a place for the count a short transfer is not
