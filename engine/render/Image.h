@@ -7,6 +7,8 @@
 
 namespace LumoraEngine {
 
+class FileBinary;
+
 // The engine's in-memory picture. Rows are stored bottom-up (row 0 is the bottom line) with no
 // padding; pixel (x, y) starts at byte (y * width + x) * bits / 8. 24-bit pixels are R, G, B; 32-bit
 // pixels R, G, B, A (format 4) or B, G, R, A (format 5, the device's order). An 8-bit image is one
@@ -73,6 +75,31 @@ public:
     void GetPixelGrey(u32 x, u32 y, u8& grey) const;
     void GetPixelRGB(u32 x, u32 y, u8& r, u8& g, u8& b) const;
     void GetPixelRGBA(u32 x, u32 y, u8& r, u8& g, u8& b, u8& a) const;
+
+    // File input and output; the format is chosen by the extension. With readPixels false only the
+    // header is read: the image is shaped (width, height, depth) without pixels. Failures are logged.
+    bool Load(const std::string& name, bool readPixels = true);
+    bool LoadWide(const std::wstring& path, bool readPixels = true);
+    bool Save(const std::wstring& path);
+
+    bool LoadBMP(const std::string& name, bool readPixels = true);
+    bool LoadBMP(const std::wstring& path, bool readPixels = true);
+    bool LoadTGA(const std::string& name, bool readPixels = true);
+    bool LoadTGA(const std::wstring& path, bool readPixels = true);
+    bool LoadJPEG(const std::string& name, bool readPixels = true);
+    bool LoadJPEG(const std::wstring& path, bool readPixels = true);
+    bool LoadPNG(const std::string& name, bool readPixels = true);
+    bool LoadPNG(const std::wstring& path, bool readPixels = true);
+
+    bool ReadBMP(FileBinary& file, bool readPixels = true);
+    bool ReadTGA(FileBinary& file, bool readPixels = true);
+    bool ReadJPEG(FileBinary& file, bool readPixels = true);
+    bool ReadPNG(FileBinary& file, bool readPixels = true);
+
+    bool SaveBMP(const std::wstring& path);
+    bool SaveTGA(const std::wstring& path);
+    bool SaveJPEG(const std::wstring& path, i32 quality);
+    bool SavePNG(const std::wstring& path);
 
 private:
     // True when the buffer holds every pixel of the geometry at one of the given depths.
