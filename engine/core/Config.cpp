@@ -13,7 +13,12 @@ namespace {
 
 const f32 kFloatTolerance = 0.0001f;
 
-bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+// ASCII white space, as Trim sees it: bytes of UTF-8 sequences never end a name.
+bool IsSpace(char c)
+{
+    const unsigned char b = static_cast<unsigned char>(c);
+    return b < 0x80 && std::isspace(b) != 0;
+}
 
 const char* TypeName(i32 type)
 {
