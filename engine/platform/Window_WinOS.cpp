@@ -1,0 +1,475 @@
+#include "engine/platform/Window_WinOS.h"
+
+#include "engine/core/Config.h"
+#include "engine/core/Error.h"
+#include "engine/core/MessageManager.h"
+
+#if __has_include("engine/platform/Controls.h")
+#include "engine/platform/Controls.h"
+#define LM_WINDOW_HAS_CONTROLS 1
+#endif
+
+namespace LumoraEngine {
+
+namespace {
+
+const wchar_t* const kClassName = L"Lumora Engine window class";
+
+// The one window object, for the window procedure.
+Window_WinOS* g_window = nullptr;
+
+void Log(const wchar_t* text)
+{
+    if (MessageManager* log = MessageManager::Instance()) {
+        log->Log(text);
+    }
+}
+
+[[noreturn]] void Fatal(const wchar_t* text)
+{
+    if (MessageManager* log = MessageManager::Instance()) {
+        log->LogFatal(text);
+    }
+    throw FatalError(text);
+}
+
+// Focus loss clears the key states; the system cursor shows over other windows.
+void ClearInputState()
+{
+#ifdef LM_WINDOW_HAS_CONTROLS
+    if (Controls* controls = GlobalPointerHolder<Controls>::Instance()) {
+        controls->ClearAll();
+    }
+#endif
+}
+
+void ShowSystemCursor()
+{
+#ifdef LM_WINDOW_HAS_CONTROLS
+    if (Controls* controls = GlobalPointerHolder<Controls>::Instance()) {
+        controls->SetCursorVisible(true);
+    }
+#endif
+}
+
+} // namespace
+
+Window_WinOS::Window_WinOS(const std::wstring& title, i32 width, i32 height, bool fullScreen, bool centre, i32 x,
+                           i32 y, HWND parentWindow, i32 iconResource, u32 restoreMessage)
+    : Window(title, width, height, fullScreen, centre, x, y), m_restoreMessage(restoreMessage)
+{
+    g_window = this;
+    m_parent = parentWindow;
+    Log(L" ");
+    Log(L"Window creation:");
+
+    m_instance = GetModuleHandleW(nullptr);
+    m_currentCursor = LoadCursorW(nullptr, IDC_ARROW);
+
+    WNDCLASSW wc;
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = &Window_WinOS::WindowProc;
+    wc.hInstance = m_instance;
+    wc.hIcon = iconResource != 0 ? LoadIconW(m_instance, MAKEINTRESOURCEW(iconResource))
+                                 : LoadIconW(nullptr, IDI_APPLICATION);
+    wc.hCursor = m_currentCursor;
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    wc.lpszMenuName = nullptr;
+    wc.lpszClassName = kClassName;
+    Log(L"...Registering the window class...");
+    if (RegisterClassW(&wc) == 0) {
+        g_window = nullptr;
+        Fatal(L"Failed to register the window class");
+    }
+
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    if (m_parent != nullptr) {
+        m_fullScreen = false;
+    }
+    ComputeFrame(style, exStyle, m_fullScreen);
+
+    m_handle = CreateWindowExW(exStyle, kClassName, m_title.c_str(), style | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                               m_outerX, m_outerY, m_outerWidth, m_outerHeight, m_parent, nullptr, m_instance,
+                               nullptr);
+    if (m_handle == nullptr) {
+        UnregisterClassW(kClassName, m_instance);
+        g_window = nullptr;
+        Fatal(L"Failed to create window");
+    }
+    SetWindowPos(m_handle, m_fullScreen ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+
+    Log(L"...Creating a device context...");
+    m_dc = GetDC(m_handle);
+    if (m_dc == nullptr) {
+        DestroyWindow(m_handle);
+        UnregisterClassW(kClassName, m_instance);
+        g_window = nullptr;
+        Fatal(L"Failed to create a device context");
+    }
+
+    if (m_parent != nullptr) {
+        ShowWindow(m_handle, SW_SHOW);
+    }
+    SetForegroundWindow(m_handle);
+    if (m_parent == nullptr) {
+        SetFocus(m_handle);
+    }
+
+    for (HWND up = GetParent(m_handle); up != nullptr; up = GetParent(up)) {
+        m_ancestors.push_back(up);
+    }
+    m_windowsKeyDown = false;
+    m_leavingByWinTab = false;
+    // A top-level window is shown by the render system's first display-mode change.
+}
+
+Window_WinOS::~Window_WinOS()
+{
+    Log(L"\nWindow destroying:");
+    Log(L"...Releasing device context...");
+    if (m_dc != nullptr) {
+        ReleaseDC(m_handle, m_dc);
+        m_dc = nullptr;
+    }
+    Log(L"...Releasing window...");
+    if (m_handle != nullptr) {
+        DestroyWindow(m_handle);
+        m_handle = nullptr;
+    }
+    Log(L"...Unregistering class...");
+    UnregisterClassW(kClassName, m_instance);
+    if (g_window == this) {
+        g_window = nullptr;
+    }
+}
+
+void Window_WinOS::ComputeFrame(DWORD& style, DWORD& exStyle, bool fullScreen)
+{
+    if (m_parent != nullptr) {
+        exStyle = WS_EX_TOOLWINDOW;
+        style = WS_CHILD;
+    } else if (fullScreen) {
+        exStyle = WS_EX_APPWINDOW;
+        style = WS_POPUP | WS_SYSMENU;
+    } else {
+        exStyle = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
+        style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    }
+
+    RECT work;
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+        work = RECT{};
+    }
+    DEVMODEW desktop;
+    if (EnumDisplaySettingsW(nullptr, ENUM_REGISTRY_SETTINGS, &desktop)) {
+        m_desktopWidth = desktop.dmPelsWidth;
+        m_desktopHeight = desktop.dmPelsHeight;
+    }
+
+    i32 originX = 0;
+    i32 originY = 0;
+    if (m_parent != nullptr) {
+        RECT parentRect;
+        if (GetWindowRect(m_parent, &parentRect)) {
+            m_width = parentRect.right - parentRect.left;
+            m_height = parentRect.bottom - parentRect.top;
+        }
+    } else if (!fullScreen) {
+        if (m_centre) {
+            // Signed: a window larger than the work area starts left of or above it.
+            originX = work.left + ((work.right - work.left) - m_width) / 2;
+            originY = work.top + ((work.bottom - work.top) - m_height) / 2;
+        } else {
+            originX = m_x;
+            originY = m_y;
+        }
+    }
+    RECT rect{originX, originY, originX + m_width, originY + m_height};
+    AdjustWindowRectEx(&rect, style, FALSE, exStyle);
+    m_outerX = rect.left;
+    m_outerY = rect.top;
+    m_outerWidth = rect.right - rect.left;
+    m_outerHeight = rect.bottom - rect.top;
+}
+
+void Window_WinOS::ExecuteCommand(const char* name)
+{
+    if (Config* config = Config::Instance()) {
+        config->Execute(name);
+    }
+}
+
+void Window_WinOS::Update()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+
+    bool fullScreen = FullScreenVariable();
+    if (fullScreen && !m_minimized) {
+        HWND foreground = GetForegroundWindow();
+        if (foreground != m_handle && foreground != nullptr) {
+            Minimize();
+        }
+    }
+    if (!fullScreen && !HasFocus()) {
+        ShowSystemCursor();
+    }
+    if (m_parent != nullptr) {
+        if (!IsWindow(m_parent)) {
+            ExecuteCommand("exit");
+        }
+    } else {
+        Window::Update();
+    }
+}
+
+void Window_WinOS::SetWallpaper(const std::wstring& path)
+{
+    std::wstring copy = path;
+    SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, copy.data(), SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
+}
+
+void Window_WinOS::SetTitle(const std::wstring& title)
+{
+    Window::SetTitle(title);
+    if (m_handle != nullptr) {
+        SetWindowTextW(m_handle, m_title.c_str());
+    }
+}
+
+void Window_WinOS::SetCursor(i32 cursorResource)
+{
+    auto it = m_cursors.find(cursorResource);
+    if (it == m_cursors.end()) {
+        // A cursor that does not load stays null in the map: applying it shows no cursor.
+        it = m_cursors.emplace(cursorResource, LoadCursorW(m_instance, MAKEINTRESOURCEW(cursorResource))).first;
+    }
+    m_currentCursor = it->second;
+    ::SetCursor(m_currentCursor);
+}
+
+void Window_WinOS::Minimize()
+{
+    Window::Minimize();
+    PostMessageW(m_handle, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+}
+
+void Window_WinOS::Restore()
+{
+    PostMessageW(m_handle, WM_SYSCOMMAND, SC_RESTORE, 0);
+    PostMessageW(m_handle, WM_SETFOCUS, 0, 0);
+}
+
+void Window_WinOS::ChangeDisplayMode(i32 width, i32 height, bool fullScreen, bool activate)
+{
+    if (m_parent != nullptr) {
+        return;
+    }
+    Window::ChangeDisplayMode(width, height, fullScreen, activate);
+    HWND order = fullScreen ? HWND_TOPMOST : HWND_NOTOPMOST;
+    UINT noActivate = activate ? 0 : SWP_NOACTIVATE;
+    SetWindowPos(m_handle, order, 0, 0, 50, 50, SWP_FRAMECHANGED | noActivate);
+
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    ComputeFrame(style, exStyle, fullScreen);
+    SetWindowLongW(m_handle, GWL_EXSTYLE, static_cast<LONG>(exStyle));
+    SetWindowLongW(m_handle, GWL_STYLE, static_cast<LONG>(style));
+    SetWindowPos(m_handle, order, m_outerX, m_outerY, m_outerWidth, m_outerHeight,
+                 SWP_SHOWWINDOW | SWP_FRAMECHANGED | noActivate);
+    if (activate) {
+        SetForegroundWindow(m_handle);
+        PostMessageW(m_handle, WM_SETFOCUS, 0, 0);
+    }
+    if (!fullScreen) {
+        ChangeDisplaySettingsW(nullptr, 0); // the desktop's own mode back
+    }
+    SetTitle(m_title);
+    m_minimized = false;
+}
+
+void Window_WinOS::GetDesktopSize(u32& width, u32& height)
+{
+    width = m_desktopWidth;
+    height = m_desktopHeight;
+}
+
+bool Window_WinOS::HasFocus()
+{
+    HWND focus = GetFocus();
+    if (m_parent == nullptr) {
+        return focus != nullptr && focus == m_handle;
+    }
+    for (HWND ancestor : m_ancestors) {
+        if (focus == ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+LRESULT Window_WinOS::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (g_window == nullptr) {
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    return g_window->HandleMessage(window, message, wParam, lParam);
+}
+
+LRESULT Window_WinOS::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (m_restoreMessage != 0 && message == m_restoreMessage && window == m_handle) {
+        Restore();
+        SetForegroundWindow(m_handle);
+        return 0;
+    }
+    switch (message) {
+    case WM_SETCURSOR:
+        ::SetCursor(m_currentCursor);
+        return 1;
+    case WM_SIZE:
+        if (m_handle != nullptr) {
+            m_minimized = wParam == SIZE_MINIMIZED;
+            if (wParam == SIZE_MAXIMIZED && !FullScreenVariable()) {
+                SwitchFullScreen(true);
+            }
+        }
+        return 0;
+    case WM_ACTIVATE:
+        if (wParam == WA_INACTIVE) {
+            ExecuteCommand("focus_lost");
+        }
+        break;
+    case WM_SETFOCUS:
+        if (m_leavingByWinTab) {
+            ++m_focusCount;
+            if (m_focusCount == 2) {
+                m_leavingByWinTab = false;
+                if (!FullScreenVariable()) {
+                    SwitchFullScreen(true);
+                }
+            }
+        }
+        break;
+    case WM_KILLFOCUS:
+        if (!m_closing) {
+            ClearInputState();
+        }
+        break;
+    case WM_CLOSE:
+    case WM_QUIT:
+        ExecuteCommand("exit");
+        return 0;
+    case WM_WINDOWPOSCHANGING: {
+        auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+        if (pos != nullptr && (pos->cx != m_outerWidth || pos->cy != m_outerHeight)) {
+            pos->x = m_outerX;
+            pos->y = m_outerY;
+            pos->cx = m_outerWidth;
+            pos->cy = m_outerHeight;
+        }
+        break;
+    }
+    case WM_KEYDOWN:
+        if (wParam == VK_LWIN || wParam == VK_RWIN) {
+            m_windowsKeyDown = true;
+        }
+        if (wParam == VK_TAB && m_windowsKeyDown && FullScreenVariable()) {
+            m_windowsKeyDown = false;
+            m_leavingByWinTab = true;
+            m_focusCount = 0;
+            SwitchFullScreen(false);
+        }
+        TypedKeyDown(static_cast<u16>(wParam));
+        break;
+    case WM_KEYUP:
+        if (wParam == VK_LWIN || wParam == VK_RWIN) {
+            m_windowsKeyDown = false;
+        }
+        TypedOtherKey();
+        break;
+    case WM_CHAR:
+        TypedCharacter(static_cast<u16>(wParam));
+        break;
+    case WM_SYSKEYDOWN:
+        TypedOtherKey();
+        if (wParam == VK_F4) {
+            break; // Alt+F4 comes back as SC_CLOSE
+        }
+        return 0;
+    case WM_SYSKEYUP:
+        TypedOtherKey();
+        return 0;
+    case WM_SYSCHAR:
+        return 0;
+    case WM_SYSCOMMAND:
+        return HandleSysCommand(window, wParam, lParam);
+    case WM_POWERBROADCAST:
+        if (wParam == PBT_APMSUSPEND) {
+            m_suspended = true;
+            return TRUE;
+        }
+        if (wParam == PBT_APMRESUMECRITICAL || wParam == PBT_APMRESUMESUSPEND || wParam == PBT_APMRESUMEAUTOMATIC) {
+            m_suspended = false;
+            return TRUE;
+        }
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT Window_WinOS::HandleSysCommand(HWND window, WPARAM wParam, LPARAM lParam)
+{
+    // Compared exactly: the low four bits are not masked.
+    switch (wParam) {
+    case SC_SIZE:
+        return 0;
+    case SC_MINIMIZE:
+        if (m_parent != nullptr) {
+            return 0;
+        }
+        m_minimized = true;
+        break;
+    case SC_MAXIMIZE:
+        if (m_parent != nullptr) {
+            return 0;
+        }
+        if (m_minimized) {
+            break;
+        }
+        if (!FullScreenVariable()) {
+            SwitchFullScreen(true);
+        }
+        return 0;
+    case SC_MAXIMIZE + 2: // the maximise by double-clicking the caption
+        return 0;
+    case SC_CLOSE:
+        ExecuteCommand("exit");
+        return 0;
+    case SC_RESTORE:
+        if (m_handle != nullptr) {
+            m_minimized = false;
+        }
+        break;
+    case SC_TASKLIST:
+    case SC_HOTKEY:
+    case SC_MONITORPOWER:
+        return 0;
+    case SC_SCREENSAVE:
+        if (FullScreenVariable()) {
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcW(window, WM_SYSCOMMAND, wParam, lParam);
+}
+
+} // namespace LumoraEngine
