@@ -2,6 +2,7 @@
 
 #include "engine/core/MessageManager.h"
 #include "engine/core/Random.h"
+#include "engine/core/TimerManager.h"
 #include "engine/core/ValueText.h"
 
 namespace LumoraEngine {
@@ -33,7 +34,8 @@ Engine::Engine(const EngineSettings& settings) : m_settings(std::make_unique<Eng
                                                 m_settings->logReopenPerMessage, m_settings->logFolder,
                                                 m_settings->logName));
 
-    // 5. SLOT (timers): TimerManager; install.
+    // 5. Timers.
+    TimerManager::Instance(new TimerManager());
 
     // 6. SLOT (files): FileManager from (baseFolder, userFolder, mountPacks); install. Mounts the packs.
 
@@ -83,7 +85,8 @@ Engine::~Engine()
 void Engine::Update()
 {
     // 1. SLOT (configuration): Config::BeginFrame.
-    // 2. SLOT (timers): TimerManager::Update.
+    // 2. The frame step is measured (at least 1 ms).
+    TimerManager::Instance()->Update();
     // 3. SLOT (window): the window's Update (message pump).
     // 4. SLOT (input): the input's Update.
     // 5. SLOT (GUI): GUIManager::Update.

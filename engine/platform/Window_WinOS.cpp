@@ -1,5 +1,7 @@
 #include "engine/platform/Window_WinOS.h"
 
+#include <algorithm>
+
 #include "engine/core/Config.h"
 #include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
@@ -15,8 +17,21 @@ namespace {
 
 const wchar_t* const kClassName = L"Lumora Engine window class";
 
-// The one window object, for the window procedure.
-Window_WinOS* g_window = nullptr;
+// The window procedure finds its object by handle; messages sent while a window is being created,
+// before its handle is known, go to the object under construction. There is one window in a run,
+// but an engine built again in the same process (tests) creates the next one before the holder
+// deletes the previous, so the class is shared by the live objects.
+std::vector<Window_WinOS*> g_windows;
+Window_WinOS* g_creating = nullptr;
+int g_classUsers = 0;
+
+void Forget(Window_WinOS* window)
+{
+    g_windows.erase(std::remove(g_windows.begin(), g_windows.end(), window), g_windows.end());
+    if (g_creating == window) {
+        g_creating = nullptr;
+    }
+}
 
 void Log(const wchar_t* text)
 {
@@ -58,7 +73,7 @@ Window_WinOS::Window_WinOS(const std::wstring& title, i32 width, i32 height, boo
                            i32 y, HWND parentWindow, i32 iconResource, u32 restoreMessage)
     : Window(title, width, height, fullScreen, centre, x, y), m_restoreMessage(restoreMessage)
 {
-    g_window = this;
+    g_creating = this;
     m_parent = parentWindow;
     Log(L" ");
     Log(L"Window creation:");
@@ -77,10 +92,11 @@ Window_WinOS::Window_WinOS(const std::wstring& title, i32 width, i32 height, boo
     wc.lpszMenuName = nullptr;
     wc.lpszClassName = kClassName;
     Log(L"...Registering the window class...");
-    if (RegisterClassW(&wc) == 0) {
-        g_window = nullptr;
+    if (g_classUsers == 0 && RegisterClassW(&wc) == 0) {
+        Forget(this);
         Fatal(L"Failed to register the window class");
     }
+    ++g_classUsers;
 
     DWORD style = 0;
     DWORD exStyle = 0;
@@ -93,18 +109,20 @@ Window_WinOS::Window_WinOS(const std::wstring& title, i32 width, i32 height, boo
                                m_outerX, m_outerY, m_outerWidth, m_outerHeight, m_parent, nullptr, m_instance,
                                nullptr);
     if (m_handle == nullptr) {
-        UnregisterClassW(kClassName, m_instance);
-        g_window = nullptr;
+        ReleaseClass();
+        Forget(this);
         Fatal(L"Failed to create window");
     }
+    g_windows.push_back(this);
+    g_creating = nullptr;
     SetWindowPos(m_handle, m_fullScreen ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 
     Log(L"...Creating a device context...");
     m_dc = GetDC(m_handle);
     if (m_dc == nullptr) {
         DestroyWindow(m_handle);
-        UnregisterClassW(kClassName, m_instance);
-        g_window = nullptr;
+        ReleaseClass();
+        Forget(this);
         Fatal(L"Failed to create a device context");
     }
 
@@ -138,9 +156,14 @@ Window_WinOS::~Window_WinOS()
         m_handle = nullptr;
     }
     Log(L"...Unregistering class...");
-    UnregisterClassW(kClassName, m_instance);
-    if (g_window == this) {
-        g_window = nullptr;
+    ReleaseClass();
+    Forget(this);
+}
+
+void Window_WinOS::ReleaseClass()
+{
+    if (g_classUsers > 0 && --g_classUsers == 0) {
+        UnregisterClassW(kClassName, m_instance);
     }
 }
 
@@ -314,10 +337,15 @@ bool Window_WinOS::HasFocus()
 
 LRESULT Window_WinOS::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (g_window == nullptr) {
-        return DefWindowProcW(window, message, wParam, lParam);
+    for (Window_WinOS* object : g_windows) {
+        if (object->m_handle == window) {
+            return object->HandleMessage(window, message, wParam, lParam);
+        }
     }
-    return g_window->HandleMessage(window, message, wParam, lParam);
+    if (g_creating != nullptr) {
+        return g_creating->HandleMessage(window, message, wParam, lParam);
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 LRESULT Window_WinOS::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

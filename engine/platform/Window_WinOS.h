@@ -36,6 +36,8 @@ private:
     // Styles for full screen or windowed, the work area, and the outer rectangle for the current size.
     void ComputeFrame(DWORD& style, DWORD& exStyle, bool fullScreen);
     void ExecuteCommand(const char* name);
+    // Unregisters the window class when no other window object uses it.
+    void ReleaseClass();
 
     u32 m_restoreMessage = 0;
     std::vector<HWND> m_ancestors;

@@ -370,6 +370,23 @@ TEST_F(WindowTest, RestoreMessageOfASecondCopyBringsTheWindowBack)
     EXPECT_TRUE(window->HasFocus());
 }
 
+TEST_F(WindowTest, ANewWindowMayBeBuiltBeforeTheOldOneGoes)
+{
+    // An engine built again in one process makes its window before the holder deletes the old one.
+    Create();
+    auto second = std::make_unique<Window_WinOS>(L"Second", 640, 480, false, true, 0, 0, nullptr, 0, 0);
+    window.reset();
+    config->SetCommandState("exit", CommandIdle);
+    PostMessageW(second->GetHandle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    PostMessageW(second->GetHandle(), WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
+    second->Update();
+    EXPECT_TRUE(Pending("exit"));
+    EXPECT_TRUE(second->IsSuspended());
+    second.reset();
+    Create(); // the class was released with the last window and registers again
+    EXPECT_NE(Handle(), nullptr);
+}
+
 TEST_F(WindowTest, CursorsFromResourcesAndWallpaper)
 {
     Create();
