@@ -1,18 +1,12 @@
 #include "engine/engine/Engine.h"
 
+#include "engine/core/Config.h"
 #include "engine/core/MessageManager.h"
 #include "engine/core/Random.h"
 #include "engine/core/TimerManager.h"
 #include "engine/core/ValueText.h"
 
 namespace LumoraEngine {
-
-namespace {
-
-// Stands for the "exit" command until the console-variable registry is installed here.
-bool g_exitPending = false;
-
-} // namespace
 
 // Each manager's constructor finds the managers created before it through their holders, so the order
 // is binding: the log before everything, the configuration before the window and the render system,
@@ -39,11 +33,16 @@ Engine::Engine(const EngineSettings& settings) : m_settings(std::make_unique<Eng
 
     // 6. SLOT (files): FileManager from (baseFolder, userFolder, mountPacks); install. Mounts the packs.
 
-    // 7. SLOT (configuration): Config from (settingsFolder, settingsFileName, resetFullScreenAfterLoading,
-    //    fullScreenDefault); install; then Config::LoadIni.
+    // 7. Configuration: the engine's variables, then the settings file.
+    Config* config = Config::Instance(new Config(m_settings->settingsFolder, m_settings->settingsFileName,
+                                                 m_settings->resetFullScreenAfterLoading,
+                                                 m_settings->fullScreenDefault));
+    config->LoadIni();
 
-    // 8. SLOT (configuration): Config::ParseDisplayMode of displayMode into the window's width and
-    //    height; the bit depth is not used.
+    // 8. The window's size from the display mode; the bit depth is not used.
+    u32 width = 0;
+    u32 height = 0;
+    Config::ParseDisplayMode(m_settings->displayMode, &width, &height, nullptr);
 
     // 9. SLOT (texture info table): TextureInfoBox; install. Inside a handler that drops every Error
     //    (a fatal one included): without the table start-up goes on.
@@ -76,7 +75,10 @@ Engine::~Engine()
 {
     // 1. SLOT (window): Window::SetClosing, so focus loss no longer clears the input state.
 
-    // 2. SLOT (configuration): when saveSettingsAtExit, Config::SaveIni.
+    // 2. The settings file, when asked for.
+    if (m_settings->saveSettingsAtExit) {
+        Config::Instance()->SaveIni();
+    }
 
     // 3. The owned settings record goes with m_settings.
     // 4. COM: nothing to end on this platform.
@@ -84,7 +86,8 @@ Engine::~Engine()
 
 void Engine::Update()
 {
-    // 1. SLOT (configuration): Config::BeginFrame.
+    // 1. A pending "reset_config" runs; the changed flags of tracked variables are set.
+    Config::Instance()->BeginFrame();
     // 2. The frame step is measured (at least 1 ms).
     TimerManager::Instance()->Update();
     // 3. SLOT (window): the window's Update (message pump).
@@ -120,7 +123,8 @@ void Engine::EndFrame()
     // 1. SLOT (models): ModelManager::Present.
     // 2. SLOT (input): when "PRINTSCRN" went down this frame, "sc_take_screenshot" pending.
     // 3. SLOT (input): the input's EndFrame.
-    // 4. SLOT (configuration): Config::EndFrame.
+    // 4. Every changed flag is cleared.
+    Config::Instance()->EndFrame();
 
     // 5. Logged in every frame that ends with "exit" pending.
     if (IsQuitting()) {
@@ -128,9 +132,9 @@ void Engine::EndFrame()
     }
 }
 
-void Engine::Quit() { g_exitPending = true; }
+void Engine::Quit() { Config::Instance()->SetCommandState("exit", CommandPending); }
 
-bool Engine::IsQuitting() const { return g_exitPending; }
+bool Engine::IsQuitting() const { return Config::Instance()->GetCommandState("exit") == CommandPending; }
 
 std::wstring Engine::GetTitle() const
 {

@@ -4,8 +4,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/Config.h"
 #include "engine/core/MessageManager.h"
 #include "engine/core/Random.h"
+#include "engine/core/TextTools.h"
 #include "engine/engine/Engine.h"
 
 using namespace LumoraEngine;
@@ -106,6 +108,7 @@ TEST(Engine, QuitLogsExitingAndClearsMessagesEachFrame)
 
         engine.Quit();
         EXPECT_TRUE(engine.IsQuitting());
+        EXPECT_EQ(Config::Instance()->GetCommandState("exit"), CommandPending);
         engine.Update();
         engine.UpdateSystems();
         engine.Render();
@@ -118,4 +121,33 @@ TEST(Engine, QuitLogsExitingAndClearsMessagesEachFrame)
     EXPECT_NE(ReadAll(dir.path / "Host.html").find("<BR>Exiting...<BR><BR>"), std::string::npos);
     // Leave a file-less log for the tests that follow.
     MessageManager::Instance(new MessageManager(L"tests", false, false, L"", L""));
+}
+
+TEST(Engine, ExitCommandAndConfigurationPhases)
+{
+    EngineSettings s;
+    Engine engine(s);
+    Config* config = Config::Instance();
+    ASSERT_NE(config, nullptr);
+    // A nameless engine's settings file is named after the engine.
+    const std::wstring ini = config->GetIniPath();
+    EXPECT_TRUE(ini.ends_with(L"Lumora Engine.ini")) << WideToString(ini);
+
+    // "exit" set pending from elsewhere (console, window) ends the loop the same way.
+    EXPECT_FALSE(engine.IsQuitting());
+    config->SetCommandState("exit", CommandPending);
+    EXPECT_TRUE(engine.IsQuitting());
+    config->SetCommandState("exit", CommandIdle);
+    EXPECT_FALSE(engine.IsQuitting());
+
+    // Update marks tracked variables that changed; EndFrame clears the marks.
+    i32* value = nullptr;
+    config->RegisterNumber("t_engine_phase", VariableInt, false, false, &value, "1", true);
+    *value = 2;
+    engine.Update();
+    EXPECT_TRUE(config->HasChanged("t_engine_phase"));
+    engine.UpdateSystems();
+    engine.Render();
+    engine.EndFrame();
+    EXPECT_FALSE(config->HasChanged("t_engine_phase"));
 }
