@@ -1,10 +1,12 @@
 #include "engine/engine/Engine.h"
 
 #include "engine/core/Config.h"
+#include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
 #include "engine/core/Random.h"
 #include "engine/core/TimerManager.h"
 #include "engine/core/ValueText.h"
+#include "engine/platform/SoundSystem_BASS.h"
 
 namespace LumoraEngine {
 
@@ -61,8 +63,13 @@ Engine::Engine(const EngineSettings& settings) : m_settings(std::make_unique<Eng
 
     // 18. SLOT (input): Controls_DI8 with buffered reading on; install.
 
-    // 19. SLOT (sound): inside one handler that drops every Error: SoundSystem_BASS, install; then
+    // 19. Sound, inside one handler that drops every Error: SoundSystem_BASS, install; then
     //     SoundManager, install. When the sound system fails neither is installed; the game runs silent.
+    try {
+        SoundSystem::Instance(new SoundSystem_BASS());
+        SoundManager::Instance(new SoundManager());
+    } catch (const Error&) {
+    }
 
     // 20. SLOT (GUI): GUIManager; install.
 
@@ -107,8 +114,14 @@ void Engine::UpdateSystems()
     // 4. SLOT (sprite groups): SpriteGroupManager::Update.
     // 5. SLOT (lights): LightManager::Update.
     // 6. SLOT (shaders): ShaderManager::Update.
-    // 7. SLOT (sound): the sound system's Update, when one is held.
-    // 8. SLOT (sound): SoundManager::SetEnabled(true), when one is held.
+    // 7. The sound system's Update, when one is held.
+    if (SoundSystem* sound = SoundSystem::Instance()) {
+        sound->Update();
+    }
+    // 8. SoundManager::SetEnabled(true), when one is held: carries out the frame's deferred requests.
+    if (SoundManager* sounds = SoundManager::Instance()) {
+        sounds->SetEnabled(true);
+    }
 }
 
 void Engine::Render()

@@ -81,8 +81,9 @@ TEST(Engine, InstallsLogFirstAndSeedsRandom)
     const Engine engine(s);
     // The log is the engine's, titled by the game name.
     ASSERT_NE(MessageManager::Instance(), nullptr);
+    const u32 startUpLines = MessageManager::Instance()->GetMessageCount(); // managers that log their start
     MessageManager::Instance()->Log(L"x");
-    EXPECT_EQ(MessageManager::Instance()->GetMessageCount(), 1u);
+    EXPECT_EQ(MessageManager::Instance()->GetMessageCount(), startUpLines + 1);
     // Construction ends by seeding with 1234.
     EXPECT_EQ(Random(), 14070u);
 }

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/engine/Engine.h"
+#include "engine/platform/Sound.h"
+#include "support/WavWriter.h"
+
+using namespace LumoraEngine;
+
+namespace {
+
+// Each case runs in a fresh process: the sound holders of one program are filled once.
+class EngineSoundDeathTest : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+// The engine installs the sound system and manager; its system phase carries out deferred requests.
+int RunWithSound()
+{
+    std::filesystem::path file = std::filesystem::temp_directory_path() / ("lm_engine_sound_" + std::to_string(::getpid()) + ".wav");
+    std::vector<std::uint8_t> bytes = test_support::BuildWav(1, 1, 44100, 16, std::vector<std::uint8_t>(88200, 0));
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    int result = 0;
+    {
+        Engine engine{EngineSettings()};
+        SoundManager* manager = SoundManager::Instance();
+        if (SoundSystem::Instance() == nullptr || manager == nullptr) {
+            result = 1;
+        } else {
+            Sound* sound = manager->CreateSound(file.string(), false, false);
+            manager->Play(sound, false);
+            engine.Update();
+            if (sound->GetState() != Sound::Stopped) {
+                result = 2;
+            }
+            engine.UpdateSystems();
+            if (sound->GetState() != Sound::Playing) {
+                result = 3;
+            }
+            manager->DestroySound(sound);
+        }
+    }
+    std::filesystem::remove(file);
+    return result;
+}
+
+int RunWithoutDevice()
+{
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    int result = 0;
+    {
+        Engine engine{EngineSettings()};
+        if (SoundSystem::Instance() != nullptr || SoundManager::Instance() != nullptr) {
+            result = 1;
+        }
+        engine.Update();
+        engine.UpdateSystems(); // skips sound without error
+        engine.Render();
+        engine.EndFrame();
+    }
+    return result;
+}
+
+TEST_F(EngineSoundDeathTest, InstallsSoundAndRunsDeferredRequestsInTheSystemPhase)
+{
+    EXPECT_EXIT(std::exit(RunWithSound()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(EngineSoundDeathTest, NoSoundDeviceLeavesTheHoldersEmpty)
+{
+    EXPECT_EXIT(std::exit(RunWithoutDevice()), ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
