@@ -1,0 +1,129 @@
+#pragma once
+
+// Hooks into the software Direct3D 8 device that a driver never offers: the capabilities and
+// formats the next interface reports, scripted results of device calls (a lost device, a failing
+// reset), a log of the calls made, and read-back of the back buffer and of the presented frame.
+
+#include "compat/d3d8/d3d8.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace D3D8Test {
+
+// What Direct3DCreate8 and the interfaces it makes report. Applies to interfaces created afterwards.
+struct Config {
+    DWORD maxSimultaneousTextures = 8; // kept within 4 to 8
+    DWORD maxTextureWidth = 4096;
+    DWORD maxTextureHeight = 4096;
+    DWORD maxAnisotropy = 16;
+    bool hardwareTransformAndLight = true;
+    bool failCreate = false;           // Direct3DCreate8 returns null
+    std::vector<D3DFORMAT> textureFormats{D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_DXT1, D3DFMT_DXT2,
+                                          D3DFMT_DXT3,     D3DFMT_DXT4,     D3DFMT_DXT5};
+};
+
+void SetConfig(const Config& config);
+Config GetConfig();
+void ResetConfig();
+
+// Every call of the interface, device and textures, in order.
+enum class Call {
+    GetDeviceCaps,
+    CheckDeviceFormat,
+    CreateDevice,
+    TestCooperativeLevel,
+    Reset,
+    Present,
+    CreateTexture,
+    BeginScene,
+    EndScene,
+    Clear,
+    SetTransform,
+    SetMaterial,
+    SetLight,
+    LightEnable,
+    SetRenderState,
+    SetTexture,
+    SetTextureStageState,
+    SetVertexShader,
+    DrawIndexedPrimitiveUP,
+    LockRect,
+    UnlockRect,
+    Count
+};
+
+const char* CallName(Call call);
+
+struct CallRecord {
+    Call call = Call::Count;
+    // Integer arguments in the order of the call (state, value, stage, ...). Textures appear as their
+    // serial number (1, 2, ... in creation order; 0 for null).
+    std::vector<std::uint64_t> args;
+    // Float arguments: matrices (16, row by row), materials (17), lights (Type as float then the rest).
+    std::vector<float> values;
+    HRESULT result = D3D_OK;
+
+    // "SetRenderState(D3DRS_ZENABLE, 1)" style text, for assertions and failure messages.
+    std::string ToString() const;
+};
+
+// The log is off until enabled (a running game would grow it without end).
+void EnableCallLog(bool enable);
+const std::vector<CallRecord>& CallLog();
+void ClearCallLog();
+// The log's records of one kind, as text.
+std::vector<std::string> CallLogText(Call only = Call::Count);
+
+// Scripted results: the next calls of that kind return these codes in order instead of their own.
+// A failure code makes the call do nothing; a success code makes it do its work even where the
+// device state would refuse it (a Reset on a device that is not yet resettable). Interface calls
+// (CreateDevice, CheckDeviceFormat, GetDeviceCaps) and texture calls (LockRect, UnlockRect) are
+// scripted with device == null.
+void ScriptResults(IDirect3DDevice8* device, Call call, std::vector<HRESULT> results);
+void ClearScripts();
+
+// The device's own loss state. Lost: TestCooperativeLevel answers D3DERR_DEVICELOST, Present
+// answers D3DERR_DEVICELOST, Reset fails, drawing is skipped. NotReset: as lost, but
+// TestCooperativeLevel answers D3DERR_DEVICENOTRESET and Reset succeeds.
+enum class DeviceState { Operational, Lost, NotReset };
+void SetDeviceState(IDirect3DDevice8* device, DeviceState state);
+DeviceState GetDeviceState(IDirect3DDevice8* device);
+
+// A picture read back from the device: 0xAARRGGBB words, row by row from the top; alpha is 0xFF
+// (the back buffer has none).
+struct Image {
+    UINT width = 0;
+    UINT height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    std::uint32_t At(UINT x, UINT y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+Image ReadBackBuffer(IDirect3DDevice8* device);
+// The frame of the last successful Present (empty before the first one).
+Image ReadPresentedFrame(IDirect3DDevice8* device);
+unsigned PresentCount(IDirect3DDevice8* device);
+// Depth values (0 to 65535) row by row from the top; empty without a depth buffer.
+std::vector<std::uint16_t> ReadDepthBuffer(IDirect3DDevice8* device);
+
+// Device state as last set.
+DWORD GetRenderState(IDirect3DDevice8* device, D3DRENDERSTATETYPE state);
+DWORD GetTextureStageState(IDirect3DDevice8* device, DWORD stage, D3DTEXTURESTAGESTATETYPE type);
+D3DMATRIX GetTransform(IDirect3DDevice8* device, D3DTRANSFORMSTATETYPE state);
+IDirect3DBaseTexture8* GetTexture(IDirect3DDevice8* device, DWORD stage); // no reference added
+D3DPRESENT_PARAMETERS GetPresentParameters(IDirect3DDevice8* device);
+HWND GetFocusWindow(IDirect3DDevice8* device);
+DWORD GetBehaviorFlags(IDirect3DDevice8* device);
+ULONG GetRefCount(IDirect3DBaseTexture8* texture);
+ULONG GetRefCount(IDirect3DDevice8* device);
+// Live objects, for leak checks.
+unsigned LiveTextureCount();
+unsigned LiveDeviceCount();
+
+// Texture level sizes and the format.
+D3DFORMAT GetTextureFormat(IDirect3DBaseTexture8* texture);
+void GetLevelSize(IDirect3DBaseTexture8* texture, UINT level, UINT* width, UINT* height);
+
+} // namespace D3D8Test

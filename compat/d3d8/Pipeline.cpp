@@ -1,0 +1,689 @@
+#include "compat/d3d8/Pipeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace D3D8Soft {
+
+namespace {
+
+// ---- Small math ------------------------------------------------------------------------------------
+
+struct Mat4 {
+    double m[4][4];
+};
+
+Mat4 ToMat4(const D3DMATRIX& d)
+{
+    Mat4 r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            r.m[i][j] = d.m[i][j];
+    return r;
+}
+
+// Row-vector convention: p * (a * b) applies a first.
+Mat4 Mul(const Mat4& a, const Mat4& b)
+{
+    Mat4 r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+    return r;
+}
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
+{
+    if (b < 0) {
+        a = -a;
+        b = -b;
+    }
+    std::int64_t q = a / b;
+    if ((a % b) != 0 && a < 0)
+        --q;
+    return q;
+}
+
+std::int64_t CeilDiv(std::int64_t a, std::int64_t b)
+{
+    return -FloorDiv(-a, b);
+}
+
+// Double to integer with a bound, so that no garbage coordinate overflows the conversion.
+std::int64_t RoundBounded(double x, double bound)
+{
+    if (!(x > -bound))
+        x = -bound;
+    else if (!(x < bound))
+        x = bound;
+    return static_cast<std::int64_t>(std::floor(x + 0.5));
+}
+
+int ClampByte(double x)
+{
+    if (!(x > 0.0))
+        return 0;
+    if (x >= 255.0)
+        return 255;
+    return static_cast<int>(x + 0.5);
+}
+
+// Rounded x / 255 for 0 <= x.
+inline int Div255(int x)
+{
+    return (x + 127) / 255;
+}
+
+struct Px {
+    int r, g, b, a;
+};
+
+inline Px Unpack(std::uint32_t c)
+{
+    return Px{static_cast<int>((c >> 16) & 255u), static_cast<int>((c >> 8) & 255u), static_cast<int>(c & 255u),
+              static_cast<int>(c >> 24)};
+}
+
+// ---- Vertex lighting -------------------------------------------------------------------------------
+
+struct Vec3 {
+    double x, y, z;
+};
+
+Vec3 Sub(Vec3 a, Vec3 b)
+{
+    return Vec3{a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+double Dot(Vec3 a, Vec3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+Vec3 Normalized(Vec3 v)
+{
+    const double len = std::sqrt(Dot(v, v));
+    if (len <= 0.0)
+        return v;
+    return Vec3{v.x / len, v.y / len, v.z / len};
+}
+
+struct Rgba {
+    double r, g, b, a;
+};
+
+Rgba FromValue(const D3DCOLORVALUE& c)
+{
+    return Rgba{c.r, c.g, c.b, c.a};
+}
+
+Rgba FromColor(D3DCOLOR c)
+{
+    const double k = 1.0 / 255.0;
+    return Rgba{((c >> 16) & 255u) * k, ((c >> 8) & 255u) * k, (c & 255u) * k, (c >> 24) * k};
+}
+
+// Fixed-function lighting in world space (the view transform is rigid for the engine's cameras).
+Rgba LightVertex(const DrawState& s, Vec3 position, Vec3 normal, bool hasDiffuse, D3DCOLOR vertexColor)
+{
+    auto source = [&](DWORD which, const D3DCOLORVALUE& materialColor) {
+        if (s.colorVertex && which == D3DMCS_COLOR1 && hasDiffuse)
+            return FromColor(vertexColor);
+        return FromValue(materialColor);
+    };
+    const Rgba diffuse = source(s.diffuseSource, s.material.Diffuse);
+    const Rgba ambient = source(s.ambientSource, s.material.Ambient);
+    const Rgba emissive = source(s.emissiveSource, s.material.Emissive);
+    const Rgba global = FromColor(s.ambient);
+
+    if (s.normalizeNormals)
+        normal = Normalized(normal);
+    Rgba out{emissive.r + ambient.r * global.r, emissive.g + ambient.g * global.g, emissive.b + ambient.b * global.b,
+             diffuse.a};
+    for (const LightState& ls : s.lights) {
+        const D3DLIGHT8& l = ls.light;
+        Vec3 toLight;
+        double attenuation = 1.0;
+        double spot = 1.0;
+        if (l.Type == D3DLIGHT_DIRECTIONAL) {
+            toLight = Normalized(Vec3{-l.Direction.x, -l.Direction.y, -l.Direction.z});
+        } else if (l.Type == D3DLIGHT_POINT || l.Type == D3DLIGHT_SPOT) {
+            const Vec3 d = Sub(Vec3{l.Position.x, l.Position.y, l.Position.z}, position);
+            const double dist = std::sqrt(Dot(d, d));
+            if (dist > l.Range)
+                continue;
+            toLight = dist > 0.0 ? Vec3{d.x / dist, d.y / dist, d.z / dist} : Vec3{0, 0, 0};
+            const double denom = l.Attenuation0 + l.Attenuation1 * dist + l.Attenuation2 * dist * dist;
+            attenuation = denom > 0.0 ? 1.0 / denom : 1.0;
+            if (l.Type == D3DLIGHT_SPOT) {
+                const Vec3 dir = Normalized(Vec3{l.Direction.x, l.Direction.y, l.Direction.z});
+                const double rho = -Dot(toLight, dir);
+                const double cosTheta = std::cos(l.Theta * 0.5);
+                const double cosPhi = std::cos(l.Phi * 0.5);
+                if (rho <= cosPhi)
+                    spot = 0.0;
+                else if (rho < cosTheta)
+                    spot = std::pow((rho - cosPhi) / (cosTheta - cosPhi), static_cast<double>(l.Falloff));
+            }
+        } else {
+            continue;
+        }
+        const double k = attenuation * spot;
+        const double lambert = std::max(0.0, Dot(normal, toLight));
+        out.r += k * (ambient.r * l.Ambient.r + diffuse.r * l.Diffuse.r * lambert);
+        out.g += k * (ambient.g * l.Ambient.g + diffuse.g * l.Diffuse.g * lambert);
+        out.b += k * (ambient.b * l.Ambient.b + diffuse.b * l.Diffuse.b * lambert);
+    }
+    return out;
+}
+
+// ---- Triangle set-up -------------------------------------------------------------------------------
+
+constexpr int kMaxAttributes = ClipVertex::kAttributes; // z, q, then colour and uv
+constexpr int kSubBits = 4;
+constexpr int kSub = 1 << kSubBits;
+constexpr double kGuardPixels = 4096.0;
+
+struct ScreenVertex {
+    std::int64_t X, Y; // 28.4 fixed point
+    double a[kMaxAttributes];
+};
+
+// Attribute planes: a(x, y) = base + dx * x + dy * y at pixel centres (integer x, y).
+// Attribute 0 is the screen depth, 1 is 1/w, then colour (0..255) and uv per stage, each multiplied
+// by 1/w when the triangle is drawn with perspective correction.
+struct TriSetup {
+    int count = 0;
+    bool perspective = false;
+    double base[kMaxAttributes];
+    double dx[kMaxAttributes];
+    double dy[kMaxAttributes];
+};
+
+// ---- Pixel stage -----------------------------------------------------------------------------------
+
+inline int WrapOrClamp(std::int64_t i, int size, DWORD mode)
+{
+    if (mode == D3DTADDRESS_CLAMP)
+        return static_cast<int>(std::clamp<std::int64_t>(i, 0, size - 1));
+    if ((size & (size - 1)) == 0)
+        return static_cast<int>(i & (size - 1));
+    const std::int64_t m = i % size;
+    return static_cast<int>(m < 0 ? m + size : m);
+}
+
+inline Px SamplePoint(const StageState& st, double u, double v)
+{
+    const SampleLevel& l = st.level;
+    // Texel coordinates snapped to 1/256 texel, then the texel whose square holds the point.
+    const std::int64_t fu = RoundBounded(u * l.width * 256.0, 1e15);
+    const std::int64_t fv = RoundBounded(v * l.height * 256.0, 1e15);
+    const int x = WrapOrClamp(fu >> 8, l.width, st.addressU);
+    const int y = WrapOrClamp(fv >> 8, l.height, st.addressV);
+    return Unpack(l.texels[static_cast<std::size_t>(y) * l.width + x] | l.alphaOr);
+}
+
+inline Px Argument(DWORD arg, const Px& diffuse, const Px& current, const Px& texel, const Px& factor)
+{
+    Px p;
+    switch (arg & D3DTA_SELECTMASK) {
+    case D3DTA_DIFFUSE: p = diffuse; break;
+    case D3DTA_CURRENT: p = current; break;
+    case D3DTA_TEXTURE: p = texel; break;
+    case D3DTA_TFACTOR: p = factor; break;
+    default: p = Px{0, 0, 0, 0}; break; // no specular or temporary register
+    }
+    if (arg & D3DTA_COMPLEMENT)
+        p = Px{255 - p.r, 255 - p.g, 255 - p.b, 255 - p.a};
+    if (arg & D3DTA_ALPHAREPLICATE)
+        p = Px{p.a, p.a, p.a, p.a};
+    return p;
+}
+
+inline int Combine(DWORD op, int a, int b)
+{
+    switch (op) {
+    case D3DTOP_SELECTARG2: return b;
+    case D3DTOP_MODULATE: return Div255(a * b);
+    case D3DTOP_MODULATE2X: return std::min(255, Div255(2 * a * b));
+    case D3DTOP_MODULATE4X: return std::min(255, Div255(4 * a * b));
+    case D3DTOP_ADD: return std::min(255, a + b);
+    case D3DTOP_ADDSIGNED: return std::clamp(a + b - 128, 0, 255);
+    case D3DTOP_SUBTRACT: return std::max(0, a - b);
+    default: return a; // SELECTARG1 and operations the device does not offer
+    }
+}
+
+// The texture stage chain for one pixel. uvw holds u/w, v/w (or u, v) per stage; w is the pixel's w.
+inline Px Shade(const DrawState& s, const Px& diffuse, const double* uv, double w)
+{
+    Px current = diffuse;
+    const Px factor = Unpack(s.textureFactor);
+    for (int i = 0; i < s.stageCount; ++i) {
+        const StageState& st = s.stages[i];
+        Px texel{255, 255, 255, 255};
+        if (st.hasTexture)
+            texel = SamplePoint(st, uv[2 * i] * w, uv[2 * i + 1] * w);
+        const Px c1 = Argument(st.colorArg1, diffuse, current, texel, factor);
+        const Px c2 = Argument(st.colorArg2, diffuse, current, texel, factor);
+        Px next;
+        next.r = Combine(st.colorOp, c1.r, c2.r);
+        next.g = Combine(st.colorOp, c1.g, c2.g);
+        next.b = Combine(st.colorOp, c1.b, c2.b);
+        if (st.alphaOp == D3DTOP_DISABLE) {
+            next.a = current.a;
+        } else {
+            const Px a1 = Argument(st.alphaArg1, diffuse, current, texel, factor);
+            const Px a2 = Argument(st.alphaArg2, diffuse, current, texel, factor);
+            next.a = Combine(st.alphaOp, a1.a, a2.a);
+        }
+        current = next;
+    }
+    return current;
+}
+
+inline bool DepthPass(DWORD func, std::uint16_t z, std::uint16_t stored)
+{
+    switch (func) {
+    case D3DCMP_NEVER: return false;
+    case D3DCMP_LESS: return z < stored;
+    case D3DCMP_EQUAL: return z == stored;
+    case D3DCMP_LESSEQUAL: return z <= stored;
+    case D3DCMP_GREATER: return z > stored;
+    case D3DCMP_NOTEQUAL: return z != stored;
+    case D3DCMP_GREATEREQUAL: return z >= stored;
+    default: return true;
+    }
+}
+
+// Blend factor for one channel; the target has no alpha, so destination alpha reads as one.
+inline int Factor(DWORD f, int src, int srcAlpha, int dst)
+{
+    switch (f) {
+    case D3DBLEND_ONE: return 255;
+    case D3DBLEND_SRCCOLOR: return src;
+    case D3DBLEND_INVSRCCOLOR: return 255 - src;
+    case D3DBLEND_SRCALPHA: return srcAlpha;
+    case D3DBLEND_INVSRCALPHA: return 255 - srcAlpha;
+    case D3DBLEND_DESTALPHA: return 255;
+    case D3DBLEND_INVDESTALPHA: return 0;
+    case D3DBLEND_DESTCOLOR: return dst;
+    case D3DBLEND_INVDESTCOLOR: return 255 - dst;
+    case D3DBLEND_SRCALPHASAT: return 0; // min(source alpha, 1 - destination alpha)
+    default: return 0;                   // ZERO and unknown factors
+    }
+}
+
+inline std::uint32_t Blend(const DrawState& s, const Px& src, std::uint32_t dstWord)
+{
+    DWORD fs = s.srcBlend;
+    DWORD fd = s.destBlend;
+    if (fs == D3DBLEND_BOTHSRCALPHA) {
+        fs = D3DBLEND_SRCALPHA;
+        fd = D3DBLEND_INVSRCALPHA;
+    } else if (fs == D3DBLEND_BOTHINVSRCALPHA) {
+        fs = D3DBLEND_INVSRCALPHA;
+        fd = D3DBLEND_SRCALPHA;
+    }
+    const Px dst = Unpack(dstWord);
+    auto channel = [&](int sc, int dc) {
+        const int v = (sc * Factor(fs, sc, src.a, dc) + dc * Factor(fd, sc, src.a, dc) + 127) / 255;
+        return std::min(255, v);
+    };
+    return 0xFF000000u | static_cast<std::uint32_t>(channel(src.r, dst.r)) << 16 |
+           static_cast<std::uint32_t>(channel(src.g, dst.g)) << 8 | static_cast<std::uint32_t>(channel(src.b, dst.b));
+}
+
+// ---- Span routines ---------------------------------------------------------------------------------
+
+using SpanRoutine = void (*)(const DrawState& s, const TriSetup& t, int y, int x0, int x1);
+
+// Every state combination: depth, perspective-correct colour and uv, the stage chain, blending.
+void SpanGeneral(const DrawState& s, const TriSetup& t, int y, int x0, int x1)
+{
+    double a[kMaxAttributes];
+    for (int k = 0; k < t.count; ++k)
+        a[k] = t.base[k] + t.dx[k] * x0 + t.dy[k] * y;
+    std::uint32_t* color = s.target.color + static_cast<std::size_t>(y) * s.target.width;
+    std::uint16_t* depth =
+        s.target.depth != nullptr ? s.target.depth + static_cast<std::size_t>(y) * s.target.width : nullptr;
+    for (int x = x0; x <= x1; ++x) {
+        std::uint16_t z = 0;
+        bool visible = true;
+        if (s.zTest) {
+            z = static_cast<std::uint16_t>(std::clamp(a[0], 0.0, 1.0) * 65535.0 + 0.5);
+            visible = DepthPass(s.zFunc, z, depth[x]);
+        }
+        if (visible) {
+            const double w = t.perspective ? 1.0 / a[1] : 1.0;
+            const Px diffuse{ClampByte(a[2] * w), ClampByte(a[3] * w), ClampByte(a[4] * w), ClampByte(a[5] * w)};
+            const Px src = Shade(s, diffuse, a + 6, w);
+            if (s.zWrite)
+                depth[x] = z;
+            if (s.blend)
+                color[x] = Blend(s, src, color[x]);
+            else
+                color[x] = 0xFF000000u | static_cast<std::uint32_t>(src.r) << 16 |
+                           static_cast<std::uint32_t>(src.g) << 8 | static_cast<std::uint32_t>(src.b);
+        }
+        for (int k = 0; k < t.count; ++k)
+            a[k] += t.dx[k];
+    }
+}
+
+SpanRoutine SelectSpanRoutine(const DrawState&)
+{
+    return &SpanGeneral;
+}
+
+// ---- Rasterization ---------------------------------------------------------------------------------
+
+// Fills a triangle whose fixed-point area is positive (clockwise on screen, y down). A pixel is
+// covered when its centre (integer coordinates) lies inside, or on a top or left edge.
+void RasterTriangle(const DrawState& s, SpanRoutine span, const ScreenVertex& v0, const ScreenVertex& v1,
+                    const ScreenVertex& v2, int attributeCount, bool perspective)
+{
+    const ScreenVertex* v[3] = {&v0, &v1, &v2};
+
+    // Attribute planes from the snapped positions.
+    TriSetup t;
+    t.count = attributeCount;
+    t.perspective = perspective;
+    const double x0 = static_cast<double>(v0.X) / kSub, y0 = static_cast<double>(v0.Y) / kSub;
+    const double x1 = static_cast<double>(v1.X) / kSub, y1 = static_cast<double>(v1.Y) / kSub;
+    const double x2 = static_cast<double>(v2.X) / kSub, y2 = static_cast<double>(v2.Y) / kSub;
+    const double det = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
+    for (int k = 0; k < attributeCount; ++k) {
+        const double d1 = v1.a[k] - v0.a[k];
+        const double d2 = v2.a[k] - v0.a[k];
+        double dx = (d1 * (y2 - y0) - d2 * (y1 - y0)) / det;
+        double dy = (d2 * (x1 - x0) - d1 * (x2 - x0)) / det;
+        if (d1 == 0.0 && d2 == 0.0)
+            dx = dy = 0.0; // constant attributes stay exact
+        t.dx[k] = dx;
+        t.dy[k] = dy;
+        t.base[k] = v0.a[k] - dx * x0 - dy * y0;
+    }
+
+    struct Edge {
+        std::int64_t xa, ya, dx, dy;
+        std::int64_t threshold; // 0 for top and left edges, 1 otherwise
+    } edges[3];
+    for (int i = 0; i < 3; ++i) {
+        const ScreenVertex& a = *v[i];
+        const ScreenVertex& b = *v[(i + 1) % 3];
+        Edge& e = edges[i];
+        e.xa = a.X;
+        e.ya = a.Y;
+        e.dx = b.X - a.X;
+        e.dy = b.Y - a.Y;
+        const bool topLeft = e.dy < 0 || (e.dy == 0 && e.dx > 0);
+        e.threshold = topLeft ? 0 : 1;
+    }
+
+    const std::int64_t minY = std::min({v0.Y, v1.Y, v2.Y});
+    const std::int64_t maxY = std::max({v0.Y, v1.Y, v2.Y});
+    const std::int64_t rowFirst = std::max<std::int64_t>(CeilDiv(minY, kSub), 0);
+    const std::int64_t rowLast = std::min<std::int64_t>(FloorDiv(maxY, kSub), s.target.height - 1);
+    for (std::int64_t py = rowFirst; py <= rowLast; ++py) {
+        const std::int64_t Py = py * kSub;
+        std::int64_t left = 0;
+        std::int64_t right = s.target.width - 1;
+        for (const Edge& e : edges) {
+            // Inside: (Py - ya) * dx - (16 px - xa) * dy >= threshold.
+            const std::int64_t k = (Py - e.ya) * e.dx - e.threshold;
+            if (e.dy == 0) {
+                if (k < 0)
+                    right = -1;
+            } else if (e.dy > 0) {
+                right = std::min(right, FloorDiv(e.xa + FloorDiv(k, e.dy), kSub));
+            } else {
+                left = std::max(left, CeilDiv(e.xa + CeilDiv(k, e.dy), kSub));
+            }
+        }
+        if (left <= right)
+            span(s, t, static_cast<int>(py), static_cast<int>(left), static_cast<int>(right));
+    }
+}
+
+} // namespace
+
+// ---- Vertex processing -----------------------------------------------------------------------------
+
+void Pipeline::ProcessVertices(const DrawState& s, const DrawCall& call)
+{
+    m_vertices.resize(call.vertexCount);
+    m_attributeCount = 8 + 2 * s.stageCount;
+    const Mat4 world = ToMat4(s.world);
+    const Mat4 wvp = Mul(Mul(world, ToMat4(s.view)), ToMat4(s.projection));
+    const bool hasDiffuse = (call.fvf & D3DFVF_DIFFUSE) != 0;
+    const std::size_t uvOffset = hasDiffuse ? 28 : 24;
+
+    for (UINT i = 0; i < call.vertexCount; ++i) {
+        const std::uint8_t* p = call.vertices + static_cast<std::size_t>(call.minVertex + i) * call.stride;
+        float pos[3];
+        float normal[3];
+        float uv[2];
+        D3DCOLOR vertexColor = 0xFFFFFFFFu;
+        std::memcpy(pos, p, sizeof pos);
+        std::memcpy(normal, p + 12, sizeof normal);
+        if (hasDiffuse)
+            std::memcpy(&vertexColor, p + 24, sizeof vertexColor);
+        std::memcpy(uv, p + uvOffset, sizeof uv);
+
+        ClipVertex& out = m_vertices[i];
+        for (int j = 0; j < 4; ++j)
+            out.v[j] = static_cast<float>(pos[0] * wvp.m[0][j] + pos[1] * wvp.m[1][j] + pos[2] * wvp.m[2][j] +
+                                          wvp.m[3][j]);
+
+        if (s.lighting) {
+            const Vec3 wp{pos[0] * world.m[0][0] + pos[1] * world.m[1][0] + pos[2] * world.m[2][0] + world.m[3][0],
+                          pos[0] * world.m[0][1] + pos[1] * world.m[1][1] + pos[2] * world.m[2][1] + world.m[3][1],
+                          pos[0] * world.m[0][2] + pos[1] * world.m[1][2] + pos[2] * world.m[2][2] + world.m[3][2]};
+            const Vec3 wn{normal[0] * world.m[0][0] + normal[1] * world.m[1][0] + normal[2] * world.m[2][0],
+                          normal[0] * world.m[0][1] + normal[1] * world.m[1][1] + normal[2] * world.m[2][1],
+                          normal[0] * world.m[0][2] + normal[1] * world.m[1][2] + normal[2] * world.m[2][2]};
+            const Rgba c = LightVertex(s, wp, wn, hasDiffuse, vertexColor);
+            out.v[4] = static_cast<float>(std::clamp(c.r, 0.0, 1.0) * 255.0);
+            out.v[5] = static_cast<float>(std::clamp(c.g, 0.0, 1.0) * 255.0);
+            out.v[6] = static_cast<float>(std::clamp(c.b, 0.0, 1.0) * 255.0);
+            out.v[7] = static_cast<float>(std::clamp(c.a, 0.0, 1.0) * 255.0);
+        } else {
+            out.v[4] = static_cast<float>((vertexColor >> 16) & 255u);
+            out.v[5] = static_cast<float>((vertexColor >> 8) & 255u);
+            out.v[6] = static_cast<float>(vertexColor & 255u);
+            out.v[7] = static_cast<float>(vertexColor >> 24);
+        }
+
+        for (int st = 0; st < s.stageCount; ++st) {
+            const StageState& stage = s.stages[st];
+            float u = uv[0];
+            float v = uv[1];
+            if (stage.transform) {
+                // 2D coordinates enter the matrix as (u, v, 1, 0).
+                u = uv[0] * stage.matrix[0][0] + uv[1] * stage.matrix[1][0] + stage.matrix[2][0];
+                v = uv[0] * stage.matrix[0][1] + uv[1] * stage.matrix[1][1] + stage.matrix[2][1];
+            }
+            out.v[8 + 2 * st] = u;
+            out.v[9 + 2 * st] = v;
+        }
+    }
+}
+
+// ---- Clipping and projection -----------------------------------------------------------------------
+
+namespace {
+
+constexpr int kPlanes = 7;
+constexpr double kMinW = 1e-6;
+
+struct ClipContext {
+    double guardX;
+    double guardY;
+};
+
+double PlaneDistance(const ClipVertex& v, int plane, const ClipContext& c)
+{
+    const double x = v.v[0], y = v.v[1], z = v.v[2], w = v.v[3];
+    switch (plane) {
+    case 0: return w - kMinW;
+    case 1: return z;            // near: z >= 0
+    case 2: return w - z;        // far: z <= w
+    case 3: return x + c.guardX * w;
+    case 4: return c.guardX * w - x;
+    case 5: return y + c.guardY * w;
+    default: return c.guardY * w - y;
+    }
+}
+
+unsigned OutCode(const ClipVertex& v, const ClipContext& c)
+{
+    unsigned code = 0;
+    for (int p = 0; p < kPlanes; ++p)
+        if (!(PlaneDistance(v, p, c) >= 0.0))
+            code |= 1u << p;
+    return code;
+}
+
+// The point where the edge from an inside vertex to an outside one meets the plane. Always computed
+// from the inside vertex, so that both triangles sharing the edge get the very same point.
+ClipVertex Intersect(const ClipVertex& in, double dIn, const ClipVertex& out, double dOut, int count)
+{
+    const double t = dIn / (dIn - dOut);
+    ClipVertex r;
+    for (int k = 0; k < count; ++k)
+        r.v[k] = static_cast<float>(in.v[k] + t * (static_cast<double>(out.v[k]) - in.v[k]));
+    return r;
+}
+
+} // namespace
+
+void Pipeline::DrawTriangle(const DrawState& s, const ClipVertex& a, const ClipVertex& b, const ClipVertex& c)
+{
+    for (const ClipVertex* v : {&a, &b, &c})
+        for (int k = 0; k < 4; ++k)
+            if (!std::isfinite(v->v[k]))
+                return;
+
+    const double halfW = s.target.width * 0.5;
+    const double halfH = s.target.height * 0.5;
+    ClipContext ctx{1.0 + kGuardPixels / halfW, 1.0 + kGuardPixels / halfH};
+    const int count = m_attributeCount;
+
+    constexpr int kMaxPoly = 3 + kPlanes + 2;
+    ClipVertex bufferA[kMaxPoly];
+    ClipVertex bufferB[kMaxPoly];
+    ClipVertex* poly = bufferA;
+    int n = 3;
+    const unsigned ca = OutCode(a, ctx), cb = OutCode(b, ctx), cc = OutCode(c, ctx);
+    if ((ca & cb & cc) != 0)
+        return;
+    poly[0] = a;
+    poly[1] = b;
+    poly[2] = c;
+    const unsigned any = ca | cb | cc;
+    if (any != 0) {
+        ClipVertex* other = bufferB;
+        for (int plane = 0; plane < kPlanes; ++plane) {
+            if ((any & (1u << plane)) == 0)
+                continue;
+            int m = 0;
+            for (int i = 0; i < n; ++i) {
+                const ClipVertex& p = poly[i];
+                const ClipVertex& q = poly[(i + 1) % n];
+                const double dp = PlaneDistance(p, plane, ctx);
+                const double dq = PlaneDistance(q, plane, ctx);
+                const bool pIn = dp >= 0.0;
+                const bool qIn = dq >= 0.0;
+                if (pIn)
+                    other[m++] = p;
+                if (pIn != qIn)
+                    other[m++] = pIn ? Intersect(p, dp, q, dq, count) : Intersect(q, dq, p, dp, count);
+            }
+            std::swap(poly, other);
+            n = m;
+            if (n < 3)
+                return;
+        }
+    }
+
+    // Projection to the screen: pixel centres at integer coordinates, y down.
+    bool perspective = false;
+    for (int i = 1; i < n; ++i)
+        if (poly[i].v[3] != poly[0].v[3])
+            perspective = true;
+    ScreenVertex screen[kMaxPoly];
+    const double bound = 1e12;
+    for (int i = 0; i < n; ++i) {
+        const ClipVertex& v = poly[i];
+        const double q = 1.0 / v.v[3];
+        const double sx = (v.v[0] * q + 1.0) * halfW;
+        const double sy = (1.0 - v.v[1] * q) * halfH;
+        ScreenVertex& o = screen[i];
+        o.X = RoundBounded(sx * kSub, bound);
+        o.Y = RoundBounded(sy * kSub, bound);
+        o.a[0] = v.v[2] * q;
+        o.a[1] = q;
+        const double k = perspective ? q : 1.0;
+        for (int j = 4; j < m_attributeCount; ++j)
+            o.a[j - 2] = v.v[j] * k;
+    }
+    const int attributes = 2 + (m_attributeCount - 4);
+
+    // Facing from the whole polygon: positive area is clockwise on the screen.
+    std::int64_t area = 0;
+    for (int i = 0; i < n; ++i) {
+        const ScreenVertex& p = screen[i];
+        const ScreenVertex& q = screen[(i + 1) % n];
+        area += p.X * q.Y - q.X * p.Y;
+    }
+    if (area == 0)
+        return;
+    if ((s.cull == D3DCULL_CW && area > 0) || (s.cull == D3DCULL_CCW && area < 0))
+        return;
+
+    const SpanRoutine span = SelectSpanRoutine(s);
+    for (int i = 1; i + 1 < n; ++i) {
+        const ScreenVertex& p0 = screen[0];
+        const ScreenVertex& p1 = area > 0 ? screen[i] : screen[i + 1];
+        const ScreenVertex& p2 = area > 0 ? screen[i + 1] : screen[i];
+        const std::int64_t fanArea = (p1.X - p0.X) * (p2.Y - p0.Y) - (p2.X - p0.X) * (p1.Y - p0.Y);
+        if (fanArea <= 0)
+            continue;
+        RasterTriangle(s, span, p0, p1, p2, attributes, perspective);
+    }
+}
+
+void Pipeline::Draw(const DrawState& s, const DrawCall& call)
+{
+    if (call.primitiveCount == 0 || s.target.color == nullptr)
+        return;
+    ProcessVertices(s, call);
+    auto index = [&](std::size_t k) -> UINT {
+        if (call.indices32) {
+            std::uint32_t i;
+            std::memcpy(&i, static_cast<const std::uint8_t*>(call.indices) + k * 4, 4);
+            return i - call.minVertex;
+        }
+        std::uint16_t i;
+        std::memcpy(&i, static_cast<const std::uint8_t*>(call.indices) + k * 2, 2);
+        return i - call.minVertex;
+    };
+    if (call.type == D3DPT_TRIANGLELIST) {
+        for (std::size_t p = 0; p < call.primitiveCount; ++p)
+            DrawTriangle(s, m_vertices[index(3 * p)], m_vertices[index(3 * p + 1)], m_vertices[index(3 * p + 2)]);
+    } else {
+        // Strip: every second triangle is wound the other way; swapping its first two vertices keeps
+        // the facing of the whole strip.
+        for (std::size_t p = 0; p < call.primitiveCount; ++p) {
+            const UINT i0 = index(p), i1 = index(p + 1), i2 = index(p + 2);
+            if (p & 1)
+                DrawTriangle(s, m_vertices[i1], m_vertices[i0], m_vertices[i2]);
+            else
+                DrawTriangle(s, m_vertices[i0], m_vertices[i1], m_vertices[i2]);
+        }
+    }
+}
+
+} // namespace D3D8Soft

@@ -1,0 +1,106 @@
+#pragma once
+
+// The software pipeline: vertex processing, clipping, triangle set-up and span filling.
+// The device turns its states into a DrawState once per draw; the pipeline chooses its span
+// routine from that state, so specialised routines can serve common state combinations.
+
+#include "compat/d3d8/Texture8.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace D3D8Soft {
+
+constexpr int kMaxStages = 8;
+
+struct RenderTarget {
+    std::uint32_t* color = nullptr; // X8R8G8B8, row by row from the top
+    std::uint16_t* depth = nullptr; // null without a depth buffer
+    int width = 0;
+    int height = 0;
+};
+
+struct StageState {
+    DWORD colorOp = D3DTOP_DISABLE;
+    DWORD colorArg1 = D3DTA_TEXTURE;
+    DWORD colorArg2 = D3DTA_CURRENT;
+    DWORD alphaOp = D3DTOP_DISABLE;
+    DWORD alphaArg1 = D3DTA_TEXTURE;
+    DWORD alphaArg2 = D3DTA_CURRENT;
+    DWORD addressU = D3DTADDRESS_WRAP;
+    DWORD addressV = D3DTADDRESS_WRAP;
+    DWORD magFilter = D3DTEXF_POINT;
+    DWORD minFilter = D3DTEXF_POINT;
+    DWORD mipFilter = D3DTEXF_NONE;
+    bool hasTexture = false;   // false: the stage reads opaque white
+    SampleLevel level;         // the level sampled
+    bool transform = false;    // apply the 2D texture matrix (third row as translation)
+    float matrix[3][2] = {{1, 0}, {0, 1}, {0, 0}};
+};
+
+struct LightState {
+    D3DLIGHT8 light;
+};
+
+struct DrawState {
+    RenderTarget target;
+    // Vertex stage.
+    D3DMATRIX world;
+    D3DMATRIX view;
+    D3DMATRIX projection;
+    bool lighting = false;
+    bool normalizeNormals = false;
+    bool colorVertex = true;
+    DWORD diffuseSource = D3DMCS_COLOR1;
+    DWORD ambientSource = D3DMCS_MATERIAL;
+    DWORD specularSource = D3DMCS_COLOR2;
+    DWORD emissiveSource = D3DMCS_MATERIAL;
+    D3DCOLOR ambient = 0;
+    D3DMATERIAL8 material{};
+    std::vector<LightState> lights; // the enabled ones
+    // Pixel stage.
+    int stageCount = 0; // stages before the first disabled colour operation
+    StageState stages[kMaxStages];
+    D3DCOLOR textureFactor = 0xFFFFFFFFu;
+    DWORD cull = D3DCULL_CCW;
+    bool zTest = false;
+    bool zWrite = false;
+    DWORD zFunc = D3DCMP_LESSEQUAL;
+    bool blend = false;
+    DWORD srcBlend = D3DBLEND_ONE;
+    DWORD destBlend = D3DBLEND_ZERO;
+};
+
+struct DrawCall {
+    D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST;
+    UINT minVertex = 0;
+    UINT vertexCount = 0;
+    UINT primitiveCount = 0;
+    const void* indices = nullptr;
+    bool indices32 = false;
+    const std::uint8_t* vertices = nullptr; // vertex 0 of the stream
+    UINT stride = 0;
+    DWORD fvf = 0;
+};
+
+// Transformed vertex in clip space with its attributes; clipping interpolates all of them linearly.
+struct ClipVertex {
+    static constexpr int kAttributes = 4 + 4 + 2 * kMaxStages; // position, diffuse 0..255, uv per stage
+    float v[kAttributes];
+};
+
+class Pipeline {
+public:
+    // Draws the call's triangles into the state's target. The indices are already checked against
+    // the vertex range.
+    void Draw(const DrawState& state, const DrawCall& call);
+
+private:
+    void ProcessVertices(const DrawState& state, const DrawCall& call);
+    void DrawTriangle(const DrawState& state, const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
+
+    std::vector<ClipVertex> m_vertices;
+    int m_attributeCount = 8;
+};
+
+} // namespace D3D8Soft
