@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <sys/wait.h>
 
 #include "engine/core/Config.h"
 #include "engine/core/MessageManager.h"
@@ -151,4 +154,25 @@ TEST(Engine, ExitCommandAndConfigurationPhases)
     engine.Render();
     engine.EndFrame();
     EXPECT_FALSE(config->HasChanged("t_engine_phase"));
+}
+
+// The host program builds the engine, runs frames until "exit" is pending and writes its log into
+// the user folder under the application-data folder.
+TEST(Engine, HostRunsHeadlessAndQuits)
+{
+    const std::filesystem::path program = std::filesystem::path(LM_BINARY_DIR) / "game" / "thegame";
+    if (!std::filesystem::exists(program)) {
+        GTEST_SKIP() << "host program not built";
+    }
+    TempDir dir;
+    const std::string command = "env XDG_DATA_HOME='" + dir.path.string() +
+                                "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + program.string() +
+                                "' >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string log = ReadAll(dir.path / "Lumora" / "Lumora" / "Lumora.html");
+    EXPECT_NE(log.find("<TITLE>Lumora Log</TITLE>"), std::string::npos);
+    EXPECT_NE(log.find("<BR>Exiting...<BR><BR>"), std::string::npos);
+    EXPECT_NE(log.find("Lumora Log end: "), std::string::npos);
 }
