@@ -40,6 +40,7 @@ struct State {
     HWND foreground = nullptr;
     HWND focus = nullptr;
     std::map<std::wstring, UINT> registeredMessages;
+    std::map<UINT, int> messageSockets; // registered messages this process receives from others
     std::vector<std::pair<int, EventObserver>> observers;
     int nextObserverId = 1;
     bool pumping = false;

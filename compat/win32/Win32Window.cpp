@@ -2,7 +2,12 @@
 
 #include <SDL.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstring>
 #include <cwctype>
 
 #include "compat/win32/Win32Internal.h"
@@ -465,10 +470,84 @@ void Translate(const SDL_Event& e)
     }
 }
 
+// Registered messages reach the windows of other processes as on Windows, where a second copy of a
+// program broadcasts to the first: the first process to register a message number listens on an
+// abstract local socket named by the user and the number; a broadcast of that number from any other
+// process is sent there.
+struct RemoteMessage {
+    std::uint32_t message;
+    std::uint32_t reserved;
+    std::uint64_t wParam;
+    std::int64_t lParam;
+};
+
+sockaddr_un MessageAddress(UINT number, socklen_t& length)
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::string name = "lumora-win32-" + std::to_string(getuid()) + "-" + std::to_string(number);
+    std::memcpy(addr.sun_path + 1, name.data(), name.size()); // leading 0: abstract name
+    length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    return addr;
+}
+
+void ListenForMessage(UINT number)
+{
+    int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return;
+    }
+    socklen_t length = 0;
+    sockaddr_un addr = MessageAddress(number, length);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), length) != 0) {
+        close(fd); // another process listens already
+        return;
+    }
+    GetState().messageSockets[number] = fd;
+}
+
+void SendToOtherProcess(UINT number, WPARAM wParam, LPARAM lParam)
+{
+    int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return;
+    }
+    socklen_t length = 0;
+    sockaddr_un addr = MessageAddress(number, length);
+    RemoteMessage payload{number, 0, static_cast<std::uint64_t>(wParam), static_cast<std::int64_t>(lParam)};
+    // Nobody listening is not an error: the broadcast simply reaches no other window.
+    (void)sendto(fd, &payload, sizeof(payload), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&addr), length);
+    close(fd);
+}
+
+void ReceiveFromOtherProcesses()
+{
+    State& st = GetState();
+    for (auto& [number, fd] : st.messageSockets) {
+        RemoteMessage payload{};
+        for (int i = 0; i < 64; ++i) {
+            ssize_t got = recv(fd, &payload, sizeof(payload), MSG_DONTWAIT);
+            if (got < 0) {
+                break;
+            }
+            if (got != static_cast<ssize_t>(sizeof(payload)) || payload.message != number) {
+                continue; // not ours: ignored
+            }
+            for (auto& [id, rec] : st.windows) {
+                if (rec.parent == nullptr) {
+                    Post(ToHandle(id), number, static_cast<WPARAM>(payload.wParam),
+                         static_cast<LPARAM>(payload.lParam));
+                }
+            }
+        }
+    }
+}
+
 // Moves every waiting SDL event into the message queue, showing it to the observers first.
 void PumpSdl()
 {
     State& st = GetState();
+    ReceiveFromOtherProcesses();
     if (st.pumping || SDL_WasInit(SDL_INIT_VIDEO) == 0) {
         return;
     }
@@ -1063,6 +1142,9 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
                 Post(ToHandle(id), message, wParam, lParam);
             }
         }
+        if (message >= 0xC000 && message <= 0xFFFF && st.messageSockets.count(message) == 0) {
+            SendToOtherProcess(message, wParam, lParam);
+        }
         return TRUE;
     }
     if (window != nullptr && Find(window) == nullptr) {
@@ -1123,6 +1205,7 @@ UINT RegisterClipboardFormatW(LPCWSTR name)
         number = number == 0xFFFF ? 0xC000 : number + 1;
     }
     st.registeredMessages[key] = number;
+    ListenForMessage(number);
     return number;
 }
 

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <vector>
 
@@ -298,6 +301,30 @@ TEST_F(Win32Test, RegisteredMessagesAndBroadcast)
     EXPECT_FALSE(IsWindow(child)); // children go with their parent
 }
 
+TEST_F(Win32Test, RegisteredBroadcastReachesTheFirstProcess)
+{
+    // The running copy registered the message first; a second copy broadcasts it and ends.
+    UINT restore = RegisterClipboardFormatW(L"crossprocess testRestore");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A fresh process: this test program running only the helper below.
+        execl("/proc/self/exe", "test_compat", "--gtest_also_run_disabled_tests",
+              "--gtest_filter=Win32SecondCopy.DISABLED_BroadcastsRestore", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    Pump();
+    auto got = Of(restore);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].hwnd, window);
+    EXPECT_EQ(got[0].wParam, 7u);
+    EXPECT_EQ(got[0].lParam, 9);
+}
+
 TEST_F(Win32Test, DisplaySettingsFollowTheDesktop)
 {
     win32compat::SetDisplayOverride({1920, 1080, 32, 60}, {{1920, 1080, 32, 60}, {1280, 720, 32, 60}},
@@ -387,6 +414,14 @@ TEST_F(Win32Test, TitleRoundTrip)
     EXPECT_EQ(std::wstring(buffer), L"Game v1.05 \u00e9");
     EXPECT_EQ(GetWindowTextW(window, buffer, 5), 4);
     EXPECT_EQ(std::wstring(buffer), L"Game");
+}
+
+// Run by RegisteredBroadcastReachesTheFirstProcess in a process of its own.
+TEST(Win32SecondCopy, DISABLED_BroadcastsRestore)
+{
+    UINT restore = RegisterClipboardFormatW(L"crossprocess testRestore");
+    ASSERT_NE(restore, 0u);
+    ASSERT_TRUE(PostMessageW(HWND_BROADCAST, restore, 7, 9));
 }
 
 } // namespace
