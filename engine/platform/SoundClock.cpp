@@ -1,25 +1,49 @@
 #include "engine/platform/SoundClock.h"
 
+#include "engine/core/Timer.h"
+#include "engine/core/TimerManager.h"
+
 namespace LumoraEngine {
 
-// The timer manager is not part of the build yet: sounds run without a play clock until it is.
 namespace SoundClock {
 
 Timer* Create()
 {
-    return nullptr;
+    TimerManager* timers = TimerManager::Instance();
+    if (timers == nullptr) {
+        return nullptr;
+    }
+    Timer* timer = timers->CreateTimer(0.0f, true);
+    timer->SetPaused(true);
+    return timer;
 }
 
-void Delete(Timer*) {}
-
-void Set(Timer*, f32) {}
-
-f32 Get(Timer*)
+void Delete(Timer* timer)
 {
-    return 0.0f;
+    TimerManager* timers = TimerManager::Instance();
+    if (timer != nullptr && timers != nullptr) {
+        timers->DeleteTimer(timer);
+    }
 }
 
-void Run(Timer*, bool) {}
+void Set(Timer* timer, f32 seconds)
+{
+    if (timer != nullptr) {
+        timer->SetTime(seconds);
+    }
+}
+
+f32 Get(Timer* timer)
+{
+    return timer != nullptr ? timer->GetTime() : 0.0f;
+}
+
+void Run(Timer* timer, bool running)
+{
+    if (timer != nullptr) {
+        timer->SetPaused(!running);
+    }
+}
 
 } // namespace SoundClock
 

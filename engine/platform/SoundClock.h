@@ -7,7 +7,7 @@ namespace LumoraEngine {
 class Timer;
 
 // The play clock of a sound: a timer of the timer manager, created at 0 and paused.
-// Every operation accepts null (no timer manager).
+// Without a timer manager there is no clock: every operation accepts null.
 namespace SoundClock {
 Timer* Create();
 void Delete(Timer* timer);

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Timer.h"
+#include "engine/core/TimerManager.h"
 #include "engine/platform/Sound.h"
 #include "engine/platform/SoundBuffer.h"
 
@@ -374,6 +376,44 @@ TEST_F(SoundManagerTest, BufferPoolSharesNonStreamingModelsAndReusesSlots)
     manager.reset();
     EXPECT_EQ(SoundSystem::Instance()->GetBufferManager(), nullptr);
     EXPECT_EQ(Calls().size(), 5u); // the pool deleted the buffers still live
+}
+
+u32 g_tick = 0;
+
+u32 FakeTick(bool)
+{
+    return g_tick;
+}
+
+// The base play clock: paused at 0 after creation, runs while playing, kept by pause, reset by stop.
+TEST_F(SoundManagerTest, PlayClockFollowsPlayPauseAndStop)
+{
+    g_tick = 5000;
+    SetTickSource(FakeTick);
+    if (TimerManager::Instance() == nullptr) {
+        TimerManager::Instance(new TimerManager());
+    }
+    FakeSound* s = Make("s");
+    auto advance = [](u32 ms) { g_tick += ms; };
+    advance(100);
+    EXPECT_FLOAT_EQ(s->GetPlayTime(), 0.0f);
+    manager->Play(s, true);
+    advance(100);
+    EXPECT_NEAR(s->GetPlayTime(), 0.1f, 1e-5);
+    manager->Pause(s, true);
+    advance(100);
+    EXPECT_NEAR(s->GetPlayTime(), 0.1f, 1e-5);
+    manager->Play(s, true);
+    advance(50);
+    EXPECT_NEAR(s->GetPlayTime(), 0.15f, 1e-5);
+    s->SetStartTime(2.0f);
+    advance(50);
+    EXPECT_NEAR(s->GetPlayTime(), 2.05f, 1e-5);
+    manager->Stop(s, true);
+    advance(100);
+    EXPECT_FLOAT_EQ(s->GetPlayTime(), 0.0f);
+    manager->DestroySound(s);
+    SetTickSource(nullptr);
 }
 
 TEST_F(SoundManagerTest, ListenerDefaults)
