@@ -29,6 +29,10 @@ public:
     // True while "exit" is pending.
     bool IsQuitting() const;
 
+    // SLOT (console): CreateConsole(title, material description, font name, prompt character, probe
+    // character, key name, alpha, size, speed) creates the developer console, installs it in its holder
+    // and returns it; the application calls it after start-up.
+
     // Game name + " v" + major + "." + minor with at least two digits.
     std::wstring GetTitle() const;
     const std::wstring& GetName() const { return m_settings->gameName; }
