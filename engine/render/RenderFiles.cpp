@@ -1,0 +1,39 @@
+#include "engine/render/RenderFiles.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "engine/core/TextTools.h"
+#include "engine/files/FileBinary.h"
+#include "engine/files/NativePath.h"
+
+namespace LumoraEngine {
+
+std::unique_ptr<FileBinary> OpenDataFile(const std::string& name, u32 threshold)
+{
+    return std::make_unique<FileBinary>(name, 0, threshold);
+}
+
+std::unique_ptr<FileBinary> CreateDataFile(const std::wstring& path, u32 threshold)
+{
+    const std::filesystem::path native(ToNativePath(path));
+    if (native.has_parent_path()) {
+        std::error_code ignored;
+        std::filesystem::create_directories(native.parent_path(), ignored);
+    }
+    return std::make_unique<FileBinary>(path, 1, threshold);
+}
+
+bool DataFileExists(const std::string& name)
+{
+    if (name.empty()) {
+        return false;
+    }
+    struct stat info {};
+    const std::string native = ToNativePath(StringToWide(name));
+    return ::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+} // namespace LumoraEngine
