@@ -257,7 +257,6 @@ void Sound_BASS::Stop()
     Sound::Stop();
     if (m_handle != 0 && m_channel != 0) {
         BASS_ChannelStop(m_channel);
-        m_channel = 0;
     }
     m_channel = 0;
     FreeHandle();
