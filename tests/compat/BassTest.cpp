@@ -483,6 +483,40 @@ TEST(BassDeviceTest, MixerThreadReadsStreams)
     EXPECT_TRUE(BASS_Free());
 }
 
+// The main thread changes channels while the mixer's thread reads and mixes them.
+TEST(BassDeviceTest, ChannelChangesRaceTheMixerSafely)
+{
+    BASS_CompatSetOffline(0);
+    if (!BASS_Init(-1, 44100, 0, nullptr, nullptr)) {
+        GTEST_SKIP() << "no audio output available";
+    }
+    std::vector<std::int16_t> values(4410, 2000);
+    std::vector<std::uint8_t> wav = BuildWav(1, 1, 22050, 16, Pcm16(values));
+    HSAMPLE sample = BASS_SampleLoad(1, wav.data(), 0, std::uint32_t(wav.size()), 4, BASS_SAMPLE_OVER_VOL);
+    ASSERT_NE(sample, 0u);
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    for (int i = 0; std::chrono::steady_clock::now() < until; ++i) {
+        MemFile f;
+        f.data = wav;
+        HSTREAM s = BASS_StreamCreateFileUser(STREAMFILE_NOBUFFER, BASS_SAMPLE_LOOP, &kProcs, &f);
+        HCHANNEL c = BASS_SampleGetChannel(sample, 0);
+        ASSERT_NE(s, 0u);
+        for (std::uint32_t h : {s, c}) {
+            BASS_ChannelPlay(h, i & 1);
+            BASS_ChannelSetAttribute(h, BASS_ATTRIB_VOL, float(i % 10) / 10);
+            BASS_ChannelFlags(h, (i & 2) != 0 ? BASS_SAMPLE_LOOP : 0, BASS_SAMPLE_LOOP);
+            BASS_ChannelSetPosition(h, std::uint64_t(i % 4000) * 2, BASS_POS_BYTE);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        BASS_ChannelPause(c);
+        BASS_ChannelGetPosition(s, BASS_POS_BYTE);
+        EXPECT_TRUE(BASS_StreamFree(s));
+        EXPECT_EQ(f.closes, 1);
+    }
+    EXPECT_TRUE(BASS_SampleFree(sample));
+    EXPECT_TRUE(BASS_Free());
+}
+
 TEST(BassDeviceTest, NoOutputDeviceFailsInit)
 {
     const char* old = std::getenv("SDL_AUDIODRIVER");
