@@ -7,6 +7,7 @@
 #include "engine/core/TimerManager.h"
 #include "engine/core/ValueText.h"
 #include "engine/platform/SoundSystem_BASS.h"
+#include "engine/platform/Window_WinOS.h"
 
 namespace LumoraEngine {
 
@@ -49,8 +50,12 @@ Engine::Engine(const EngineSettings& settings) : m_settings(std::make_unique<Eng
     // 9. SLOT (texture info table): TextureInfoBox; install. Inside a handler that drops every Error
     //    (a fatal one included): without the table start-up goes on.
 
-    // 10. SLOT (window): Window_WinOS from (GetTitle(), width, height, "v_fullscreen" as loaded,
-    //     centreWindow, windowPosition, parentWindow, iconResource, restoreMessage); install.
+    // 10. The window, full screen or not as the settings file left "v_fullscreen".
+    Window::Instance(new Window_WinOS(GetTitle(), static_cast<i32>(width), static_cast<i32>(height),
+                                      *config->GetVideoVariables()->fullScreen, m_settings->centreWindow,
+                                      m_settings->windowPosition.x, m_settings->windowPosition.y,
+                                      reinterpret_cast<HWND>(static_cast<std::intptr_t>(m_settings->parentWindow)),
+                                      m_settings->iconResource, static_cast<u32>(m_settings->restoreMessage)));
 
     // 11. SLOT (render system): RenderSystem_D3D8 from (firstRenderFlag, secondRenderFlag); install.
 
@@ -80,7 +85,10 @@ Engine::Engine(const EngineSettings& settings) : m_settings(std::make_unique<Eng
 // The managers are not deleted here: their holders delete them at program exit.
 Engine::~Engine()
 {
-    // 1. SLOT (window): Window::SetClosing, so focus loss no longer clears the input state.
+    // 1. Focus loss no longer clears the input state while the window goes away.
+    if (Window* window = Window::Instance()) {
+        window->SetClosing();
+    }
 
     // 2. The settings file, when asked for.
     if (m_settings->saveSettingsAtExit) {
@@ -97,7 +105,8 @@ void Engine::Update()
     Config::Instance()->BeginFrame();
     // 2. The frame step is measured (at least 1 ms).
     TimerManager::Instance()->Update();
-    // 3. SLOT (window): the window's Update (message pump).
+    // 3. The message pump.
+    Window::Instance()->Update();
     // 4. SLOT (input): the input's Update.
     // 5. SLOT (GUI): GUIManager::Update.
     // 6. SLOT (console): Console::Update when the console's holder holds one.

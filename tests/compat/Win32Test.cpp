@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -308,7 +309,11 @@ TEST_F(Win32Test, RegisteredBroadcastReachesTheFirstProcess)
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // A fresh process: this test program running only the helper below.
+        // A fresh process: this test program running only the helper below, quietly.
+        int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0) {
+            dup2(quiet, 1);
+        }
         execl("/proc/self/exe", "test_compat", "--gtest_also_run_disabled_tests",
               "--gtest_filter=Win32SecondCopy.DISABLED_BroadcastsRestore", static_cast<char*>(nullptr));
         _exit(127);

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "engine/core/Config.h"
+#include "engine/core/TimerManager.h"
+#include "engine/engine/Engine.h"
+#include "engine/platform/Window.h"
+
+using namespace LumoraEngine;
+
+namespace {
+
+std::filesystem::path Folder()
+{
+    auto path = std::filesystem::temp_directory_path() / ("lm_engine_window_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+TEST(EngineWindow, WindowAndTimersAreInstalledAndDriveTheFrame)
+{
+    EngineSettings s;
+    s.gameName = L"Window Host";
+    s.version = 105;
+    s.settingsFolder = Folder().wstring();
+    s.displayMode = "1024x768x32";
+    s.fullScreenDefault = true;
+    s.centreWindow = true;
+    {
+        Engine engine(s);
+        Window* window = Window::Instance();
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(TimerManager::Instance(), nullptr);
+        EXPECT_EQ(window->GetModeWidth(), 1024);
+        EXPECT_EQ(window->GetModeHeight(), 768);
+        EXPECT_TRUE(window->IsFullScreen()); // "v_fullscreen" as loaded: its default here
+        wchar_t title[64];
+        GetWindowTextW(window->GetHandle(), title, 64);
+        EXPECT_EQ(std::wstring(title), L"Window Host v1.05");
+
+        engine.Update();
+        EXPECT_GE(TimerManager::Instance()->GetFrameTime(), 0.001f);
+        EXPECT_FALSE(engine.IsQuitting());
+
+        // The close box reaches the engine through the frame's message pump.
+        PostMessageW(window->GetHandle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        engine.Update();
+        EXPECT_TRUE(engine.IsQuitting());
+        engine.UpdateSystems();
+        engine.Render();
+        engine.EndFrame();
+    }
+    EXPECT_TRUE(Window::Instance()->IsClosing()); // set by the engine's destructor
+    std::filesystem::remove_all(Folder());
+}
+
+} // namespace
