@@ -410,6 +410,20 @@ void Quaternion::ToMatrix(Matrix4& out) const
     out.m[10] = 1.0f - s * (y * y + x * x);
 }
 
+Quaternion Quaternion::Multiply(const Quaternion& p, const Quaternion& q)
+{
+    return Quaternion(p.w * q.x + p.x * q.w + p.y * q.z - p.z * q.y,
+                      p.w * q.y - p.x * q.z + p.y * q.w + p.z * q.x,
+                      p.w * q.z + p.x * q.y - p.y * q.x + p.z * q.w,
+                      p.w * q.w - p.x * q.x - p.y * q.y - p.z * q.z);
+}
+
+Quaternion& Quaternion::Multiply(const Quaternion& r)
+{
+    *this = Multiply(r, *this);
+    return *this;
+}
+
 Quaternion* QuaternionIdentity(Quaternion* out)
 {
     *out = Quaternion(0.0f, 0.0f, 0.0f, 1.0f);

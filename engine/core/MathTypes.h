@@ -267,6 +267,10 @@ struct Quaternion {
     Quaternion(f32 x_, f32 y_, f32 z_, f32 w_) : x(x_), y(y_), z(z_), w(w_) {}
 
     f32 LengthSquared() const { return x * x + y * y + z * z + w * w; }
+    // Hamilton product p (x) q: rotates by q first, then by p.
+    static Quaternion Multiply(const Quaternion& p, const Quaternion& q);
+    // In place: this = r (x) this.
+    Quaternion& Multiply(const Quaternion& r);
     // Pure rotation even for a quaternion that is not of unit length.
     Matrix4 ToMatrix() const;
     void ToMatrix(Matrix4& out) const;
