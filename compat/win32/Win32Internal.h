@@ -22,7 +22,7 @@ struct WindowRecord {
     SDL_Window* sdl = nullptr;
     DWORD style = 0;
     DWORD exStyle = 0;
-    RECT rect;         // outer rectangle in screen coordinates, frame included
+    RECT rect{};       // outer rectangle in screen coordinates, frame included
     HWND parent = nullptr;
     std::wstring title;
     bool visible = false;
@@ -49,7 +49,7 @@ struct State {
     bool displayOverride = false;
     DisplayMode overrideDesktop;
     std::vector<DisplayMode> overrideModes;
-    RECT overrideWorkArea;
+    RECT overrideWorkArea{};
     bool modeChanged = false;
     DisplayMode currentMode;
     bool swapButtons = false;

@@ -8,33 +8,55 @@
 
 #include <cstdint>
 
-using BOOL = int;
-using BYTE = std::uint8_t;
-using WORD = std::uint16_t;
-using DWORD = std::uint32_t;
-using UINT = unsigned int;
-using LONG = std::int32_t;
-using WPARAM = std::uintptr_t;
-using LPARAM = std::intptr_t;
-using LRESULT = std::intptr_t;
-using ATOM = WORD;
-using LPCWSTR = const wchar_t*;
-
+// The base types are shared with the Direct3D 8 stand-in's header, whichever comes first; both
+// declare them alike under one guard.
+#ifndef LM_COMPAT_WIN32_BASE_TYPES
+#define LM_COMPAT_WIN32_BASE_TYPES
+typedef std::uint8_t BYTE;
+typedef std::uint16_t WORD;
+typedef std::uint32_t DWORD;
+typedef std::int32_t LONG;
+typedef std::uint32_t ULONG;
+typedef int INT;
+typedef unsigned int UINT;
+typedef int BOOL;
+typedef std::int32_t HRESULT;
+struct HWND__;
+typedef HWND__* HWND;
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+struct RGNDATA;
 #ifndef TRUE
 #define TRUE 1
 #endif
 #ifndef FALSE
 #define FALSE 0
 #endif
+#define SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)
+#define FAILED(hr) (static_cast<HRESULT>(hr) < 0)
+#define S_OK static_cast<HRESULT>(0)
+#define E_FAIL static_cast<HRESULT>(0x80004005u)
+#define E_NOTIMPL static_cast<HRESULT>(0x80004001u)
+#define E_OUTOFMEMORY static_cast<HRESULT>(0x8007000Eu)
+#define E_INVALIDARG static_cast<HRESULT>(0x80070057u)
+#endif
 
-struct HWND__;
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
+using ATOM = WORD;
+using LPCWSTR = const wchar_t*;
+
 struct HINSTANCE__;
 struct HDC__;
 struct HCURSOR__;
 struct HICON__;
 struct HBRUSH__;
 struct HMENU__;
-using HWND = HWND__*;
 using HINSTANCE = HINSTANCE__*;
 using HMODULE = HINSTANCE;
 using HDC = HDC__*;
@@ -43,13 +65,6 @@ using HICON = HICON__*;
 using HBRUSH = HBRUSH__*;
 using HMENU = HMENU__*;
 using HGDIOBJ = void*;
-
-struct RECT {
-    LONG left = 0;
-    LONG top = 0;
-    LONG right = 0;
-    LONG bottom = 0;
-};
 
 struct POINT {
     LONG x = 0;

@@ -180,7 +180,7 @@ void Window_WinOS::ComputeFrame(DWORD& style, DWORD& exStyle, bool fullScreen)
         style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     }
 
-    RECT work;
+    RECT work{};
     if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
         work = RECT{};
     }

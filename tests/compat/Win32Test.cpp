@@ -11,6 +11,7 @@
 
 #include "compat/win32/win32.h"
 #include "compat/win32/win32_ext.h"
+#include "compat/d3d8/d3d8.h" // after the Win32 header: the shared base types meet once
 
 namespace {
 
