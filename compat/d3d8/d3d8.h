@@ -7,33 +7,13 @@
 
 #include <cstdint>
 
-// ---- Basic Windows types the interface is written in ---------------------------------------------
-#ifndef LM_COMPAT_WIN32_BASE_TYPES
-#define LM_COMPAT_WIN32_BASE_TYPES
-typedef std::uint8_t BYTE;
-typedef std::uint16_t WORD;
-typedef std::uint32_t DWORD;
-typedef std::int32_t LONG;
-typedef std::uint32_t ULONG;
-typedef int INT;
-typedef unsigned int UINT;
-typedef int BOOL;
-typedef std::int32_t HRESULT;
-struct HWND__;
-typedef HWND__* HWND;
-struct RECT {
-    LONG left;
-    LONG top;
-    LONG right;
-    LONG bottom;
-};
+// ---- Basic Windows types: the Win32 stand-in's, plus the COM ones the interface needs -------------
+#include "compat/win32/win32.h"
+
+using INT = int;
+using ULONG = std::uint32_t;
+using HRESULT = std::int32_t;
 struct RGNDATA;
-#ifndef TRUE
-#define TRUE 1
-#endif
-#ifndef FALSE
-#define FALSE 0
-#endif
 #define SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)
 #define FAILED(hr) (static_cast<HRESULT>(hr) < 0)
 #define S_OK static_cast<HRESULT>(0)
@@ -41,7 +21,6 @@ struct RGNDATA;
 #define E_NOTIMPL static_cast<HRESULT>(0x80004001u)
 #define E_OUTOFMEMORY static_cast<HRESULT>(0x8007000Eu)
 #define E_INVALIDARG static_cast<HRESULT>(0x80070057u)
-#endif
 
 #define MAKEFOURCC(a, b, c, d)                                                                         \
     (static_cast<DWORD>(static_cast<BYTE>(a)) | (static_cast<DWORD>(static_cast<BYTE>(b)) << 8) |    \
