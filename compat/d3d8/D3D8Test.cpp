@@ -448,6 +448,11 @@ unsigned LiveDeviceCount()
     return static_cast<unsigned>(g_liveDevices);
 }
 
+void SetFastPaths(bool enabled)
+{
+    D3D8Soft::SetFastPathsEnabled(enabled);
+}
+
 D3DFORMAT GetTextureFormat(IDirect3DBaseTexture8* texture)
 {
     auto* t = AsTexture(texture);

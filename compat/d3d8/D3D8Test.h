@@ -122,6 +122,9 @@ ULONG GetRefCount(IDirect3DDevice8* device);
 unsigned LiveTextureCount();
 unsigned LiveDeviceCount();
 
+// Specialised span routines on (default) or off, to check that they match the general one.
+void SetFastPaths(bool enabled);
+
 // Texture level sizes and the format.
 D3DFORMAT GetTextureFormat(IDirect3DBaseTexture8* texture);
 void GetLevelSize(IDirect3DBaseTexture8* texture, UINT level, UINT* width, UINT* height);

@@ -75,6 +75,14 @@ inline int Div255(int x)
     return (x + 127) / 255;
 }
 
+// The same for 0 <= x <= 255 * 255, without a division: floor(n / 255) = (n + 1 + (n >> 8)) >> 8 holds
+// for 0 <= n < 65535.
+inline int Div255Small(int x)
+{
+    const int n = x + 127;
+    return (n + 1 + (n >> 8)) >> 8;
+}
+
 struct Px {
     int r, g, b, a;
 };
@@ -184,22 +192,51 @@ constexpr int kMaxAttributes = ClipVertex::kAttributes; // z, q, then colour and
 constexpr int kSubBits = 4;
 constexpr int kSub = 1 << kSubBits;
 constexpr double kGuardPixels = 4096.0;
+constexpr int kFraction = 16; // fixed-point fraction bits of the integer planes
+constexpr double kOne = 65536.0;
+constexpr std::int64_t kHalf = std::int64_t{1} << (kFraction - 1);
 
 struct ScreenVertex {
     std::int64_t X, Y; // 28.4 fixed point
     double a[kMaxAttributes];
 };
 
-// Attribute planes: a(x, y) = base + dx * x + dy * y at pixel centres (integer x, y).
-// Attribute 0 is the screen depth, 1 is 1/w, then colour (0..255) and uv per stage, each multiplied
-// by 1/w when the triangle is drawn with perspective correction.
+// An attribute over the screen in fixed point: value(x, y) = c + a x + b y at pixel centres. Integer
+// planes make a pixel's value independent of how it is reached (directly or by stepping along a span),
+// so every span routine yields the very same pixels.
+struct Plane {
+    std::int64_t c = 0, a = 0, b = 0;
+    std::int64_t At(int x, int y) const { return c + a * x + b * y; }
+};
+
+// Screen attributes of a triangle. Depth is linear on the screen and always an integer plane (units of
+// 1/65536 of a 16-bit depth step). Without perspective (all w equal) colour (0..255) and texel
+// coordinates (texels of the sampled level) are integer planes too; with perspective they are
+// evaluated per pixel from the double planes of 1/w, colour/w and uv/w.
 struct TriSetup {
-    int count = 0;
     bool perspective = false;
+    int stages = 0;
+    Plane z;
+    Plane color[4];
+    bool flat = false; // colour constant over the triangle
+    Px flatColor{0, 0, 0, 0};
+    Plane tex[kMaxStages][2];
+    // Perspective: attribute 0 is 1/w, 1-4 colour/w, then u/w and v/w per stage.
     double base[kMaxAttributes];
     double dx[kMaxAttributes];
     double dy[kMaxAttributes];
+    double texScale[kMaxStages][2]; // level size x 65536
 };
+
+inline int Channel(std::int64_t v)
+{
+    return static_cast<int>(std::clamp<std::int64_t>((v + kHalf) >> kFraction, 0, 255));
+}
+
+inline std::uint16_t DepthValue(std::int64_t v)
+{
+    return static_cast<std::uint16_t>(std::clamp<std::int64_t>((v + kHalf) >> kFraction, 0, 65535));
+}
 
 // ---- Pixel stage -----------------------------------------------------------------------------------
 
@@ -213,14 +250,13 @@ inline int WrapOrClamp(std::int64_t i, int size, DWORD mode)
     return static_cast<int>(m < 0 ? m + size : m);
 }
 
-inline Px SamplePoint(const StageState& st, double u, double v)
+// The texel of a stage at texel coordinates tu, tv (16 fraction bits): the texel whose square holds
+// the point. Every span routine samples through here.
+inline Px SampleTexel(const StageState& st, std::int64_t tu, std::int64_t tv)
 {
     const SampleLevel& l = st.level;
-    // Texel coordinates snapped to 1/256 texel, then the texel whose square holds the point.
-    const std::int64_t fu = RoundBounded(u * l.width * 256.0, 1e15);
-    const std::int64_t fv = RoundBounded(v * l.height * 256.0, 1e15);
-    const int x = WrapOrClamp(fu >> 8, l.width, st.addressU);
-    const int y = WrapOrClamp(fv >> 8, l.height, st.addressV);
+    const int x = WrapOrClamp(tu >> kFraction, l.width, st.addressU);
+    const int y = WrapOrClamp(tv >> kFraction, l.height, st.addressV);
     return Unpack(l.texels[static_cast<std::size_t>(y) * l.width + x] | l.alphaOr);
 }
 
@@ -245,7 +281,7 @@ inline int Combine(DWORD op, int a, int b)
 {
     switch (op) {
     case D3DTOP_SELECTARG2: return b;
-    case D3DTOP_MODULATE: return Div255(a * b);
+    case D3DTOP_MODULATE: return Div255Small(a * b);
     case D3DTOP_MODULATE2X: return std::min(255, Div255(2 * a * b));
     case D3DTOP_MODULATE4X: return std::min(255, Div255(4 * a * b));
     case D3DTOP_ADD: return std::min(255, a + b);
@@ -255,8 +291,8 @@ inline int Combine(DWORD op, int a, int b)
     }
 }
 
-// The texture stage chain for one pixel. uvw holds u/w, v/w (or u, v) per stage; w is the pixel's w.
-inline Px Shade(const DrawState& s, const Px& diffuse, const double* uv, double w)
+// The texture stage chain for one pixel; tu and tv hold the texel coordinates per stage.
+inline Px Shade(const DrawState& s, const Px& diffuse, const std::int64_t* tu, const std::int64_t* tv)
 {
     Px current = diffuse;
     const Px factor = Unpack(s.textureFactor);
@@ -264,7 +300,7 @@ inline Px Shade(const DrawState& s, const Px& diffuse, const double* uv, double 
         const StageState& st = s.stages[i];
         Px texel{255, 255, 255, 255};
         if (st.hasTexture)
-            texel = SamplePoint(st, uv[2 * i] * w, uv[2 * i + 1] * w);
+            texel = SampleTexel(st, tu[i], tv[i]);
         const Px c1 = Argument(st.colorArg1, diffuse, current, texel, factor);
         const Px c2 = Argument(st.colorArg2, diffuse, current, texel, factor);
         Px next;
@@ -315,6 +351,13 @@ inline int Factor(DWORD f, int src, int srcAlpha, int dst)
     }
 }
 
+inline std::uint32_t Pack(const Px& p)
+{
+    return 0xFF000000u | static_cast<std::uint32_t>(p.r) << 16 | static_cast<std::uint32_t>(p.g) << 8 |
+           static_cast<std::uint32_t>(p.b);
+}
+
+// result = round((src x Fs + dst x Fd) / 255), saturated.
 inline std::uint32_t Blend(const DrawState& s, const Px& src, std::uint32_t dstWord)
 {
     DWORD fs = s.srcBlend;
@@ -331,8 +374,17 @@ inline std::uint32_t Blend(const DrawState& s, const Px& src, std::uint32_t dstW
         const int v = (sc * Factor(fs, sc, src.a, dc) + dc * Factor(fd, sc, src.a, dc) + 127) / 255;
         return std::min(255, v);
     };
-    return 0xFF000000u | static_cast<std::uint32_t>(channel(src.r, dst.r)) << 16 |
-           static_cast<std::uint32_t>(channel(src.g, dst.g)) << 8 | static_cast<std::uint32_t>(channel(src.b, dst.b));
+    return Pack(Px{channel(src.r, dst.r), channel(src.g, dst.g), channel(src.b, dst.b), 255});
+}
+
+// The usual alpha blend (SRCALPHA, INVSRCALPHA): the same formula as Blend with those factors.
+inline std::uint32_t BlendAlpha(const Px& src, std::uint32_t dstWord)
+{
+    const Px dst = Unpack(dstWord);
+    const int a = src.a;
+    const int ia = 255 - a;
+    return Pack(Px{Div255Small(src.r * a + dst.r * ia), Div255Small(src.g * a + dst.g * ia),
+                   Div255Small(src.b * a + dst.b * ia), 255});
 }
 
 // ---- Span routines ---------------------------------------------------------------------------------
@@ -342,69 +394,238 @@ using SpanRoutine = void (*)(const DrawState& s, const TriSetup& t, int y, int x
 // Every state combination: depth, perspective-correct colour and uv, the stage chain, blending.
 void SpanGeneral(const DrawState& s, const TriSetup& t, int y, int x0, int x1)
 {
-    double a[kMaxAttributes];
-    for (int k = 0; k < t.count; ++k)
-        a[k] = t.base[k] + t.dx[k] * x0 + t.dy[k] * y;
     std::uint32_t* color = s.target.color + static_cast<std::size_t>(y) * s.target.width;
     std::uint16_t* depth =
         s.target.depth != nullptr ? s.target.depth + static_cast<std::size_t>(y) * s.target.width : nullptr;
+    std::int64_t tu[kMaxStages];
+    std::int64_t tv[kMaxStages];
     for (int x = x0; x <= x1; ++x) {
         std::uint16_t z = 0;
-        bool visible = true;
         if (s.zTest) {
-            z = static_cast<std::uint16_t>(std::clamp(a[0], 0.0, 1.0) * 65535.0 + 0.5);
-            visible = DepthPass(s.zFunc, z, depth[x]);
+            z = DepthValue(t.z.At(x, y));
+            if (!DepthPass(s.zFunc, z, depth[x]))
+                continue;
         }
-        if (visible) {
-            const double w = t.perspective ? 1.0 / a[1] : 1.0;
-            const Px diffuse{ClampByte(a[2] * w), ClampByte(a[3] * w), ClampByte(a[4] * w), ClampByte(a[5] * w)};
-            const Px src = Shade(s, diffuse, a + 6, w);
-            if (s.zWrite)
-                depth[x] = z;
-            if (s.blend)
-                color[x] = Blend(s, src, color[x]);
-            else
-                color[x] = 0xFF000000u | static_cast<std::uint32_t>(src.r) << 16 |
-                           static_cast<std::uint32_t>(src.g) << 8 | static_cast<std::uint32_t>(src.b);
+        Px diffuse;
+        if (!t.perspective) {
+            diffuse = t.flat ? t.flatColor
+                             : Px{Channel(t.color[0].At(x, y)), Channel(t.color[1].At(x, y)),
+                                  Channel(t.color[2].At(x, y)), Channel(t.color[3].At(x, y))};
+            for (int i = 0; i < t.stages; ++i) {
+                tu[i] = t.tex[i][0].At(x, y);
+                tv[i] = t.tex[i][1].At(x, y);
+            }
+        } else {
+            auto at = [&](int k) { return t.base[k] + t.dx[k] * x + t.dy[k] * y; };
+            const double w = 1.0 / at(0);
+            diffuse = Px{ClampByte(at(1) * w), ClampByte(at(2) * w), ClampByte(at(3) * w), ClampByte(at(4) * w)};
+            for (int i = 0; i < t.stages; ++i) {
+                tu[i] = RoundBounded(at(5 + 2 * i) * w * t.texScale[i][0], 1e18);
+                tv[i] = RoundBounded(at(6 + 2 * i) * w * t.texScale[i][1], 1e18);
+            }
         }
-        for (int k = 0; k < t.count; ++k)
-            a[k] += t.dx[k];
+        const Px src = Shade(s, diffuse, tu, tv);
+        if (s.zWrite)
+            depth[x] = z;
+        color[x] = s.blend ? Blend(s, src, color[x]) : Pack(src);
     }
 }
 
-SpanRoutine SelectSpanRoutine(const DrawState&)
+// Triangles without perspective whose stage chain is at most the engine's first stage (colour and
+// alpha MODULATE of texture and diffuse): integer stepping along the span, specialised per depth mode,
+// texturing, flat colour and blend mode. Gives exactly SpanGeneral's pixels.
+enum class ZMode { Off, Test, TestWrite };
+enum class BlendMode { Off, Alpha, Other };
+
+template <ZMode Z, bool Textured, bool Flat, BlendMode B>
+void SpanAffine(const DrawState& s, const TriSetup& t, int y, int x0, int x1)
 {
-    return &SpanGeneral;
+    std::uint32_t* color = s.target.color + static_cast<std::size_t>(y) * s.target.width;
+    std::uint16_t* depth = Z != ZMode::Off ? s.target.depth + static_cast<std::size_t>(y) * s.target.width : nullptr;
+    std::int64_t z = t.z.At(x0, y);
+    std::int64_t r = t.color[0].At(x0, y), g = t.color[1].At(x0, y), b = t.color[2].At(x0, y),
+                 a = t.color[3].At(x0, y);
+    std::int64_t tu = Textured ? t.tex[0][0].At(x0, y) : 0;
+    std::int64_t tv = Textured ? t.tex[0][1].At(x0, y) : 0;
+    const StageState& stage = s.stages[0];
+    const bool alphaFromTexture = stage.alphaOp != D3DTOP_DISABLE;
+    // MODULATE by white is the identity.
+    const bool modulate = !Flat || t.flatColor.r != 255 || t.flatColor.g != 255 || t.flatColor.b != 255 ||
+                          (alphaFromTexture && t.flatColor.a != 255);
+    for (int x = x0; x <= x1; ++x) {
+        bool visible = true;
+        std::uint16_t zq = 0;
+        if constexpr (Z != ZMode::Off) {
+            zq = DepthValue(z);
+            visible = DepthPass(s.zFunc, zq, depth[x]);
+        }
+        if (visible) {
+            Px src = Flat ? t.flatColor : Px{Channel(r), Channel(g), Channel(b), Channel(a)};
+            if constexpr (Textured) {
+                const Px texel = SampleTexel(stage, tu, tv);
+                if (modulate) {
+                    src.r = Div255Small(texel.r * src.r);
+                    src.g = Div255Small(texel.g * src.g);
+                    src.b = Div255Small(texel.b * src.b);
+                    if (alphaFromTexture)
+                        src.a = Div255Small(texel.a * src.a);
+                } else {
+                    src = Px{texel.r, texel.g, texel.b, alphaFromTexture ? texel.a : src.a};
+                }
+            }
+            if constexpr (Z == ZMode::TestWrite)
+                depth[x] = zq;
+            if constexpr (B == BlendMode::Off)
+                color[x] = Pack(src);
+            else if constexpr (B == BlendMode::Alpha)
+                color[x] = BlendAlpha(src, color[x]);
+            else
+                color[x] = Blend(s, src, color[x]);
+        }
+        if constexpr (Z != ZMode::Off)
+            z += t.z.a;
+        if constexpr (!Flat) {
+            r += t.color[0].a;
+            g += t.color[1].a;
+            b += t.color[2].a;
+            a += t.color[3].a;
+        }
+        if constexpr (Textured) {
+            tu += t.tex[0][0].a;
+            tv += t.tex[0][1].a;
+        }
+    }
+}
+
+template <ZMode Z, bool Textured, bool Flat>
+SpanRoutine PickBlend(BlendMode b)
+{
+    switch (b) {
+    case BlendMode::Off: return &SpanAffine<Z, Textured, Flat, BlendMode::Off>;
+    case BlendMode::Alpha: return &SpanAffine<Z, Textured, Flat, BlendMode::Alpha>;
+    default: return &SpanAffine<Z, Textured, Flat, BlendMode::Other>;
+    }
+}
+
+template <ZMode Z>
+SpanRoutine PickShading(bool textured, bool flat, BlendMode b)
+{
+    if (textured)
+        return flat ? PickBlend<Z, true, true>(b) : PickBlend<Z, true, false>(b);
+    return flat ? PickBlend<Z, false, true>(b) : PickBlend<Z, false, false>(b);
+}
+
+bool IsDiffuseArg(DWORD arg)
+{
+    return arg == D3DTA_DIFFUSE || arg == D3DTA_CURRENT;
+}
+
+// Whether the draw's stage chain is what SpanAffine computes.
+bool AffineEligible(const DrawState& s)
+{
+    if (s.stageCount == 0)
+        return true;
+    if (s.stageCount != 1)
+        return false;
+    const StageState& st = s.stages[0];
+    const bool colour = st.colorOp == D3DTOP_MODULATE &&
+                        ((st.colorArg1 == D3DTA_TEXTURE && IsDiffuseArg(st.colorArg2)) ||
+                         (IsDiffuseArg(st.colorArg1) && st.colorArg2 == D3DTA_TEXTURE));
+    const bool alpha = st.alphaOp == D3DTOP_DISABLE ||
+                       (st.alphaOp == D3DTOP_MODULATE &&
+                        ((st.alphaArg1 == D3DTA_TEXTURE && IsDiffuseArg(st.alphaArg2)) ||
+                         (IsDiffuseArg(st.alphaArg1) && st.alphaArg2 == D3DTA_TEXTURE)));
+    return colour && alpha;
+}
+
+bool g_fastPaths = true;
+
+// The span routine for one triangle.
+SpanRoutine SelectSpanRoutine(const DrawState& s, const TriSetup& t)
+{
+    if (!g_fastPaths || t.perspective || !AffineEligible(s))
+        return &SpanGeneral;
+    // A stage without a texture reads white, and MODULATE by white is the identity.
+    const bool textured = s.stageCount == 1 && s.stages[0].hasTexture;
+    BlendMode blend = BlendMode::Off;
+    if (s.blend)
+        blend = s.srcBlend == D3DBLEND_SRCALPHA && s.destBlend == D3DBLEND_INVSRCALPHA ? BlendMode::Alpha
+                                                                                     : BlendMode::Other;
+    if (!s.zTest)
+        return PickShading<ZMode::Off>(textured, t.flat, blend);
+    if (!s.zWrite)
+        return PickShading<ZMode::Test>(textured, t.flat, blend);
+    return PickShading<ZMode::TestWrite>(textured, t.flat, blend);
 }
 
 // ---- Rasterization ---------------------------------------------------------------------------------
 
+Plane MakePlane(double a0, double dadx, double dady, double x0, double y0, double scale)
+{
+    constexpr double kGradientBound = 17592186044416.0; // 2^44: a x + b y stays far within 64 bits
+    Plane p;
+    p.a = RoundBounded(dadx * scale, kGradientBound);
+    p.b = RoundBounded(dady * scale, kGradientBound);
+    p.c = RoundBounded((a0 - dadx * x0 - dady * y0) * scale, 1e18);
+    return p;
+}
+
 // Fills a triangle whose fixed-point area is positive (clockwise on screen, y down). A pixel is
 // covered when its centre (integer coordinates) lies inside, or on a top or left edge.
-void RasterTriangle(const DrawState& s, SpanRoutine span, const ScreenVertex& v0, const ScreenVertex& v1,
-                    const ScreenVertex& v2, int attributeCount, bool perspective)
+void RasterTriangle(const DrawState& s, const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2,
+                    int attributeCount, bool perspective)
 {
     const ScreenVertex* v[3] = {&v0, &v1, &v2};
 
-    // Attribute planes from the snapped positions.
-    TriSetup t;
-    t.count = attributeCount;
-    t.perspective = perspective;
+    // Attribute gradients from the snapped positions.
     const double x0 = static_cast<double>(v0.X) / kSub, y0 = static_cast<double>(v0.Y) / kSub;
     const double x1 = static_cast<double>(v1.X) / kSub, y1 = static_cast<double>(v1.Y) / kSub;
     const double x2 = static_cast<double>(v2.X) / kSub, y2 = static_cast<double>(v2.Y) / kSub;
     const double det = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
+    double gx[kMaxAttributes];
+    double gy[kMaxAttributes];
     for (int k = 0; k < attributeCount; ++k) {
         const double d1 = v1.a[k] - v0.a[k];
         const double d2 = v2.a[k] - v0.a[k];
-        double dx = (d1 * (y2 - y0) - d2 * (y1 - y0)) / det;
-        double dy = (d2 * (x1 - x0) - d1 * (x2 - x0)) / det;
-        if (d1 == 0.0 && d2 == 0.0)
-            dx = dy = 0.0; // constant attributes stay exact
-        t.dx[k] = dx;
-        t.dy[k] = dy;
-        t.base[k] = v0.a[k] - dx * x0 - dy * y0;
+        if (d1 == 0.0 && d2 == 0.0) {
+            gx[k] = gy[k] = 0.0; // constant attributes stay exact
+        } else {
+            gx[k] = (d1 * (y2 - y0) - d2 * (y1 - y0)) / det;
+            gy[k] = (d2 * (x1 - x0) - d1 * (x2 - x0)) / det;
+        }
     }
+
+    TriSetup t;
+    t.perspective = perspective;
+    t.stages = s.stageCount;
+    t.z = MakePlane(v0.a[0], gx[0], gy[0], x0, y0, 65535.0 * kOne);
+    if (!perspective) {
+        bool flat = true;
+        for (int c = 0; c < 4; ++c) {
+            t.color[c] = MakePlane(v0.a[2 + c], gx[2 + c], gy[2 + c], x0, y0, kOne);
+            flat = flat && t.color[c].a == 0 && t.color[c].b == 0;
+        }
+        t.flat = flat;
+        if (flat)
+            t.flatColor = Px{Channel(t.color[0].c), Channel(t.color[1].c), Channel(t.color[2].c), Channel(t.color[3].c)};
+        for (int i = 0; i < s.stageCount; ++i) {
+            const double sw = s.stages[i].level.width * kOne;
+            const double sh = s.stages[i].level.height * kOne;
+            t.tex[i][0] = MakePlane(v0.a[6 + 2 * i], gx[6 + 2 * i], gy[6 + 2 * i], x0, y0, sw);
+            t.tex[i][1] = MakePlane(v0.a[7 + 2 * i], gx[7 + 2 * i], gy[7 + 2 * i], x0, y0, sh);
+        }
+    } else {
+        for (int k = 1; k < attributeCount; ++k) {
+            t.base[k - 1] = v0.a[k] - gx[k] * x0 - gy[k] * y0;
+            t.dx[k - 1] = gx[k];
+            t.dy[k - 1] = gy[k];
+        }
+        for (int i = 0; i < s.stageCount; ++i) {
+            t.texScale[i][0] = s.stages[i].level.width * kOne;
+            t.texScale[i][1] = s.stages[i].level.height * kOne;
+        }
+    }
+    const SpanRoutine span = SelectSpanRoutine(s, t);
 
     struct Edge {
         std::int64_t xa, ya, dx, dy;
@@ -448,6 +669,11 @@ void RasterTriangle(const DrawState& s, SpanRoutine span, const ScreenVertex& v0
 }
 
 } // namespace
+
+void SetFastPathsEnabled(bool enabled)
+{
+    g_fastPaths = enabled;
+}
 
 // ---- Vertex processing -----------------------------------------------------------------------------
 
@@ -643,7 +869,6 @@ void Pipeline::DrawTriangle(const DrawState& s, const ClipVertex& a, const ClipV
     if ((s.cull == D3DCULL_CW && area > 0) || (s.cull == D3DCULL_CCW && area < 0))
         return;
 
-    const SpanRoutine span = SelectSpanRoutine(s);
     for (int i = 1; i + 1 < n; ++i) {
         const ScreenVertex& p0 = screen[0];
         const ScreenVertex& p1 = area > 0 ? screen[i] : screen[i + 1];
@@ -651,7 +876,7 @@ void Pipeline::DrawTriangle(const DrawState& s, const ClipVertex& a, const ClipV
         const std::int64_t fanArea = (p1.X - p0.X) * (p2.Y - p0.Y) - (p2.X - p0.X) * (p1.Y - p0.Y);
         if (fanArea <= 0)
             continue;
-        RasterTriangle(s, span, p0, p1, p2, attributes, perspective);
+        RasterTriangle(s, p0, p1, p2, attributes, perspective);
     }
 }
 

@@ -89,6 +89,9 @@ struct ClipVertex {
     float v[kAttributes];
 };
 
+// Specialised span routines on (default) or off; they give exactly the general routine's pixels.
+void SetFastPathsEnabled(bool enabled);
+
 class Pipeline {
 public:
     // Draws the call's triangles into the state's target. The indices are already checked against

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -418,4 +419,134 @@ TEST(D3D8Raster, PerspectiveCorrectColour)
     // Affine interpolation would give about 128 there; rows stay monotonic from top to bottom.
     for (UINT y = 1; y < 8; ++y)
         EXPECT_LE(image.At(3, y) & 0xFFu, image.At(3, y - 1) & 0xFFu);
+}
+
+// The specialised span routines give exactly the pixels and depths of the general one, over random
+// triangles, colours, textures, texture matrices, depth modes and blend factors.
+TEST(D3D8Raster, FastPathsMatchTheGeneralPath)
+{
+    struct Scene {
+        D3D8Test::Image image;
+        std::vector<std::uint16_t> depth;
+    };
+    auto render = [](unsigned seed, bool fast) {
+        D3D8Test::SetFastPaths(fast);
+        std::mt19937 random(seed);
+        auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+        auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        Device d(29, 23);
+        d.ScreenSpace();
+        const UINT tw = pick(2) != 0 ? 8 : 6, th = pick(2) != 0 ? 4 : 5;
+        IDirect3DTexture8* texture = nullptr;
+        const D3DFORMAT format = pick(2) != 0 ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+        EXPECT_EQ(d.device->CreateTexture(tw, th, 1, 0, format, D3DPOOL_MANAGED, &texture), D3D_OK);
+        D3DLOCKED_RECT lr{};
+        texture->LockRect(0, &lr, nullptr, 0);
+        for (UINT y = 0; y < th; ++y)
+            for (UINT x = 0; x < tw; ++x) {
+                const std::uint32_t c = static_cast<std::uint32_t>(random());
+                std::memcpy(static_cast<std::uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, &c, 4);
+            }
+        texture->UnlockRect(0);
+        d.Clear(D3DCOLOR_XRGB(90, 160, 30));
+        for (int draw = 0; draw < 12; ++draw) {
+            const DWORD blends[] = {D3DBLEND_ZERO,        D3DBLEND_ONE,      D3DBLEND_SRCCOLOR,   D3DBLEND_INVSRCCOLOR,
+                                    D3DBLEND_SRCALPHA,    D3DBLEND_INVSRCALPHA, D3DBLEND_DESTCOLOR, D3DBLEND_INVDESTCOLOR};
+            const int blendKind = pick(3);
+            if (blendKind == 0) {
+                d.device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+            } else if (blendKind == 1) {
+                d.SetBlend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+            } else {
+                d.SetBlend(blends[pick(8)], blends[pick(8)]);
+            }
+            d.device->SetRenderState(D3DRS_ZENABLE, pick(2) != 0 ? D3DZB_TRUE : D3DZB_FALSE);
+            d.device->SetRenderState(D3DRS_ZWRITEENABLE, pick(2) != 0 ? TRUE : FALSE);
+            d.device->SetTexture(0, pick(3) != 0 ? texture : nullptr);
+            d.device->SetTextureStageState(0, D3DTSS_ALPHAOP, pick(2) != 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE);
+            d.device->SetTextureStageState(0, D3DTSS_ADDRESSU, pick(2) != 0 ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP);
+            d.device->SetTextureStageState(0, D3DTSS_ADDRESSV, pick(2) != 0 ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP);
+            D3DMATRIX m = D3D8Fixture::Identity();
+            m._11 = uniform(-2, 2);
+            m._22 = uniform(-2, 2);
+            m._31 = uniform(-1, 1);
+            m._32 = uniform(-1, 1);
+            d.device->SetTransform(D3DTS_TEXTURE0, &m);
+            d.device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, pick(2) != 0 ? D3DTTFF_COUNT2 : D3DTTFF_DISABLE);
+            const bool flat = pick(2) != 0;
+            const D3DCOLOR flatColor = pick(2) != 0 ? 0xFFFFFFFFu : static_cast<D3DCOLOR>(random());
+            std::vector<Vertex> vertices;
+            for (int k = 0; k < 3; ++k)
+                vertices.push_back(V(uniform(-5, 34), uniform(-5, 28), flat ? flatColor : static_cast<D3DCOLOR>(random()),
+                                     uniform(0, 1), uniform(-2, 2), uniform(-2, 2)));
+            EXPECT_EQ(d.Draw(vertices, {0, 1, 2}), D3D_OK);
+        }
+        d.device->SetTexture(0, nullptr);
+        texture->Release();
+        Scene scene{d.Read(), D3D8Test::ReadDepthBuffer(d.device)};
+        D3D8Test::SetFastPaths(true);
+        return scene;
+    };
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        const Scene fast = render(seed, true);
+        const Scene general = render(seed, false);
+        ASSERT_EQ(fast.image.pixels, general.image.pixels) << "seed " << seed;
+        ASSERT_EQ(fast.depth, general.depth) << "seed " << seed;
+    }
+}
+
+// Vertex lighting: emissive + ambient x global ambient + the lights' diffuse terms; alpha from the
+// diffuse source. Lit geometry with no lights is black and keeps its vertex alpha.
+TEST(D3D8Raster, LightingTable)
+{
+    const D3DCOLOR vertex = D3DCOLOR_ARGB(128, 200, 100, 50);
+    struct Case {
+        const char* name;
+        D3DCOLOR globalAmbient;
+        DWORD ambientSource;
+        D3DCOLORVALUE materialAmbient;
+        D3DCOLORVALUE materialEmissive;
+        int light; // 0 none, 1 towards the surface, 2 from behind it
+        D3DCOLOR expected;
+    } cases[] = {
+        {"no lights", 0, D3DMCS_MATERIAL, {1, 1, 1, 1}, {0, 0, 0, 1}, 0, D3DCOLOR_XRGB(0, 0, 0)},
+        {"global ambient", D3DCOLOR_XRGB(255, 128, 0), D3DMCS_MATERIAL, {1, 1, 1, 1}, {0, 0, 0, 1}, 0,
+         D3DCOLOR_XRGB(255, 128, 0)},
+        {"ambient from the vertex colour", D3DCOLOR_XRGB(255, 255, 255), D3DMCS_COLOR1, {0, 0, 0, 1}, {0, 0, 0, 1}, 0,
+         D3DCOLOR_XRGB(200, 100, 50)},
+        {"emissive", 0, D3DMCS_MATERIAL, {0, 0, 0, 1}, {0.5f, 0, 0.25f, 1}, 0, D3DCOLOR_XRGB(128, 0, 64)},
+        {"directional light facing the surface", 0, D3DMCS_MATERIAL, {0, 0, 0, 1}, {0, 0, 0, 1}, 1,
+         D3DCOLOR_XRGB(200, 100, 50)},
+        {"directional light from behind", 0, D3DMCS_MATERIAL, {0, 0, 0, 1}, {0, 0, 0, 1}, 2, D3DCOLOR_XRGB(0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Device d(4, 4);
+        d.ScreenSpace();
+        d.device->SetRenderState(D3DRS_LIGHTING, TRUE);
+        d.device->SetRenderState(D3DRS_AMBIENT, c.globalAmbient);
+        d.device->SetRenderState(D3DRS_AMBIENTMATERIALSOURCE, c.ambientSource);
+        D3DMATERIAL8 material{};
+        material.Diffuse = D3DCOLORVALUE{1, 1, 1, 1};
+        material.Ambient = c.materialAmbient;
+        material.Emissive = c.materialEmissive;
+        d.device->SetMaterial(&material);
+        if (c.light != 0) {
+            D3DLIGHT8 light{};
+            light.Type = D3DLIGHT_DIRECTIONAL;
+            light.Diffuse = D3DCOLORVALUE{1, 1, 1, 1};
+            light.Direction = D3DVECTOR{0, 0, c.light == 1 ? 1.0f : -1.0f};
+            ASSERT_EQ(d.device->SetLight(0, &light), D3D_OK);
+            ASSERT_EQ(d.device->LightEnable(0, TRUE), D3D_OK);
+        }
+        d.Clear(0);
+        const std::vector<Vertex> quad{V(0, 0, vertex), V(4, 0, vertex), V(0, 4, vertex), V(4, 4, vertex)};
+        ASSERT_EQ(d.Draw(quad, {0, 1, 2, 3}, D3DPT_TRIANGLESTRIP), D3D_OK);
+        EXPECT_EQ(d.Read().At(1, 1), c.expected);
+        // The vertex alpha survives lighting: white scaled by the source alpha.
+        d.Clear(D3DCOLOR_XRGB(255, 255, 255));
+        d.SetBlend(D3DBLEND_ZERO, D3DBLEND_SRCALPHA);
+        ASSERT_EQ(d.Draw(quad, {0, 1, 2, 3}, D3DPT_TRIANGLESTRIP), D3D_OK);
+        EXPECT_EQ(d.Read().At(1, 1), D3DCOLOR_XRGB(128, 128, 128));
+    }
 }
