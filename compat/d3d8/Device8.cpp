@@ -517,6 +517,7 @@ void Device8::BuildDrawState(DrawState& s) const
         st.mipFilter = ts[D3DTSS_MIPFILTER];
         const Texture8* texture = i < static_cast<int>(m_config.maxSimultaneousTextures) ? m_textures[i] : nullptr;
         st.hasTexture = texture != nullptr;
+        st.texture = texture;
         if (texture != nullptr)
             st.level = texture->Level(0);
         const DWORD flags = ts[D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFFu;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace D3D8Soft {
 
@@ -58,6 +59,14 @@ std::int64_t RoundBounded(double x, double bound)
     else if (!(x < bound))
         x = bound;
     return static_cast<std::int64_t>(std::floor(x + 0.5));
+}
+
+// A float, or NaN (the triangle is then dropped) when the value does not fit one.
+float NarrowToFloat(double x)
+{
+    if (!(std::fabs(x) <= 3.0e38))
+        return std::numeric_limits<float>::quiet_NaN();
+    return static_cast<float>(x);
 }
 
 int ClampByte(double x)
@@ -700,8 +709,8 @@ void Pipeline::ProcessVertices(const DrawState& s, const DrawCall& call)
 
         ClipVertex& out = m_vertices[i];
         for (int j = 0; j < 4; ++j)
-            out.v[j] = static_cast<float>(pos[0] * wvp.m[0][j] + pos[1] * wvp.m[1][j] + pos[2] * wvp.m[2][j] +
-                                          wvp.m[3][j]);
+            out.v[j] = NarrowToFloat(pos[0] * wvp.m[0][j] + pos[1] * wvp.m[1][j] + pos[2] * wvp.m[2][j] +
+                                     wvp.m[3][j]);
 
         if (s.lighting) {
             const Vec3 wp{pos[0] * world.m[0][0] + pos[1] * world.m[1][0] + pos[2] * world.m[2][0] + world.m[3][0],

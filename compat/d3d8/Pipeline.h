@@ -32,8 +32,9 @@ struct StageState {
     DWORD magFilter = D3DTEXF_POINT;
     DWORD minFilter = D3DTEXF_POINT;
     DWORD mipFilter = D3DTEXF_NONE;
-    bool hasTexture = false;   // false: the stage reads opaque white
-    SampleLevel level;         // the level sampled
+    bool hasTexture = false;            // false: the stage reads opaque white
+    const Texture8* texture = nullptr;  // the bound texture, for choosing among its levels
+    SampleLevel level;                  // the level sampled (level 0 for now)
     bool transform = false;    // apply the 2D texture matrix (third row as translation)
     float matrix[3][2] = {{1, 0}, {0, 1}, {0, 0}};
 };

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -549,4 +550,45 @@ TEST(D3D8Raster, LightingTable)
         ASSERT_EQ(d.Draw(quad, {0, 1, 2, 3}, D3DPT_TRIANGLESTRIP), D3D_OK);
         EXPECT_EQ(d.Read().At(1, 1), D3DCOLOR_XRGB(128, 128, 128));
     }
+}
+
+// Vertex data comes from files: non-finite and huge coordinates, degenerate and enormous triangles
+// and extreme texture coordinates draw what they can and never read or write outside the buffers.
+TEST(D3D8Raster, HostileVerticesAreSafe)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float big = 3.0e38f;
+    const std::vector<std::vector<Vertex>> triangles = {
+        {V(nan, 0, kOne), V(4, 0, kOne), V(0, 4, kOne)},
+        {V(inf, 0, kOne), V(4, 0, kOne), V(0, 4, kOne)},
+        {V(big, 0, kOne), V(-big, big, kOne), V(0, -big, kOne)},
+        {V(1e7f, -1e7f, kOne), V(1e7f, 1e7f, kOne), V(-1e7f, 0, kOne)},
+        {V(2, 2, kOne), V(2, 2, kOne), V(2, 2, kOne)},
+        {V(0, 0, kOne), V(1e-3f, 8, kOne), V(0, 8, kOne)},
+        {V(0, 0, kOne, 0.5f, big, -big), V(8, 0, kOne, 0.5f, nan, inf), V(0, 8, kOne, 0.5f, -inf, 1e30f)},
+        {V(0, 0, kOne, 0.5f), V(8, 0, kOne, big), V(0, 8, kOne, -big)},
+    };
+    Device d(8, 8);
+    d.ScreenSpace();
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(d.device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    d.device->SetTexture(0, texture);
+    d.device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    d.SetBlend(D3DBLEND_ONE, D3DBLEND_ONE);
+    for (int perspective = 0; perspective < 2; ++perspective) {
+        if (perspective != 0) {
+            D3DMATRIX projection = D3D8Fixture::ScreenProjection(8, 8);
+            projection._34 = 0.1f; // w depends on z
+            d.device->SetTransform(D3DTS_PROJECTION, &projection);
+        }
+        for (const auto& t : triangles) {
+            d.Clear(0);
+            EXPECT_EQ(d.Draw(t, {0, 1, 2}), D3D_OK);
+            for (std::uint32_t p : d.Read().pixels)
+                EXPECT_LE(p & 0xFFu, 1u);
+        }
+    }
+    d.device->SetTexture(0, nullptr);
+    texture->Release();
 }
