@@ -106,6 +106,21 @@ void AnimationControl::SetRange(i32 id)
 
 void AnimationControl::ClearRanges() { m_ranges.clear(); }
 
+bool AnimationControl::GetRange(i32 id, u32* first, u32* last) const
+{
+    const auto it = m_ranges.find(id);
+    if (it == m_ranges.end()) {
+        return false;
+    }
+    if (first != nullptr) {
+        *first = it->second.first;
+    }
+    if (last != nullptr) {
+        *last = it->second.second;
+    }
+    return true;
+}
+
 void AnimationControl::SetRandomFrame()
 {
     const auto& range = m_ranges[m_state.range];

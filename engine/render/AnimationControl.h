@@ -55,6 +55,9 @@ public:
     void SetRange(i32 id);
     void ClearRanges();
     bool HasRange(i32 id) const { return m_ranges.count(id) != 0; }
+    // First and last frame of a range; false (both left alone) when the id is not present.
+    bool GetRange(i32 id, u32* first, u32* last) const;
+    i32 GetRangeId() const { return m_state.range; }
 
     void SetFrame(f32 frame) { m_state.frame = frame; }
     void SetFrame(u32 frame) { m_state.frame = static_cast<f32>(frame); }
@@ -63,6 +66,8 @@ public:
     void SetLooped(bool loop) { m_state.loop = loop; }
     void SetHold(bool hold) { m_state.hold = hold; }
     void SetSingleStep(bool singleStep) { m_singleStep = singleStep; }
+    // The game's name for single step: at most one frame per update while set.
+    void SetNoFrameSkip(bool noFrameSkip) { m_singleStep = noFrameSkip; }
     void SetInterpolate(bool interpolate) { m_state.interpolate = interpolate; }
 
     i32 GetFrameIndex() const { return static_cast<i32>(m_state.frame); }

@@ -101,8 +101,12 @@ TEST(AnimationControl, SpeedThresholdSingleStepAndInterpolation)
     anim.SetSingleStep(true);
     anim.UpdateBy(1.0f);
     EXPECT_FLOAT_EQ(anim.GetFrame(), 1.0f);
-
     anim.SetSingleStep(false);
+    anim.SetNoFrameSkip(true);
+    anim.UpdateBy(1.0f);
+    EXPECT_FLOAT_EQ(anim.GetFrame(), 2.0f);
+
+    anim.SetNoFrameSkip(false);
     anim.SetInterpolate(false);
     anim.SetFrame(2.5f);
     anim.UpdateBy(0.0f);
@@ -131,8 +135,19 @@ TEST(AnimationControl, RangesSelectionAndUnknownIds)
     anim.AddRange(1, 2, 5);
     anim.AddRange(2, 6, 8);
     anim.SetRange(1);
+    EXPECT_EQ(anim.GetRangeId(), 1);
+    u32 first = 99;
+    u32 last = 99;
+    EXPECT_TRUE(anim.GetRange(2, &first, &last));
+    EXPECT_EQ(first, 6u);
+    EXPECT_EQ(last, 8u);
+    EXPECT_TRUE(anim.GetRange(-1, &first, &last));
+    EXPECT_EQ(first, 0u);
+    EXPECT_EQ(last, 9u);
     anim.SetFrame(1.5f);
     anim.RemoveRange(2);
+    EXPECT_FALSE(anim.GetRange(2, &first, &last));
+    EXPECT_EQ(first, 0u);
     EXPECT_EQ(anim.GetState().range, 1);
     EXPECT_FLOAT_EQ(anim.GetFrame(), 1.5f);
     anim.RemoveRange(1);
