@@ -498,12 +498,35 @@ void Device8::BuildDrawState(DrawState& s) const
             if (slot.enabled)
                 s.lights.push_back(LightState{slot.light});
 
+    // The chain up to the first disabled colour operation. A stage without a texture (it reads opaque
+    // white) whose operations give back the current colour and alpha changes no pixel and is left out:
+    // the engine enables MODULATE on every unit, mostly with nothing bound.
     s.stageCount = 0;
     for (int i = 0; i < kMaxStages; ++i) {
         const DWORD* ts = m_stageStates[i];
         if (ts[D3DTSS_COLOROP] == D3DTOP_DISABLE)
             break;
-        StageState& st = s.stages[i];
+        const Texture8* texture = i < static_cast<int>(m_config.maxSimultaneousTextures) ? m_textures[i] : nullptr;
+        if (texture == nullptr) {
+            const bool diffuseIsCurrent = s.stageCount == 0;
+            auto isCurrent = [&](DWORD arg) {
+                return arg == D3DTA_CURRENT || (diffuseIsCurrent && arg == D3DTA_DIFFUSE);
+            };
+            auto identity = [&](DWORD op, DWORD arg1, DWORD arg2) {
+                switch (op) {
+                case D3DTOP_SELECTARG1: return isCurrent(arg1);
+                case D3DTOP_SELECTARG2: return isCurrent(arg2);
+                case D3DTOP_MODULATE:
+                    return (arg1 == D3DTA_TEXTURE && isCurrent(arg2)) || (isCurrent(arg1) && arg2 == D3DTA_TEXTURE);
+                default: return false;
+                }
+            };
+            const bool alphaIdentity = ts[D3DTSS_ALPHAOP] == D3DTOP_DISABLE ||
+                                       identity(ts[D3DTSS_ALPHAOP], ts[D3DTSS_ALPHAARG1], ts[D3DTSS_ALPHAARG2]);
+            if (alphaIdentity && identity(ts[D3DTSS_COLOROP], ts[D3DTSS_COLORARG1], ts[D3DTSS_COLORARG2]))
+                continue;
+        }
+        StageState& st = s.stages[s.stageCount++];
         st.colorOp = ts[D3DTSS_COLOROP];
         st.colorArg1 = ts[D3DTSS_COLORARG1];
         st.colorArg2 = ts[D3DTSS_COLORARG2];
@@ -515,7 +538,6 @@ void Device8::BuildDrawState(DrawState& s) const
         st.magFilter = ts[D3DTSS_MAGFILTER];
         st.minFilter = ts[D3DTSS_MINFILTER];
         st.mipFilter = ts[D3DTSS_MIPFILTER];
-        const Texture8* texture = i < static_cast<int>(m_config.maxSimultaneousTextures) ? m_textures[i] : nullptr;
         st.hasTexture = texture != nullptr;
         st.texture = texture;
         if (texture != nullptr)
@@ -526,7 +548,6 @@ void Device8::BuildDrawState(DrawState& s) const
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 2; ++c)
                 st.matrix[r][c] = m.m[r][c];
-        s.stageCount = i + 1;
     }
     s.textureFactor = rs[D3DRS_TEXTUREFACTOR];
     s.cull = rs[D3DRS_CULLMODE];

@@ -474,6 +474,8 @@ TEST(D3D8Raster, FastPathsMatchTheGeneralPath)
             m._32 = uniform(-1, 1);
             d.device->SetTransform(D3DTS_TEXTURE0, &m);
             d.device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, pick(2) != 0 ? D3DTTFF_COUNT2 : D3DTTFF_DISABLE);
+            // The engine's other units: MODULATE with nothing bound, alpha disabled.
+            d.device->SetTextureStageState(1, D3DTSS_COLOROP, pick(2) != 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE);
             const bool flat = pick(2) != 0;
             const D3DCOLOR flatColor = pick(2) != 0 ? 0xFFFFFFFFu : static_cast<D3DCOLOR>(random());
             std::vector<Vertex> vertices;

@@ -256,3 +256,68 @@ TEST(D3D8Texture, CompressedBlocksDecode)
         texture->Release();
     }
 }
+
+// The stage chain as the engine sets it up: MODULATE on every unit, alpha MODULATE of texture and
+// diffuse on unit 0 and disabled elsewhere. Unbound units read opaque white.
+TEST(D3D8Texture, StageChainTable)
+{
+    const D3DCOLOR diffuse = D3DCOLOR_ARGB(128, 200, 255, 255);
+    struct Case {
+        const char* name;
+        bool bindSecond;
+        DWORD secondColorOp;
+        DWORD secondAlphaOp;
+        D3DCOLOR expectedColor;
+        int expectedAlpha;
+    } cases[] = {
+        {"one texture, the other units pass through", false, D3DTOP_MODULATE, D3DTOP_DISABLE,
+         D3DCOLOR_XRGB(157, 100, 50), 64},
+        {"a second texture modulates", true, D3DTOP_MODULATE, D3DTOP_DISABLE, D3DCOLOR_XRGB(79, 50, 25), 64},
+        {"an unbound unit selecting its texture reads white", false, D3DTOP_SELECTARG1, D3DTOP_DISABLE,
+         D3DCOLOR_XRGB(255, 255, 255), 64},
+        {"an unbound unit taking the diffuse alpha", false, D3DTOP_MODULATE, D3DTOP_SELECTARG2,
+         D3DCOLOR_XRGB(157, 100, 50), 128},
+        {"a bound unit taking the texture alpha", true, D3DTOP_MODULATE, D3DTOP_SELECTARG1, D3DCOLOR_XRGB(79, 50, 25),
+         64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Device d(4, 4);
+        d.ScreenSpace();
+        auto oneTexel = [&](D3DCOLOR texel) {
+            IDirect3DTexture8* t = nullptr;
+            EXPECT_EQ(d.device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+            D3DLOCKED_RECT lr{};
+            t->LockRect(0, &lr, nullptr, 0);
+            WriteTexel(lr, 0, 0, texel);
+            t->UnlockRect(0);
+            return t;
+        };
+        IDirect3DTexture8* first = oneTexel(D3DCOLOR_ARGB(128, 200, 100, 50));
+        IDirect3DTexture8* second = oneTexel(D3DCOLOR_ARGB(64, 128, 128, 128));
+        for (DWORD unit = 0; unit < 8; ++unit) {
+            d.device->SetTextureStageState(unit, D3DTSS_COLOROP, D3DTOP_MODULATE);
+            d.device->SetTextureStageState(unit, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+            d.device->SetTextureStageState(unit, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+            d.device->SetTextureStageState(unit, D3DTSS_ALPHAOP, unit == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE);
+        }
+        d.device->SetTextureStageState(1, D3DTSS_COLOROP, c.secondColorOp);
+        d.device->SetTextureStageState(1, D3DTSS_ALPHAOP, c.secondAlphaOp);
+        d.device->SetTexture(0, first);
+        if (c.bindSecond)
+            d.device->SetTexture(1, second);
+        const std::vector<D3D8Fixture::Vertex> quad{V(0, 0, diffuse), V(4, 0, diffuse), V(0, 4, diffuse),
+                                                    V(4, 4, diffuse)};
+        d.Clear(0);
+        ASSERT_EQ(d.Draw(quad, {0, 1, 2, 3}, D3DPT_TRIANGLESTRIP), D3D_OK);
+        EXPECT_EQ(d.Read().At(2, 2), c.expectedColor);
+        d.Clear(D3DCOLOR_XRGB(255, 255, 255));
+        d.SetBlend(D3DBLEND_ZERO, D3DBLEND_SRCALPHA);
+        ASSERT_EQ(d.Draw(quad, {0, 1, 2, 3}, D3DPT_TRIANGLESTRIP), D3D_OK);
+        EXPECT_EQ(d.Read().At(2, 2), D3DCOLOR_XRGB(c.expectedAlpha, c.expectedAlpha, c.expectedAlpha));
+        d.device->SetTexture(0, nullptr);
+        d.device->SetTexture(1, nullptr);
+        first->Release();
+        second->Release();
+    }
+}
