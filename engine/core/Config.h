@@ -138,9 +138,13 @@ public:
 
     VideoVariables* GetVideoVariables() { return &m_video; }
 
-    // Settings file. LoadIni and SaveIni are completed by the settings-file reader and writer; until
-    // then they leave the variables and the disk untouched.
+    // Settings file: one line "name value" per saved variable, CR LF, no byte-order mark.
+    // LoadIni resets every variable, then runs the file's lines; a line of a name nobody registered
+    // yet is held and applied at that registration. A missing or unreadable file is silent.
     void LoadIni();
+    // Writes every saved, writable variable in name order, with the held lines of names not
+    // registered in this run, to a temporary file that then replaces the settings file. Errors are
+    // logged; the old file then stays as it was.
     void SaveIni();
     const std::wstring& GetIniPath() const { return m_iniPath; }
 

@@ -8,17 +8,17 @@
 #include <limits>
 
 #include "engine/core/Error.h"
-#include "engine/files/NativePath.h"
+#include "engine/files/FileSystem.h"
 
 namespace LumoraEngine {
 
 namespace {
 
-// The one place where the disk layer turns an engine path into the path it opens. Resolving names
-// whose case differs from the disk's belongs here.
+// The one place where the disk layer turns an engine path into the path it opens: the exact path,
+// or else the names found in another case (a data tree authored with capitals).
 std::string NativePathForOpen(const std::wstring& path)
 {
-    return ToNativePath(path);
+    return ResolveNativePath(path);
 }
 
 std::wstring OpenFailure(const std::wstring& path, int error)

@@ -9,6 +9,7 @@
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
 #include "engine/files/EngineFile.h"
+#include "engine/files/FileManager.h"
 
 namespace LumoraEngine {
 
@@ -16,16 +17,21 @@ namespace {
 
 // Where a FileBinary opened by name finds its file. A relative narrow name is taken from the user
 // folder when it exists there and from the base folder otherwise; a wide name is made absolute
-// against the base folder. These two are the file manager's to answer; until it is in place a
-// path is used as given.
+// against the base folder. Without a file manager a path is used as given.
 std::wstring ResolveNarrowPath(const std::string& path)
 {
-    return CStringToWide(path.c_str());
+    const std::wstring wide = CStringToWide(path.c_str());
+    FileManager* files = FileManager::Instance();
+    if (files == nullptr) {
+        return wide;
+    }
+    return files->ExistsInUserFolder(path) ? files->MakeUserPath(wide) : files->MakeAbsolute(wide);
 }
 
 std::wstring ResolveWidePath(const std::wstring& path)
 {
-    return path;
+    FileManager* files = FileManager::Instance();
+    return files == nullptr ? path : files->MakeAbsolute(path);
 }
 
 // Values are stored little-endian; the machines we build for are little-endian too.
