@@ -6,6 +6,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/TimerManager.h"
 #include "engine/core/ValueText.h"
+#include "engine/files/FileManager.h"
 #include "engine/platform/SoundSystem_BASS.h"
 #include "engine/platform/Window_WinOS.h"
 
@@ -34,7 +35,8 @@ Engine::Engine(const EngineSettings& settings) : m_settings(std::make_unique<Eng
     // 5. Timers.
     TimerManager::Instance(new TimerManager());
 
-    // 6. SLOT (files): FileManager from (baseFolder, userFolder, mountPacks); install. Mounts the packs.
+    // 6. Files: mounts the packs.
+    FileManager::Instance(new FileManager(m_settings->baseFolder, m_settings->userFolder, m_settings->mountPacks));
 
     // 7. Configuration: the engine's variables, then the settings file.
     Config* config = Config::Instance(new Config(m_settings->settingsFolder, m_settings->settingsFileName,

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/Types.h"
+
+namespace LumoraTest {
+
+// A temporary folder for one test, removed with everything in it at the end.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& name);
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
+    std::wstring Wide() const { return m_path.wstring(); }
+    // Writes a file at a path relative to the folder ('/' between names), making its folders.
+    std::filesystem::path Write(const std::string& relative, const std::string& text) const;
+    std::filesystem::path WriteBytes(const std::string& relative, const std::vector<LumoraEngine::u8>& bytes) const;
+    // The whole file, or "<missing>".
+    static std::string Read(const std::filesystem::path& path);
+
+private:
+    std::filesystem::path m_path;
+};
+
+} // namespace LumoraTest
