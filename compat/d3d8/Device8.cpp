@@ -1,6 +1,9 @@
 #include "compat/d3d8/Device8.h"
 
 #include "compat/d3d8/Hooks.h"
+#include "compat/win32/win32_ext.h"
+
+#include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
@@ -95,6 +98,34 @@ void Device8::ApplyParameters(const D3DPRESENT_PARAMETERS& parameters)
         m_depthBuffer.clear();
     m_inScene = false;
     SetDefaultStates();
+}
+
+// Copies the back buffer into the device window, scaled when the client size differs. Headless video
+// drivers show nothing; the presented frame stays readable either way.
+void Device8::ShowInWindow()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || SDL_strcmp(driver, "dummy") == 0 || SDL_strcmp(driver, "offscreen") == 0)
+        return;
+    HWND window = m_parameters.hDeviceWindow != nullptr ? m_parameters.hDeviceWindow : m_focusWindow;
+    SDL_Window* sdl = window != nullptr ? win32compat::GetSdlWindow(window) : nullptr;
+    if (sdl == nullptr)
+        return;
+    SDL_Surface* target = SDL_GetWindowSurface(sdl);
+    if (target == nullptr)
+        return;
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(m_presented.data(), static_cast<int>(m_width),
+                                                             static_cast<int>(m_height), 32,
+                                                             static_cast<int>(m_width * 4), SDL_PIXELFORMAT_RGB888);
+    if (source == nullptr)
+        return;
+    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    if (target->w == source->w && target->h == source->h)
+        SDL_BlitSurface(source, nullptr, target, nullptr);
+    else
+        SDL_BlitScaled(source, nullptr, target, nullptr);
+    SDL_FreeSurface(source);
+    SDL_UpdateWindowSurface(sdl);
 }
 
 void Device8::SetDefaultStates()
@@ -238,6 +269,7 @@ HRESULT Device8::Present(const RECT* sourceRect, const RECT* destRect, HWND, con
         m_presentedWidth = m_width;
         m_presentedHeight = m_height;
         ++m_presentCount;
+        ShowInWindow();
     }
     if (CallLogEnabled())
         LogCall(Call::Present, {}, nullptr, 0, hr);

@@ -79,6 +79,7 @@ private:
     void ApplyParameters(const D3DPRESENT_PARAMETERS& parameters);
     void SetDefaultStates();
     void ReleaseTextures();
+    void ShowInWindow();
     void BuildDrawState(DrawState& state) const;
     bool Drawing() const { return m_lossState == D3D8Test::DeviceState::Operational; }
 
