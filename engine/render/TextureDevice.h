@@ -10,8 +10,8 @@ class Image;
 class Texture2D;
 
 // What the texture classes need of the render system: the device's texture limits and formats and
-// the two texture factories. The render system provides it once it exists; until then there is none
-// and the texture readers take their software paths. Tests install their own.
+// the two texture factories. It is the render system while one exists; without one the texture
+// readers take their software paths and no texture can be made. Tests put their own in its place.
 class TextureDevice {
 public:
     TextureDevice() = default;
@@ -30,9 +30,10 @@ public:
                                                  bool deferred, i32 idleLimit, bool showMipMaps) = 0;
 };
 
-// The current texture device, or null while no render system exists.
+// The current texture device: the override when one is set, else the render system, else null.
 TextureDevice* GetTextureDevice();
-// Installs a device (not owned) or, with null, removes it.
-void SetTextureDevice(TextureDevice* device);
+// Puts a device (not owned; null for none at all) in place of the render system until cleared.
+void OverrideTextureDevice(TextureDevice* device);
+void ClearTextureDeviceOverride();
 
 } // namespace LumoraEngine

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 
 using namespace LumoraEngine;
 using RenderTests::FakeTextureDevice;
+using RenderTests::NoTextureDevice;
 using RenderTests::TempDataTree;
 
 namespace {
@@ -76,6 +78,7 @@ void Pixel(const Image& image, u32 x, u32 y, u8 out[4])
 
 TEST(DdsTest, HeaderValuesAndLevelSizes)
 {
+    NoTextureDevice none;
     TempDataTree tree("dds_sizes");
     tree.WriteFile("a1.dds", BuildSnappyDds(Layout(256, 256, 1), PatternBlocks(32768)));
     tree.WriteFile("a5.dds", BuildSnappyDds(Layout(256, 256, 5), PatternBlocks(65536)));
@@ -120,6 +123,7 @@ TEST(DdsTest, HeaderValuesAndLevelSizes)
 
 TEST(DdsTest, OpeningRefusals)
 {
+    std::unique_ptr<NoTextureDevice> none = std::make_unique<NoTextureDevice>();
     TempDataTree tree("dds_refuse");
     DdsLayout rgb = Layout(4, 4, 1);
     rgb.pixelFlags = 0x40; // RGB only
@@ -135,6 +139,7 @@ TEST(DdsTest, OpeningRefusals)
     EXPECT_NE(L"<opened>", OpenError("short.dds"));
     EXPECT_NE(L"<opened>", OpenError("missing.dds"));
     EXPECT_EQ(L"<opened>", OpenError("dxt5.dds"));
+    none.reset();
     {
         // A device that samples DXT1 (format 7) but not DXT5 (11).
         FakeTextureDevice device(1u << 7);
@@ -223,6 +228,7 @@ TEST(DdsTest, DecodingRules)
 
 TEST(DdsTest, SoftwareDecodingOfAPictureDropsPixelsBeyondTheEdge)
 {
+    NoTextureDevice none;
     TempDataTree tree("dds_soft");
     // A 6 x 6 picture: 2 x 2 blocks; the last block column and row are cut.
     Image picture;
@@ -294,8 +300,11 @@ TEST(DdsTest, CorruptPayloadsAndUnreadableLevelsFail)
     };
     for (int withDevice = 0; withDevice < 2; ++withDevice) {
         std::unique_ptr<FakeTextureDevice> device;
+        std::unique_ptr<NoTextureDevice> none;
         if (withDevice != 0) {
             device = std::make_unique<FakeTextureDevice>();
+        } else {
+            none = std::make_unique<NoTextureDevice>();
         }
         for (const auto& c : cases) {
             tree.WriteFile(c.name, *c.bytes);

@@ -4,17 +4,17 @@
 
 namespace RenderTests {
 
-// A texture device with chosen limits and formats, installed for its lifetime. Its factories make
-// no textures unless a test overrides them.
+// A texture device with chosen limits and formats, in place of the render system for its lifetime.
+// Its factories make no textures unless a test overrides them.
 class FakeTextureDevice : public LumoraEngine::TextureDevice {
 public:
     explicit FakeTextureDevice(LumoraEngine::u32 supportedFormats = 0xFFFFFFFFu, LumoraEngine::u32 maxWidth = 4096,
                                LumoraEngine::u32 maxHeight = 4096)
         : m_formats(supportedFormats), m_maxWidth(maxWidth), m_maxHeight(maxHeight)
     {
-        LumoraEngine::SetTextureDevice(this);
+        LumoraEngine::OverrideTextureDevice(this);
     }
-    ~FakeTextureDevice() override { LumoraEngine::SetTextureDevice(nullptr); }
+    ~FakeTextureDevice() override { LumoraEngine::ClearTextureDeviceOverride(); }
 
     LumoraEngine::u32 GetMaxTextureWidth() const override { return m_maxWidth; }
     LumoraEngine::u32 GetMaxTextureHeight() const override { return m_maxHeight; }
@@ -36,6 +36,15 @@ private:
     LumoraEngine::u32 m_formats;
     LumoraEngine::u32 m_maxWidth;
     LumoraEngine::u32 m_maxHeight;
+};
+
+// No render system at all for its lifetime, whatever other tests installed.
+class NoTextureDevice {
+public:
+    NoTextureDevice() { LumoraEngine::OverrideTextureDevice(nullptr); }
+    ~NoTextureDevice() { LumoraEngine::ClearTextureDeviceOverride(); }
+    NoTextureDevice(const NoTextureDevice&) = delete;
+    NoTextureDevice& operator=(const NoTextureDevice&) = delete;
 };
 
 } // namespace RenderTests
