@@ -9,6 +9,7 @@
 #include "engine/files/FileManager.h"
 #include "engine/platform/SoundSystem_BASS.h"
 #include "engine/platform/Window_WinOS.h"
+#include "engine/render/TextureInfoBox.h"
 
 namespace LumoraEngine {
 
@@ -49,8 +50,12 @@ Engine::Engine(const EngineSettings& settings) : m_settings(std::make_unique<Eng
     u32 height = 0;
     Config::ParseDisplayMode(m_settings->displayMode, &width, &height, nullptr);
 
-    // 9. SLOT (texture info table): TextureInfoBox; install. Inside a handler that drops every Error
-    //    (a fatal one included): without the table start-up goes on.
+    // 9. The texture info table. It logs its own format errors; any Error (a fatal one included) is
+    //    dropped here and start-up goes on without the table.
+    try {
+        TextureInfoBox::Instance(new TextureInfoBox());
+    } catch (const Error&) {
+    }
 
     // 10. The window, full screen or not as the settings file left "v_fullscreen".
     Window::Instance(new Window_WinOS(GetTitle(), static_cast<i32>(width), static_cast<i32>(height),

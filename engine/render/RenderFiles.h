@@ -9,9 +9,10 @@ namespace LumoraEngine {
 
 class FileBinary;
 
-// How the render readers reach the data tree: reading a relative narrow name, writing a wide path,
-// and the existence test used when texture names are probed. These belong to the file manager (disk
-// before packs); they are kept here, in one place, so that they can be switched over to it.
+// How the render readers reach the data tree: reading a relative narrow name (disk before packs),
+// writing a wide path, and the existence test used when texture names are probed. They go through
+// the file manager; before it exists (tools, some tests) they use the file layer directly, so
+// relative names resolve against the working folder.
 
 // Opens a data-tree file for reading with the given whole-file threshold. Throws FileError.
 std::unique_ptr<FileBinary> OpenDataFile(const std::string& name, u32 threshold);
