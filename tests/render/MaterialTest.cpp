@@ -307,3 +307,18 @@ TEST(MaterialTest, SaveFailuresAreLoggedAndReported)
     ShaderDescriptor ok;
     EXPECT_FALSE(ok.Save(L"blocker\\m.srf"));
 }
+
+TEST(MaterialTest, EveryTruncatedFileIsRefusedCleanly)
+{
+    TempDataTree tree("material_cut");
+    const Bytes good = MakeMaterialFile({"a", "tex\\b", "c"});
+    for (size_t length = 0; length < good.size(); ++length) {
+        Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length));
+        if (cut.size() >= 4) {
+            const u32 size = static_cast<u32>(cut.size());
+            std::memcpy(cut.data(), &size, 4);
+        }
+        tree.WriteFile("cut.srf", cut);
+        EXPECT_NE(L"<no error>", LoadError("cut.srf")) << length;
+    }
+}

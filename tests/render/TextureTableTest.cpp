@@ -208,3 +208,17 @@ TEST(TextureTableTest, BrokenTablesAreLoggedAndLeaveTheBoxEmpty)
         EXPECT_EQ("data\\a.png", image) << c.label;
     }
 }
+
+TEST(TextureTableTest, EveryTruncatedTableIsRefusedCleanly)
+{
+    TempDataTree tree("table_cut");
+    const std::vector<u8> good = BuildTextureTable(SampleRecords());
+    for (size_t length = 17; length < good.size(); ++length) {
+        std::vector<u8> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length));
+        const u32 size = static_cast<u32>(cut.size());
+        std::memcpy(cut.data(), &size, 4); // consistent stored size: only the entries are short
+        tree.WriteFile("data\\textures.tsf", cut);
+        TextureInfoBox box;
+        EXPECT_EQ(0u, box.GetEntryCount()) << length;
+    }
+}
