@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -44,29 +45,44 @@ bool PathEntryExists(const std::string& native)
 // ---------------------------------------------------------------------------------------------
 // Case-insensitive lookup
 
-// Names of one folder by their lower-cased form. Only names found are kept: a lookup that misses
-// reads the folder again, and a cached name that no longer exists is read again too.
+// Names of one folder by their lower-cased form. A cached name that has gone is looked up again;
+// a name the listing lacks is looked up again only when the folder changed since it was read (or
+// changed so shortly before that a change in the same clock tick could have been missed).
 class FolderNameCache {
 public:
     // The actual name in the folder for the name, or the empty string.
     std::string Find(const std::string& folder, const std::string& name)
     {
         const std::string key = ToLowerCopy(name);
+        const char* native = folder.empty() ? "." : folder.c_str();
+        struct stat info {};
+        if (::stat(native, &info) != 0 || !S_ISDIR(info.st_mode)) {
+            return std::string();
+        }
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_folders.find(folder);
         if (it != m_folders.end()) {
-            auto hit = it->second.find(key);
-            if (hit != it->second.end() && PathEntryExists(Join(folder, hit->second))) {
-                return hit->second;
+            const Listing& listing = it->second;
+            auto hit = listing.names.find(key);
+            if (hit != listing.names.end()) {
+                if (PathEntryExists(Join(folder, hit->second))) {
+                    return hit->second;
+                }
+            } else if (SameTime(listing.modified, info.st_mtim) && !listing.changedNearScan) {
+                return std::string();
             }
         }
         if (m_folders.size() >= kMaxFolders) {
             m_folders.clear();
         }
-        auto& names = m_folders[folder];
-        Scan(folder, names);
-        auto hit = names.find(key);
-        return hit == names.end() ? std::string() : hit->second;
+        Listing& listing = m_folders[folder];
+        Scan(native, listing.names);
+        listing.modified = info.st_mtim;
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        listing.changedNearScan = now.tv_sec - info.st_mtim.tv_sec < 2;
+        auto hit = listing.names.find(key);
+        return hit == listing.names.end() ? std::string() : hit->second;
     }
 
     static std::string Join(const std::string& folder, const std::string& name)
@@ -80,10 +96,21 @@ public:
 private:
     static constexpr size_t kMaxFolders = 512;
 
-    static void Scan(const std::string& folder, std::unordered_map<std::string, std::string>& names)
+    struct Listing {
+        std::unordered_map<std::string, std::string> names;
+        timespec modified {};
+        bool changedNearScan = true;
+    };
+
+    static bool SameTime(const timespec& a, const timespec& b)
+    {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    }
+
+    static void Scan(const char* folder, std::unordered_map<std::string, std::string>& names)
     {
         names.clear();
-        DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+        DIR* dir = ::opendir(folder);
         if (dir == nullptr) {
             return;
         }
@@ -102,7 +129,7 @@ private:
     }
 
     std::mutex m_mutex;
-    std::unordered_map<std::string, std::unordered_map<std::string, std::string>> m_folders;
+    std::unordered_map<std::string, Listing> m_folders;
 };
 
 FolderNameCache& NameCache()

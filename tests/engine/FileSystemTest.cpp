@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -215,6 +216,14 @@ TEST(FileSystem, MixedCaseTreeIsFoundByLowerCaseNames)
     EXPECT_FALSE(FileExists(lower));
     dir.Write("Data/Textures/New.dds", "n");
     EXPECT_TRUE(FileExists(root + L"\\data\\textures\\new.dds"));
+
+    // A folder last changed long ago is listed once for misses; a file added later is still found.
+    dir.Write("Old/Keep.txt", "k");
+    std::filesystem::last_write_time(dir.Path() / "Old", std::filesystem::file_time_type::clock::now() -
+                                                             std::chrono::hours(24));
+    EXPECT_FALSE(FileExists(root + L"\\old\\later.txt"));
+    dir.Write("Old/Later.TXT", "l");
+    EXPECT_TRUE(FileExists(root + L"\\old\\later.txt"));
 
     // Writing below a folder that exists in another case uses that folder.
     CreateDirectories(root + L"\\data\\profiles\\p1\\save.upf");
