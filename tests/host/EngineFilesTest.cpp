@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "engine/core/Config.h"
+#include "engine/engine/Engine.h"
+#include "engine/files/FileBinary.h"
+#include "engine/files/FileManager.h"
+#include "engine/files/PackWriter.h"
+
+using namespace LumoraEngine;
+
+namespace {
+
+std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(EngineFiles, FileManagerMountsTheBaseFolderAndSettingsSurviveTheRun)
+{
+    const auto root = std::filesystem::temp_directory_path() / ("lm_engine_files_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "base" / "data");
+    std::filesystem::create_directories(root / "user");
+    {
+        const std::vector<u8> archive = BuildPackArchive({{"x.xml", {'p', 'k'}}});
+        std::ofstream out(root / "base" / "data" / "pack0.pak", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
+        std::ofstream ini(root / "user" / "Files Host.ini", std::ios::binary);
+        ini << "v_fullscreen 0\r\ng_later 4\r\n";
+    }
+
+    EngineSettings s;
+    s.gameName = L"Files Host";
+    s.version = 100;
+    s.baseFolder = (root / "base").wstring();
+    s.userFolder = (root / "user").wstring();
+    s.settingsFolder = s.userFolder;
+    s.settingsFileName = L"Files Host";
+    s.saveSettingsAtExit = true;
+    s.fullScreenDefault = true;
+    {
+        Engine engine(s);
+        FileManager* files = FileManager::Instance();
+        ASSERT_NE(files, nullptr);
+        EXPECT_EQ(files->GetBaseFolder(), s.baseFolder);
+        std::unique_ptr<FileBinary> packed = files->OpenRead("data\\x.xml", 1024);
+        EXPECT_EQ(packed->GetSize(), 2u);
+        EXPECT_EQ(Config::Instance()->GetValueText("v_fullscreen"), "0"); // read at start-up
+    }
+    // Written at exit, with the line of the variable nobody registered in this run.
+    const std::string saved = ReadText(root / "user" / "Files Host.ini");
+    EXPECT_NE(saved.find("v_fullscreen 0\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("g_later 4\r\n"), std::string::npos) << saved;
+
+    // Later tests get a manager whose folders stay valid.
+    FileManager::Instance(new FileManager(std::filesystem::temp_directory_path().wstring(), L"", false));
+    std::filesystem::remove_all(root);
+}
+
+} // namespace
