@@ -7,6 +7,7 @@
 #include "engine/core/TimerManager.h"
 #include "engine/core/ValueText.h"
 #include "engine/files/FileManager.h"
+#include "engine/platform/Controls_DI8.h"
 #include "engine/platform/SoundSystem_BASS.h"
 #include "engine/platform/Window_WinOS.h"
 #include "engine/render/TextureInfoBox.h"
@@ -73,7 +74,8 @@ Engine::Engine(const EngineSettings& settings) : m_settings(std::make_unique<Eng
     // 16. SLOT (sprite groups): SpriteGroupManager; install.
     // 17. SLOT (particle systems): ParticleSystemManager; install.
 
-    // 18. SLOT (input): Controls_DI8 with buffered reading on; install.
+    // 18. Input: both devices read in buffered mode.
+    Controls::Instance(new Controls_DI8(true));
 
     // 19. Sound, inside one handler that drops every Error: SoundSystem_BASS, install; then
     //     SoundManager, install. When the sound system fails neither is installed; the game runs silent.
@@ -114,7 +116,10 @@ void Engine::Update()
     TimerManager::Instance()->Update();
     // 3. The message pump.
     Window::Instance()->Update();
-    // 4. SLOT (input): the input's Update.
+    // 4. The device state for this frame.
+    if (Controls* controls = Controls::Instance()) {
+        controls->Update();
+    }
     // 5. SLOT (GUI): GUIManager::Update.
     // 6. SLOT (console): Console::Update when the console's holder holds one.
 
@@ -150,8 +155,15 @@ void Engine::Render()
 void Engine::EndFrame()
 {
     // 1. SLOT (models): ModelManager::Present.
-    // 2. SLOT (input): when "PRINTSCRN" went down this frame, "sc_take_screenshot" pending.
-    // 3. SLOT (input): the input's EndFrame.
+    Controls* controls = Controls::Instance();
+    // 2. A screenshot request; no engine part consumes it.
+    if (controls != nullptr && controls->IsKeyPressed("PRINTSCRN")) {
+        Config::Instance()->SetCommandState("sc_take_screenshot", CommandPending);
+    }
+    // 3. Pressed-this-frame flags and the typed key end with the frame.
+    if (controls != nullptr) {
+        controls->EndFrame();
+    }
     // 4. Every changed flag is cleared.
     Config::Instance()->EndFrame();
 

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "compat/win32/win32_ext.h"
+#include "engine/core/Config.h"
+#include "engine/engine/Engine.h"
+#include "engine/platform/Controls.h"
+#include "engine/platform/Window.h"
+
+using namespace LumoraEngine;
+
+namespace {
+
+std::filesystem::path Folder()
+{
+    auto path = std::filesystem::temp_directory_path() / ("lm_engine_input_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+TEST(EngineInput, InputIsInstalledReadEachFrameAndPrintScreenAsksForAScreenshot)
+{
+    EngineSettings s;
+    s.gameName = L"Input Host";
+    s.settingsFolder = Folder().wstring();
+    s.displayMode = "800x600x32";
+    {
+        Engine engine(s);
+        Controls* controls = Controls::Instance();
+        ASSERT_NE(controls, nullptr);
+        Config* config = Config::Instance();
+        HWND window = Window::Instance()->GetHandle();
+
+        win32compat::InjectKey(window, SDL_SCANCODE_PRINTSCREEN, true);
+        engine.Update();
+        EXPECT_TRUE(controls->IsKeyPressed("PRINTSCRN"));
+        EXPECT_NE(config->GetCommandState("sc_take_screenshot"), CommandPending);
+        engine.UpdateSystems();
+        engine.Render();
+        engine.EndFrame();
+        EXPECT_EQ(config->GetCommandState("sc_take_screenshot"), CommandPending);
+        EXPECT_FALSE(controls->IsKeyPressed("PRINTSCRN")); // the frame is over
+        config->SetCommandState("sc_take_screenshot", CommandIdle);
+
+        // Held on: no second request.
+        engine.Update();
+        EXPECT_TRUE(controls->IsKeyDown("PRINTSCRN"));
+        engine.UpdateSystems();
+        engine.Render();
+        engine.EndFrame();
+        EXPECT_EQ(config->GetCommandState("sc_take_screenshot"), CommandIdle);
+        win32compat::InjectKey(window, SDL_SCANCODE_PRINTSCREEN, false);
+        engine.Update();
+        engine.EndFrame();
+    }
+    std::filesystem::remove_all(Folder());
+}
+
+} // namespace
