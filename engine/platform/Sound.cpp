@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/files/FileBinary.h"
+#include "engine/files/FileManager.h"
 #include "engine/platform/SoundBuffer.h"
 #include "engine/platform/SoundClock.h"
 
@@ -10,7 +11,10 @@ namespace LumoraEngine {
 
 FileBinary* OpenSoundFile(const std::string& path, u32 threshold)
 {
-    // Until the file manager exists, the file layer resolves the path itself.
+    // Disk before packs through the file manager; without one (tools, tests) the file layer alone.
+    if (FileManager* files = FileManager::Instance()) {
+        return files->OpenRead(path, threshold).release();
+    }
     return new FileBinary(path, 0, threshold);
 }
 

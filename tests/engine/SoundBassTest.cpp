@@ -10,6 +10,8 @@
 #include "compat/bass/bass.h"
 #include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
+#include "engine/files/FileManager.h"
+#include "engine/files/PackWriter.h"
 #include "engine/platform/SoundSystem_BASS.h"
 #include "support/WavWriter.h"
 
@@ -276,6 +278,40 @@ TEST_F(SoundBassTest, CopiesStartWithoutAHandle)
     EXPECT_NE(copy->GetHandle(), s->GetHandle());
     manager->DestroySound(s);
     EXPECT_EQ(copy->GetState(), Sound::Playing);
+}
+
+// Relative names of the data tree reach the file manager: disk first, then the archives.
+TEST_F(SoundBassTest, DataTreeNamesOpenFromDiskAndFromPacks)
+{
+    std::vector<std::int16_t> packed(500, 8192), onDisk(500, -8192);
+    fs::create_directories(dir / "data");
+    WritePackFile((dir / "data" / "sounds.pak").wstring(),
+                  BuildPackArchive({{"packed.wav", BuildWav(1, 1, 44100, 16, Pcm16(packed))}}));
+    std::vector<u8> disk = BuildWav(1, 1, 44100, 16, Pcm16(onDisk));
+    std::ofstream(dir / "data" / "disk.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(disk.data()), std::streamsize(disk.size()));
+    FileManager::Instance(new FileManager(dir.wstring(), L"", true));
+
+    struct Case {
+        const char* name;
+        bool memory;
+        float value;
+    };
+    for (const Case& c : {Case{"data\\packed.wav", false, 0.25f}, Case{"data\\packed.wav", true, 0.25f},
+                          Case{"data\\disk.wav", false, -0.25f}, Case{"data\\disk.wav", true, -0.25f}}) {
+        SCOPED_TRACE(std::string(c.name) + (c.memory ? " sample" : " stream"));
+        Sound_BASS* s = Make(c.name, c.memory);
+        EXPECT_NEAR(s->GetLength(), 500 / 44100.0f, 1e-6);
+        manager->Play(s, true);
+        ASSERT_EQ(s->GetState(), Sound::Playing);
+        std::vector<float> out = Mix(600);
+        EXPECT_NEAR(out[0], c.value, 1e-6);
+        EXPECT_NEAR(out[2 * 499], c.value, 1e-6);
+        EXPECT_EQ(out[2 * 500], 0.0f);
+        manager->DestroySound(s);
+    }
+    Sound_BASS* missing = Make("data\\none.wav", false);
+    EXPECT_FALSE(missing->Play());
 }
 
 TEST(SoundBassDeviceTest, NoOutputDeviceThrowsTheDefaultError)
