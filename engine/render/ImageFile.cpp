@@ -1,14 +1,15 @@
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
 #include "engine/files/FileBinary.h"
+#include "engine/files/FileManager.h"
+#include "engine/files/FileSystem.h"
 #include "engine/files/NativePath.h"
 #include "engine/render/Image.h"
 #include "engine/render/ImageFileCommon.h"
+#include "engine/render/RenderFiles.h"
 
 namespace LumoraEngine {
 
@@ -42,30 +43,15 @@ void LogImageError(const std::wstring& message)
     }
 }
 
-namespace {
-
-// Creates the folders above a file to be written; failures show when the file is opened.
-void CreateFoldersFor(const std::string& nativePath)
-{
-    const std::filesystem::path parent = std::filesystem::path(nativePath).parent_path();
-    if (!parent.empty()) {
-        std::error_code ignored;
-        std::filesystem::create_directories(parent, ignored);
-    }
-}
-
-} // namespace
-
 bool WriteOutputFile(const std::wstring& path, const u8* data, u64 size)
 {
     try {
         if (size > 0xFFFFFFFFull) {
             throw FileError(FailedToSaveMessage(path));
         }
-        CreateFoldersFor(ToNativePath(path));
-        FileBinary file(path, 1, ReadThreshold);
-        file.Write(data, 1, static_cast<u32>(size));
-        file.Close();
+        std::unique_ptr<FileBinary> file = CreateDataFile(path, ReadThreshold);
+        file->Write(data, 1, static_cast<u32>(size));
+        file->Close();
         return true;
     } catch (const FileError& error) {
         LogImageError(error.GetMessage());
@@ -75,9 +61,10 @@ bool WriteOutputFile(const std::wstring& path, const u8* data, u64 size)
 
 std::FILE* OpenOutputFile(const std::wstring& path)
 {
-    const std::string native = ToNativePath(path);
-    CreateFoldersFor(native);
-    return std::fopen(native.c_str(), "wb");
+    const FileManager* files = FileManager::Instance();
+    const std::wstring absolute = files != nullptr ? files->MakeAbsolute(path) : path;
+    CreateDirectories(absolute);
+    return std::fopen(ResolveNativePath(absolute).c_str(), "wb");
 }
 
 } // namespace ImageFiles
@@ -86,17 +73,19 @@ using namespace ImageFiles;
 
 namespace {
 
-// The text after the last '.', or empty when there is none.
-std::string NarrowExtension(const std::string& name)
+// Narrow names are data-tree names (disk before packs); wide paths are files on disk, relative
+// ones under the base folder.
+std::unique_ptr<FileBinary> OpenForReading(const std::string& name)
 {
-    const size_t dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    return OpenDataFile(name, ReadThreshold);
 }
 
-std::wstring WideExtension(const std::wstring& path)
+std::unique_ptr<FileBinary> OpenForReading(const std::wstring& path)
 {
-    const size_t dot = path.rfind(L'.');
-    return dot == std::wstring::npos ? std::wstring() : path.substr(dot + 1);
+    if (FileManager* files = FileManager::Instance()) {
+        return files->Open(path, false, ReadThreshold);
+    }
+    return std::make_unique<FileBinary>(path, 0, ReadThreshold);
 }
 
 void LogUnknownType(const std::wstring& name)
@@ -110,7 +99,7 @@ bool LoadWith(Image& image, const Name& name, bool readPixels, bool (Image::*rea
 {
     std::unique_ptr<FileBinary> file;
     try {
-        file = std::make_unique<FileBinary>(name, 0, ReadThreshold);
+        file = OpenForReading(name);
     } catch (const FileError& error) {
         LogImageError(error.GetMessage());
         return false;
@@ -123,7 +112,8 @@ bool LoadWith(Image& image, const Name& name, bool readPixels, bool (Image::*rea
 bool Image::Load(const std::string& name, bool readPixels)
 {
     // The extension is compared case-sensitively.
-    const std::string extension = NarrowExtension(name);
+    const char* found = FindExtension(name.c_str());
+    const std::string extension = found != nullptr ? found : "";
     if (extension == "bmp") {
         return LoadBMP(name, readPixels);
     }
@@ -142,7 +132,7 @@ bool Image::Load(const std::string& name, bool readPixels)
 
 bool Image::LoadWide(const std::wstring& path, bool readPixels)
 {
-    const std::wstring extension = WideExtension(path);
+    const std::wstring extension = GetExtension(path);
     if (extension == L"bmp") {
         return LoadBMP(path, readPixels);
     }
@@ -161,7 +151,7 @@ bool Image::LoadWide(const std::wstring& path, bool readPixels)
 
 bool Image::Save(const std::wstring& path)
 {
-    const std::wstring extension = ToLowerCopyW(WideExtension(path));
+    const std::wstring extension = ToLowerCopyW(GetExtension(path));
     if (extension == L"bmp") {
         return SaveBMP(path);
     }

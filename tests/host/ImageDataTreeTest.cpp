@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/core/MessageManager.h"
+#include "engine/core/TextTools.h"
+#include "engine/engine/Engine.h"
+#include "engine/engine/EngineSettings.h"
+#include "engine/files/PackWriter.h"
+#include "engine/render/Image.h"
+
+using namespace LumoraEngine;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<u8> ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<u8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<u8> Pixels(const Image& image)
+{
+    return image.GetData() == nullptr ? std::vector<u8>()
+                                      : std::vector<u8>(image.GetData(), image.GetData() + image.GetByteSize());
+}
+
+} // namespace
+
+// Images are read by data-tree name from the archives (decoded in place from the mapped view) and
+// from the base folder; relative wide paths are saved under the base folder.
+TEST(ImageDataTree, LoadFromArchivesAndSaveUnderTheBaseFolder)
+{
+    const fs::path root = fs::temp_directory_path() / ("lm_image_tree_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    const fs::path base = root / "base";
+    const fs::path loose = root / "loose";
+    fs::create_directories(base / "data");
+
+    Image picture;
+    picture.Create(21, 13, 32, true);
+    for (u32 i = 0; i < picture.GetByteSize(); ++i) {
+        picture.GetData()[i] = static_cast<u8>(i * 7 / 3);
+    }
+    const char* extensions[] = {"bmp", "tga", "jpg", "png"};
+    std::vector<PackSource> sources;
+    for (const char* extension : extensions) {
+        const fs::path file = loose / (std::string("p.") + extension);
+        ASSERT_TRUE(picture.Save(StringToWide(file.string()))) << extension;
+        sources.push_back({std::string("img/p.") + extension, ReadBytes(file)});
+    }
+    WritePackFile(StringToWide((base / "data" / "pack0.pak").string()), BuildPackArchive(sources));
+
+    EngineSettings settings;
+    settings.baseFolder = StringToWide(base.string());
+    settings.userFolder = StringToWide((root / "user").string());
+    settings.mountPacks = true;
+    {
+        Engine engine(settings);
+        for (const char* extension : extensions) {
+            Image fromPack;
+            ASSERT_TRUE(fromPack.Load(std::string("data\\img\\p.") + extension)) << extension;
+            Image fromDisk;
+            ASSERT_TRUE(fromDisk.LoadWide(StringToWide((loose / (std::string("p.") + extension)).string())));
+            EXPECT_EQ(Pixels(fromDisk), Pixels(fromPack)) << extension;
+
+            Image header;
+            ASSERT_TRUE(header.Load(std::string("data\\img\\p.") + extension, false)) << extension;
+            EXPECT_EQ(21u, header.GetWidth());
+            EXPECT_EQ(fromPack.GetBits(), header.GetBits());
+
+            const std::wstring saved = std::wstring(L"shots\\out.") + StringToWide(extension);
+            ASSERT_TRUE(fromPack.Save(saved)) << extension;
+            EXPECT_TRUE(fs::exists(base / "shots" / (std::string("out.") + extension))) << extension;
+            Image again;
+            ASSERT_TRUE(again.Load(std::string("shots\\out.") + extension)) << extension;
+            ASSERT_TRUE(again.LoadWide(saved)) << extension;
+        }
+        Image missing;
+        EXPECT_FALSE(missing.Load("data\\img\\none.png"));
+    }
+    fs::remove_all(root);
+    MessageManager::Instance(new MessageManager(L"tests", false, false, L"", L""));
+}
