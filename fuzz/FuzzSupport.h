@@ -1,0 +1,38 @@
+#pragma once
+
+// Shared set-up of the fuzz targets. Each target hands one input to one reader of the engine. The
+// engine's Error family is an expected answer to a bad file; any other exception, a crash, a hang,
+// a leak or an allocation beyond libFuzzer's limits is a finding.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace FuzzSupport {
+
+// Once per process: the locales the engine expects, a file-less log, and a private working folder
+// (under $LM_FUZZ_TMP when set, else /dev/shm or the system's temporary folder) that becomes the
+// current folder, so relative data-tree names resolve inside it.
+void Init();
+
+// Writes the input under a relative name ('/' or '\' between names), creating its folders;
+// answers the native path.
+std::string WriteInput(const std::string& name, const std::uint8_t* data, std::size_t size);
+
+// Absolute native path of the working folder.
+const std::string& WorkFolder();
+
+// Empties a folder of the working folder (removes it and everything in it).
+void RemoveTree(const std::string& name);
+
+// Runs one reader call: the engine's errors are swallowed, other exceptions abort with their text.
+// The log's kept messages are dropped afterwards, so memory stays flat over a run.
+void Run(void (*body)(void*), void* context);
+
+template <class F>
+void Run(F&& body)
+{
+    Run([](void* c) { (*static_cast<F*>(c))(); }, &body);
+}
+
+} // namespace FuzzSupport

@@ -1,0 +1,289 @@
+// Writes the seed corpora of the fuzz targets: valid files of every reader, made by the engine's
+// own writers and the tests' image builders.
+//
+//   fuzz_seeds <corpus folder>     (one sub-folder per target)
+
+#include <unistd.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <vorbis/vorbisenc.h>
+
+#include "engine/core/Config.h"
+#include "engine/core/Error.h"
+#include "engine/core/MessageManager.h"
+#include "engine/core/TextTools.h"
+#include "engine/files/FileTextual.h"
+#include "engine/files/PackWriter.h"
+#include "engine/render/Image.h"
+#include "engine/render/ShaderDescriptor.h"
+#include "engine/render/TextureFileWriters.h"
+#include "render/support/ImageCorpus.h"
+#include "support/WavWriter.h"
+
+using namespace LumoraEngine;
+namespace fs = std::filesystem;
+using Bytes = std::vector<u8>;
+
+namespace {
+
+fs::path g_root;
+
+void Put(const std::string& target, const std::string& name, const Bytes& bytes)
+{
+    fs::create_directories(g_root / target);
+    ImageCorpus::WriteFileBytes(g_root / target / name, bytes);
+}
+
+Bytes Slurp(const fs::path& path) { return ImageCorpus::ReadFileBytes(path); }
+
+void WriteSettingsSeeds()
+{
+    const fs::path folder = g_root / "tmp-settings";
+    fs::create_directories(folder);
+    {
+        Config config(folder.wstring(), L"game", false, false);
+        config.SetValueText("v_brightness", "0.75");
+        config.SetValueText("v_fullscreen", "1");
+        std::string* name = nullptr;
+        config.RegisterString("player_name", VariableString, false, true, &name, "Ann", false);
+        config.SaveIni();
+    }
+    Put("settings", "saved.ini", Slurp(folder / "game.ini"));
+    fs::remove_all(folder);
+    const std::string lines = "v_gamma 1.5\r\nv_vsync 0\n\n  r_texture_anisotropy   4 \rsome_later_name some value\r\n"
+                              "sc_take_screenshot_format -2147483649\r\nv_contrast nan\r\n";
+    Put("settings", "lines.ini", Bytes(lines.begin(), lines.end()));
+}
+
+void WriteTextSeeds()
+{
+    const std::wstring text = L"first line\nsecond \u00e9\u4e2d\U0001F600 line\r\n\rlast";
+    for (i32 encoding = 0; encoding <= 3; ++encoding) {
+        const std::wstring path = StringToWide((g_root / "text" / ("enc" + std::to_string(encoding) + ".txt")).string());
+        fs::create_directories(g_root / "text");
+        FileTextual out(path, 1, encoding);
+        out.WriteWString(text);
+        out.WriteNewLine();
+        out.WriteWString(L"x");
+        out.Close();
+    }
+}
+
+void WritePackSeeds()
+{
+    std::vector<PackSource> files = {
+        {"data\\a", {1, 2, 3}},
+        {"data\\textures.tsf", {}},
+        {"data\\fx\\b.dds", Bytes(300, 7)},
+        {"data\\fx\\deeper\\c.txt", {'h', 'i'}},
+        {"readme", {'r'}},
+    };
+    const Bytes archive = BuildPackArchive(files);
+    Put("pack", "archive.pak", archive);
+    // The form appended to an executable: some program bytes, the archive, its size and "APC".
+    Bytes appended(64, 0x90);
+    appended.insert(appended.end(), archive.begin(), archive.end());
+    const u32 size = static_cast<u32>(archive.size());
+    for (int i = 0; i < 4; ++i) {
+        appended.push_back(static_cast<u8>(size >> (8 * i)));
+    }
+    appended.insert(appended.end(), {'A', 'P', 'C'});
+    Put("pack", "appended.exe", appended);
+    Put("pack", "one.pak", BuildPackArchive({{"x", {9}}}));
+}
+
+void WriteMaterialSeeds()
+{
+    fs::create_directories(g_root / "material");
+    ShaderDescriptor plain;
+    plain.AddTexture("data\\fx\\a", true, false);
+    plain.Save(StringToWide((g_root / "material" / "plain.srf").string()));
+    ShaderDescriptor mixed;
+    mixed.SetAlphaBlend();
+    mixed.filtering = false;
+    mixed.AddNumberedFrames("data\\fx\\frame0001", 12, 24.0f, false, true);
+    mixed.AddFrameSheet("sheet", 16, Point{4, 4}, 10.0f, true, false);
+    mixed.AddTexture("", false, true);
+    mixed.Save(StringToWide((g_root / "material" / "mixed.srf").string()));
+    ShaderDescriptor empty;
+    empty.Save(StringToWide((g_root / "material" / "empty.srf").string()));
+}
+
+void WriteTextureTableSeeds()
+{
+    std::vector<TextureTableRecord> records = {
+        {"a", ".dds", "", 64, 64, 32, 11, 0},
+        {"data\\a", ".jpg", "_alpha.tga", 640, 480, 24, 2, 1},
+        {"data\\fx\\b", ".png", "", 1, 1, 32, 4, 0},
+        {"zzzz", ".bmp", "_alpha.bmp", 16, 8, 8, 1, 2},
+    };
+    Put("texture_table", "table.tsf", BuildTextureTable(records));
+    Put("texture_table", "one.tsf", BuildTextureTable({records[0]}));
+    Put("texture_table", "empty.tsf", BuildTextureTable({}));
+}
+
+void WriteDdsSeeds()
+{
+    const struct {
+        u32 width, height, dxt;
+    } shapes[] = {{16, 16, 1}, {8, 4, 3}, {12, 20, 5}, {1, 1, 5}, {4, 64, 1}};
+    for (const auto& s : shapes) {
+        Image picture;
+        ImageCorpus::MakePicture(picture, s.width, s.height, 32, s.dxt);
+        DdsLayout layout;
+        layout.width = s.width;
+        layout.height = s.height;
+        layout.fourCC = DxtFourCC(s.dxt);
+        if (s.width == 16) {
+            layout.mipCount = 5;
+            layout.flags |= 0x20000;
+        }
+        Put("dds", std::to_string(s.width) + "x" + std::to_string(s.height) + "-dxt" + std::to_string(s.dxt) + ".dds",
+            BuildSnappyDds(layout, EncodeDxt(picture, s.dxt)));
+    }
+}
+
+void WriteImageSeeds()
+{
+    for (const ImageCorpus::CorpusFile& file : ImageCorpus::MakeImageCorpus()) {
+        const std::string extension = fs::path(file.name).extension().string();
+        std::string target;
+        if (extension == ".bmp") {
+            target = "bmp";
+        } else if (extension == ".tga") {
+            target = "tga";
+        } else if (extension == ".jpg" || extension == ".jpeg") {
+            target = "jpeg";
+        } else if (extension == ".png") {
+            target = "png";
+        } else {
+            continue;
+        }
+        Put(target, file.name, file.bytes);
+    }
+}
+
+Bytes EncodeVorbis(int channels, int rate, int frames)
+{
+    Bytes out;
+    vorbis_info vi;
+    vorbis_info_init(&vi);
+    vorbis_encode_init_vbr(&vi, channels, rate, 0.1f);
+    vorbis_comment vc;
+    vorbis_comment_init(&vc);
+    vorbis_dsp_state vd;
+    vorbis_analysis_init(&vd, &vi);
+    vorbis_block vb;
+    vorbis_block_init(&vd, &vb);
+    ogg_stream_state os;
+    ogg_stream_init(&os, 5);
+    ogg_page og;
+    ogg_packet op;
+    auto putPage = [&] {
+        out.insert(out.end(), og.header, og.header + og.header_len);
+        out.insert(out.end(), og.body, og.body + og.body_len);
+    };
+    ogg_packet h1, h2, h3;
+    vorbis_analysis_headerout(&vd, &vc, &h1, &h2, &h3);
+    ogg_stream_packetin(&os, &h1);
+    ogg_stream_packetin(&os, &h2);
+    ogg_stream_packetin(&os, &h3);
+    while (ogg_stream_flush(&os, &og) != 0) {
+        putPage();
+    }
+    auto drain = [&] {
+        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+            vorbis_analysis(&vb, nullptr);
+            vorbis_bitrate_addblock(&vb);
+            while (vorbis_bitrate_flushpacket(&vd, &op) != 0) {
+                ogg_stream_packetin(&os, &op);
+                while (ogg_stream_pageout(&os, &og) != 0) {
+                    putPage();
+                }
+            }
+        }
+    };
+    float** buf = vorbis_analysis_buffer(&vd, frames);
+    for (int c = 0; c < channels; ++c) {
+        for (int i = 0; i < frames; ++i) {
+            buf[c][i] = 0.5f * std::sin(0.05f * static_cast<float>(i * (c + 1)));
+        }
+    }
+    vorbis_analysis_wrote(&vd, frames);
+    drain();
+    vorbis_analysis_wrote(&vd, 0);
+    drain();
+    while (ogg_stream_flush(&os, &og) != 0) {
+        putPage();
+    }
+    ogg_stream_clear(&os);
+    vorbis_block_clear(&vb);
+    vorbis_dsp_clear(&vd);
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+    return out;
+}
+
+void WriteSoundSeeds()
+{
+    using namespace test_support;
+    std::vector<std::int16_t> samples;
+    for (int i = 0; i < 64; ++i) {
+        samples.push_back(static_cast<std::int16_t>(i * 500 - 16000));
+    }
+    const Bytes pcm16 = Pcm16(samples);
+    const Bytes pcm8(pcm16.begin(), pcm16.begin() + 48);
+    const std::vector<std::pair<std::string, Bytes>> wavs = {
+        {"mono16.wav", BuildWav(1, 1, 22050, 16, pcm16)},
+        {"stereo16.wav", BuildWav(1, 2, 44100, 16, pcm16)},
+        {"mono8.wav", BuildWav(1, 1, 11025, 8, pcm8)},
+        {"stereo8-odd.wav", BuildWav(1, 2, 8000, 8, Bytes(pcm8.begin(), pcm8.begin() + 7))},
+        {"float32.wav", BuildWav(3, 1, 48000, 32, pcm16)},
+        {"chunks.wav", BuildRiff({{"LIST", {'I', 'N', 'F', 'O', 'x'}},
+                                  {"fmt ", FormatBody(1, 1, 22050, 16)},
+                                  {"fact", {1, 0, 0, 0}},
+                                  {"data", pcm16}})},
+    };
+    for (const auto& w : wavs) {
+        Put("wav", w.first, w.second);
+        Put("bass_decoder", w.first, w.second);
+    }
+    Put("bass_decoder", "mono.ogg", EncodeVorbis(1, 22050, 3000));
+    Put("bass_decoder", "stereo.ogg", EncodeVorbis(2, 44100, 2000));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        return 2;
+    }
+    std::setlocale(LC_ALL, "C");
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    MessageManager::Instance(new MessageManager(L"fuzz_seeds", false, false, L"", L""));
+    g_root = fs::absolute(argv[1]);
+    fs::create_directories(g_root);
+    try {
+        WriteSettingsSeeds();
+        WriteTextSeeds();
+        WritePackSeeds();
+        WriteMaterialSeeds();
+        WriteTextureTableSeeds();
+        WriteDdsSeeds();
+        WriteImageSeeds();
+        WriteSoundSeeds();
+    } catch (const Error& error) {
+        std::fprintf(stderr, "%s\n", WideToString(error.GetMessage()).c_str());
+        return 1;
+    }
+    return 0;
+}
