@@ -10,7 +10,10 @@
 #include "engine/platform/Controls_DI8.h"
 #include "engine/platform/SoundSystem_BASS.h"
 #include "engine/platform/Window_WinOS.h"
+#include "engine/render/CameraManager.h"
+#include "engine/render/LightManager.h"
 #include "engine/render/TextureInfoBox.h"
+#include "engine/render/d3d8/RenderSystem_D3D8.h"
 
 namespace LumoraEngine {
 
@@ -65,10 +68,13 @@ Engine::Engine(const EngineSettings& settings) : m_settings(std::make_unique<Eng
                                       reinterpret_cast<HWND>(static_cast<std::intptr_t>(m_settings->parentWindow)),
                                       m_settings->iconResource, static_cast<u32>(m_settings->restoreMessage)));
 
-    // 11. SLOT (render system): RenderSystem_D3D8 from (firstRenderFlag, secondRenderFlag); install.
+    // 11. The render system: creates the Direct3D 8 device for the window.
+    RenderSystem::Instance(new RenderSystem_D3D8(m_settings->firstRenderFlag, m_settings->secondRenderFlag));
 
-    // 12. SLOT (cameras): CameraManager; install.
-    // 13. SLOT (lights): LightManager; install.
+    // 12. Cameras.
+    CameraManager::Instance(new CameraManager());
+    // 13. Lights.
+    LightManager::Instance(new LightManager());
     // 14. SLOT (shaders): ShaderManager; install.
     // 15. SLOT (models): ModelManager; install.
     // 16. SLOT (sprite groups): SpriteGroupManager; install.
@@ -129,11 +135,14 @@ void Engine::Update()
 
 void Engine::UpdateSystems()
 {
-    // 1. SLOT (render system): the render system's Update (device-loss check).
-    // 2. SLOT (cameras): CameraManager::Update.
+    // 1. The render system's device-loss check.
+    RenderSystem::Instance()->Update();
+    // 2. Every camera's matrices.
+    CameraManager::Instance()->Update();
     // 3. SLOT (particle systems): ParticleSystemManager::Update.
     // 4. SLOT (sprite groups): SpriteGroupManager::Update.
-    // 5. SLOT (lights): LightManager::Update.
+    // 5. The ambient colour and every light to the device.
+    LightManager::Instance()->Update();
     // 6. SLOT (shaders): ShaderManager::Update.
     // 7. The sound system's Update, when one is held.
     if (SoundSystem* sound = SoundSystem::Instance()) {
