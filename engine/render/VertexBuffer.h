@@ -4,26 +4,11 @@
 
 #include "engine/core/MathTypes.h"
 #include "engine/core/Types.h"
+#include "engine/render/VertexFormats.h"
 
 namespace LumoraEngine {
 
-// The plain vertex layout (32 bytes).
-struct Vertex {
-    f32 x, y, z;
-    f32 nx, ny, nz;
-    f32 u, v;
-};
-static_assert(sizeof(Vertex) == 32);
-
-// The coloured vertex layout (36 bytes); colour alpha in the top byte, then red, green, blue.
-struct ColoredVertex {
-    f32 x, y, z;
-    f32 nx, ny, nz;
-    u32 color;
-    f32 u, v;
-};
-static_assert(sizeof(ColoredVertex) == 36);
-
+// Strides of the two layouts (PlainVertex and ColouredVertex).
 constexpr u16 kVertexStride = 32;
 constexpr u16 kColoredVertexStride = 36;
 

@@ -5,14 +5,8 @@
 
 #include "engine/render/Image.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/render/d3d8/RenderSystem_D3D8.h"
-
-#if __has_include("engine/render/TextureImage.h")
 #include "engine/render/TextureImage.h"
-#define LM_HAS_TEXTURE_IMAGE 1
-#else
-#define LM_HAS_TEXTURE_IMAGE 0
-#endif
+#include "engine/render/d3d8/RenderSystem_D3D8.h"
 
 namespace LumoraEngine {
 
@@ -20,12 +14,12 @@ namespace {
 
 constexpr char kOperation[] = "Texture2D_D3D8::Texture2D_D3D8";
 
-[[maybe_unused]] bool IsCompressedFormat(i32 format)
+bool IsCompressedFormat(i32 format)
 {
     return format >= static_cast<i32>(TextureFormatDXT1) && format <= static_cast<i32>(TextureFormatDXT5);
 }
 
-[[maybe_unused]] D3DFORMAT DeviceFormat(i32 format, u32 bits)
+D3DFORMAT DeviceFormat(i32 format, u32 bits)
 {
     switch (format) {
     case TextureFormatDXT1:
@@ -91,7 +85,6 @@ void Texture2D_D3D8::Create()
         return;
     }
     m_memorySize = 0;
-#if LM_HAS_TEXTURE_IMAGE
     if (m_image == nullptr) {
         return;
     }
@@ -110,7 +103,6 @@ void Texture2D_D3D8::Create()
         Upload();
     }
     m_image->ReleaseImages();
-#endif
 }
 
 void Texture2D_D3D8::Upload()
@@ -119,7 +111,6 @@ void Texture2D_D3D8::Upload()
         return;
     }
     m_memorySize = 0;
-#if LM_HAS_TEXTURE_IMAGE
     const u32 levelCount = m_image->GetLevelCount();
     const bool compressed = IsCompressedFormat(m_image->GetFormat());
     for (u32 level = 0; level < levelCount; ++level) {
@@ -193,7 +184,6 @@ void Texture2D_D3D8::Upload()
         }
         RenderSystem_D3D8::LogResult(kOperation, m_texture->UnlockRect(level));
     }
-#endif
 }
 
 } // namespace LumoraEngine
