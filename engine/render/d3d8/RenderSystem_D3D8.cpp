@@ -107,10 +107,10 @@ RenderSystem_D3D8::RenderSystem_D3D8(bool firstFlag, bool secondFlag) : RenderSy
         MessageManager::Instance()->LogFatal(L"RenderSystem_D3D8: Failed to initialize Direct3D");
     }
     if (!BuildAdapters()) {
-        MessageManager::Instance()->LogFatal(L"RenderSystem_D3D8: Failed to find any compatible Direct3D devices");
+        Fail(L"RenderSystem_D3D8: Failed to find any compatible Direct3D devices");
     }
     if (!CreateDevice()) {
-        MessageManager::Instance()->LogFatal(L"RenderSystem_D3D8: Failed to create Direct3D device");
+        Fail(L"RenderSystem_D3D8: Failed to create Direct3D device");
     }
     RestoreStates();
     Log(L" ");
@@ -129,6 +129,20 @@ RenderSystem_D3D8::~RenderSystem_D3D8()
         m_d3d->Release();
         m_d3d = nullptr;
     }
+}
+
+void RenderSystem_D3D8::Fail(const wchar_t* message)
+{
+    // The destructor does not run for a constructor that throws: release what was made.
+    if (m_device != nullptr) {
+        m_device->Release();
+        m_device = nullptr;
+    }
+    if (m_d3d != nullptr) {
+        m_d3d->Release();
+        m_d3d = nullptr;
+    }
+    MessageManager::Instance()->LogFatal(message);
 }
 
 ModeInfo* RenderSystem_D3D8::CurrentMode()
@@ -244,7 +258,7 @@ bool RenderSystem_D3D8::CreateDevice()
 {
     Log(L"...Creating device...");
     if (!SelectVideoMode()) {
-        MessageManager::Instance()->LogFatal(L"RenderSystem_D3D8: Failed to find compatible video mode");
+        Fail(L"RenderSystem_D3D8: Failed to find compatible video mode");
     }
     Window* window = Window::Instance();
     const ModeInfo* mode = CurrentMode();

@@ -98,6 +98,8 @@ private:
     bool SelectVideoMode();
     void FillPresentParameters(bool exclusiveFullScreen);
     bool CreateDevice();
+    // Releases the interface and the device, then ends through the fatal-error path.
+    [[noreturn]] void Fail(const wchar_t* message);
     // A failing begin, end or present call.
     void FrameCallFailed(HRESULT result);
     ModeInfo* CurrentMode();
