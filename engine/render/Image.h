@@ -105,6 +105,11 @@ private:
     // True when the buffer holds every pixel of the geometry at one of the given depths.
     bool HasPixels() const;
     u64 RowBytes() const;
+    // The readers proper; path names the file in messages (a packed file's object has no path).
+    bool ReadBMP(FileBinary& file, bool readPixels, const std::wstring& path);
+    bool ReadTGA(FileBinary& file, bool readPixels, const std::wstring& path);
+    bool ReadJPEG(FileBinary& file, bool readPixels, const std::wstring& path);
+    bool ReadPNG(FileBinary& file, bool readPixels, const std::wstring& path);
     // Takes over a finished temporary result (its shape, pixels and format code).
     void TakeFrom(Image& temp);
 

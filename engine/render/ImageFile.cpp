@@ -6,7 +6,6 @@
 #include "engine/files/FileBinary.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/FileSystem.h"
-#include "engine/files/NativePath.h"
 #include "engine/render/Image.h"
 #include "engine/render/ImageFileCommon.h"
 #include "engine/render/RenderFiles.h"
@@ -94,8 +93,20 @@ void LogUnknownType(const std::wstring& name)
 }
 
 // Opens the file (a FileError is logged), runs the reader and closes the file on every path.
+using Reader = bool (Image::*)(FileBinary&, bool, const std::wstring&);
+
+std::wstring NameOf(const std::string& name)
+{
+    return CStringToWide(name.c_str());
+}
+
+const std::wstring& NameOf(const std::wstring& path)
+{
+    return path;
+}
+
 template <typename Name>
-bool LoadWith(Image& image, const Name& name, bool readPixels, bool (Image::*reader)(FileBinary&, bool))
+bool LoadWith(Image& image, const Name& name, bool readPixels, Reader reader)
 {
     std::unique_ptr<FileBinary> file;
     try {
@@ -104,7 +115,9 @@ bool LoadWith(Image& image, const Name& name, bool readPixels, bool (Image::*rea
         LogImageError(error.GetMessage());
         return false;
     }
-    return (image.*reader)(*file, readPixels);
+    // Messages name the file on disk, or the data-tree name of a packed file.
+    const std::wstring path = file->GetPath().empty() ? NameOf(name) : file->GetPath();
+    return (image.*reader)(*file, readPixels, path);
 }
 
 } // namespace
@@ -170,42 +183,42 @@ bool Image::Save(const std::wstring& path)
 
 bool Image::LoadBMP(const std::string& name, bool readPixels)
 {
-    return LoadWith(*this, name, readPixels, &Image::ReadBMP);
+    return LoadWith(*this, name, readPixels, static_cast<Reader>(&Image::ReadBMP));
 }
 
 bool Image::LoadBMP(const std::wstring& path, bool readPixels)
 {
-    return LoadWith(*this, path, readPixels, &Image::ReadBMP);
+    return LoadWith(*this, path, readPixels, static_cast<Reader>(&Image::ReadBMP));
 }
 
 bool Image::LoadTGA(const std::string& name, bool readPixels)
 {
-    return LoadWith(*this, name, readPixels, &Image::ReadTGA);
+    return LoadWith(*this, name, readPixels, static_cast<Reader>(&Image::ReadTGA));
 }
 
 bool Image::LoadTGA(const std::wstring& path, bool readPixels)
 {
-    return LoadWith(*this, path, readPixels, &Image::ReadTGA);
+    return LoadWith(*this, path, readPixels, static_cast<Reader>(&Image::ReadTGA));
 }
 
 bool Image::LoadJPEG(const std::string& name, bool readPixels)
 {
-    return LoadWith(*this, name, readPixels, &Image::ReadJPEG);
+    return LoadWith(*this, name, readPixels, static_cast<Reader>(&Image::ReadJPEG));
 }
 
 bool Image::LoadJPEG(const std::wstring& path, bool readPixels)
 {
-    return LoadWith(*this, path, readPixels, &Image::ReadJPEG);
+    return LoadWith(*this, path, readPixels, static_cast<Reader>(&Image::ReadJPEG));
 }
 
 bool Image::LoadPNG(const std::string& name, bool readPixels)
 {
-    return LoadWith(*this, name, readPixels, &Image::ReadPNG);
+    return LoadWith(*this, name, readPixels, static_cast<Reader>(&Image::ReadPNG));
 }
 
 bool Image::LoadPNG(const std::wstring& path, bool readPixels)
 {
-    return LoadWith(*this, path, readPixels, &Image::ReadPNG);
+    return LoadWith(*this, path, readPixels, static_cast<Reader>(&Image::ReadPNG));
 }
 
 } // namespace LumoraEngine

@@ -30,7 +30,11 @@ u64 RowStride(u32 width, u32 bitsPerPixel)
 // checked against the file before anything is allocated.
 bool Image::ReadBMP(FileBinary& file, bool readPixels)
 {
-    const std::wstring& path = file.GetPath();
+    return ReadBMP(file, readPixels, file.GetPath());
+}
+
+bool Image::ReadBMP(FileBinary& file, bool readPixels, const std::wstring& path)
+{
     try {
         u8 header[HeaderSize];
         file.Read(header, 1, HeaderSize);

@@ -247,18 +247,23 @@ bool Encode(std::FILE* out, const Image& image, i32 quality, char* message)
 // refused; decoding never ends the process.
 bool Image::ReadJPEG(FileBinary& file, bool readPixels)
 {
+    return ReadJPEG(file, readPixels, file.GetPath());
+}
+
+bool Image::ReadJPEG(FileBinary& file, bool readPixels, const std::wstring& path)
+{
     char message[JMSG_LENGTH_MAX] = {};
     switch (Decode(file, *this, readPixels, message)) {
     case Outcome::Ok:
         return true;
     case Outcome::Incorrect:
-        LogImageError(IncorrectFormatMessage(file.GetPath()));
+        LogImageError(IncorrectFormatMessage(path));
         return false;
     case Outcome::Unsupported:
-        LogImageError(UnsupportedFormatMessage(file.GetPath()));
+        LogImageError(UnsupportedFormatMessage(path));
         return false;
     case Outcome::LibraryError:
-        LogImageError(IncorrectFormatMessage(file.GetPath()) + L": " + CStringToWide(message));
+        LogImageError(IncorrectFormatMessage(path) + L": " + CStringToWide(message));
         return false;
     }
     return false;

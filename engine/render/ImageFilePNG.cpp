@@ -172,16 +172,21 @@ bool Encode(std::FILE* out, const Image& image, PngContext& context)
 // channel gives R, G, B, A. Errors (a short file, bad data) are logged with libpng's message.
 bool Image::ReadPNG(FileBinary& file, bool readPixels)
 {
+    return ReadPNG(file, readPixels, file.GetPath());
+}
+
+bool Image::ReadPNG(FileBinary& file, bool readPixels, const std::wstring& path)
+{
     PngContext context;
     std::memset(&context, 0, sizeof context);
     switch (Decode(file, *this, readPixels, context)) {
     case Outcome::Ok:
         return true;
     case Outcome::Unsupported:
-        LogImageError(UnsupportedFormatMessage(file.GetPath()));
+        LogImageError(UnsupportedFormatMessage(path));
         return false;
     case Outcome::LibraryError:
-        LogImageError(IncorrectFormatMessage(file.GetPath()) + L": " + CStringToWide(context.message));
+        LogImageError(IncorrectFormatMessage(path) + L": " + CStringToWide(context.message));
         return false;
     }
     return false;

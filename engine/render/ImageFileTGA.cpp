@@ -71,7 +71,11 @@ bool DecodeRunLength(const u8* in, u64 inSize, u8* out, u64 size, u32 bytesPerPi
 // than the picture is refused before anything is allocated (plain) or when it runs out (encoded).
 bool Image::ReadTGA(FileBinary& file, bool readPixels)
 {
-    const std::wstring& path = file.GetPath();
+    return ReadTGA(file, readPixels, file.GetPath());
+}
+
+bool Image::ReadTGA(FileBinary& file, bool readPixels, const std::wstring& path)
+{
     try {
         u8 header[HeaderSize];
         file.Read(header, 1, HeaderSize);

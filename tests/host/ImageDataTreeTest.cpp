@@ -56,6 +56,7 @@ TEST(ImageDataTree, LoadFromArchivesAndSaveUnderTheBaseFolder)
         ASSERT_TRUE(picture.Save(StringToWide(file.string()))) << extension;
         sources.push_back({std::string("img/p.") + extension, ReadBytes(file)});
     }
+    sources.push_back({"img/bad.tga", std::vector<u8>(18, 0)});
     WritePackFile(StringToWide((base / "data" / "pack0.pak").string()), BuildPackArchive(sources));
 
     EngineSettings settings;
@@ -83,6 +84,13 @@ TEST(ImageDataTree, LoadFromArchivesAndSaveUnderTheBaseFolder)
             ASSERT_TRUE(again.Load(std::string("shots\\out.") + extension)) << extension;
             ASSERT_TRUE(again.LoadWide(saved)) << extension;
         }
+        // A packed file's errors name it by its data-tree name.
+        Image bad;
+        EXPECT_FALSE(bad.Load("data\\img\\bad.tga"));
+        MessageManager* log = MessageManager::Instance();
+        ASSERT_GT(log->GetMessageCount(), 0u);
+        EXPECT_NE(std::wstring::npos,
+                  log->GetMessage(log->GetMessageCount() - 1).text.find(L"Unsupported 'data\\img\\bad.tga' file format"));
         Image missing;
         EXPECT_FALSE(missing.Load("data\\img\\none.png"));
     }
