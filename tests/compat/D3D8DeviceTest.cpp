@@ -358,3 +358,34 @@ TEST_F(D3D8Device, CallLogRecordsStateCalls)
     EXPECT_EQ(D3D8Test::CallLogText(D3D8Test::Call::LightEnable), std::vector<std::string>{"LightEnable(2, 1)"});
     EXPECT_EQ(D3D8Test::CallLog()[0].args, (std::vector<std::uint64_t>{D3DRS_SRCBLEND, D3DBLEND_SRCALPHA}));
 }
+
+// The plain layout (32 bytes, no colour) draws with a white diffuse colour; managed textures can be
+// made while the device is lost.
+TEST_F(D3D8Device, PlainVertexLayout)
+{
+    struct Plain {
+        float x, y, z, nx, ny, nz, u, v;
+    };
+    static_assert(sizeof(Plain) == 32);
+    Device d(4, 4);
+    d.ScreenSpace();
+    D3D8Test::SetDeviceState(d.device, D3D8Test::DeviceState::Lost);
+    IDirect3DTexture8* texture = MakeTexture(d.device, 1, 1, 0x80406080u);
+    D3D8Test::SetDeviceState(d.device, D3D8Test::DeviceState::Operational);
+    d.device->SetTexture(0, texture);
+    ASSERT_EQ(d.device->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1), D3D_OK);
+    const Plain quad[] = {{0, 0, 0.5f, 0, 0, -1, 0, 0}, {4, 0, 0.5f, 0, 0, -1, 1, 0}, {0, 4, 0.5f, 0, 0, -1, 0, 1},
+                          {4, 4, 0.5f, 0, 0, -1, 1, 1}};
+    const std::uint16_t indices[] = {0, 1, 2, 3};
+    d.Clear(0);
+    d.device->BeginScene();
+    // A stride shorter than the layout is refused.
+    EXPECT_EQ(d.device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLESTRIP, 0, 4, 2, indices, D3DFMT_INDEX16, quad, 28),
+              D3DERR_INVALIDCALL);
+    ASSERT_EQ(d.device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLESTRIP, 0, 4, 2, indices, D3DFMT_INDEX16, quad, sizeof(Plain)),
+              D3D_OK);
+    d.device->EndScene();
+    EXPECT_EQ(d.Read().At(2, 2), 0xFF406080u);
+    d.device->SetTexture(0, nullptr);
+    texture->Release();
+}
