@@ -17,6 +17,7 @@ namespace {
 
 constexpr UINT kMaxBackBufferSide = 8192;
 constexpr DWORD kMaxLights = 4096;
+
 constexpr DWORD kFvfPlain = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
 constexpr DWORD kFvfColoured = kFvfPlain | D3DFVF_DIFFUSE;
 
@@ -601,6 +602,7 @@ HRESULT Device8::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexInd
     } else if (!m_inScene || (type != D3DPT_TRIANGLELIST && type != D3DPT_TRIANGLESTRIP) || indexData == nullptr ||
                vertexData == nullptr || (indexFormat != D3DFMT_INDEX16 && !indices32) || m_fvf == 0 ||
                stride < (m_fvf == kFvfColoured ? 36u : 32u) ||
+               numVertexIndices > kMaxVertexIndex + 1 ||
                static_cast<std::uint64_t>(minVertexIndex) + numVertexIndices > 0xFFFFFFFFull) {
         hr = D3DERR_INVALIDCALL;
     } else if (primitiveCount != 0) {

@@ -41,6 +41,7 @@ public:
                                    const void* vertexStreamZeroData, UINT vertexStreamZeroStride) override;
 
     // Hooks.
+    static constexpr DWORD kMaxVertexIndex = 0xFFFFFF; // bounds the per-draw vertex tables
     static constexpr int kRenderStates = 256;
     static constexpr int kStageStates = 32;
     static constexpr int kTransforms = 24; // view, projection, textures 0-7 at their own numbers

@@ -40,6 +40,7 @@ public:
             caps->MaxTextureBlendStages = kMaxStages;
             caps->MaxSimultaneousTextures = m_config.maxSimultaneousTextures;
             caps->MaxActiveLights = 8;
+            caps->MaxVertexIndex = Device8::kMaxVertexIndex;
         }
         if (CallLogEnabled())
             LogCall(Call::GetDeviceCaps, {adapter, static_cast<std::uint64_t>(deviceType)}, nullptr, 0, hr);

@@ -11,10 +11,6 @@ namespace {
 
 // ---- Small math ------------------------------------------------------------------------------------
 
-struct Mat4 {
-    double m[4][4];
-};
-
 Mat4 ToMat4(const D3DMATRIX& d)
 {
     Mat4 r;
@@ -686,16 +682,23 @@ void SetFastPathsEnabled(bool enabled)
 
 // ---- Vertex processing -----------------------------------------------------------------------------
 
-void Pipeline::ProcessVertices(const DrawState& s, const DrawCall& call)
+void Pipeline::PrepareVertices(const DrawState& s, const DrawCall& call)
 {
-    m_vertices.resize(call.vertexCount);
+    m_slots.assign(call.vertexCount, -1);
+    m_vertices.clear();
     m_attributeCount = 8 + 2 * s.stageCount;
-    const Mat4 world = ToMat4(s.world);
-    const Mat4 wvp = Mul(Mul(world, ToMat4(s.view)), ToMat4(s.projection));
+    m_world = ToMat4(s.world);
+    m_wvp = Mul(Mul(m_world, ToMat4(s.view)), ToMat4(s.projection));
+}
+
+// Transforms and lights vertex i of the range (only vertices that indices reach are read).
+void Pipeline::TransformVertex(const DrawState& s, const DrawCall& call, UINT i, ClipVertex& out) const
+{
+    const Mat4& world = m_world;
+    const Mat4& wvp = m_wvp;
     const bool hasDiffuse = (call.fvf & D3DFVF_DIFFUSE) != 0;
     const std::size_t uvOffset = hasDiffuse ? 28 : 24;
-
-    for (UINT i = 0; i < call.vertexCount; ++i) {
+    {
         const std::uint8_t* p = call.vertices + static_cast<std::size_t>(call.minVertex + i) * call.stride;
         float pos[3];
         float normal[3];
@@ -707,7 +710,6 @@ void Pipeline::ProcessVertices(const DrawState& s, const DrawCall& call)
             std::memcpy(&vertexColor, p + 24, sizeof vertexColor);
         std::memcpy(uv, p + uvOffset, sizeof uv);
 
-        ClipVertex& out = m_vertices[i];
         for (int j = 0; j < 4; ++j)
             out.v[j] = NarrowToFloat(pos[0] * wvp.m[0][j] + pos[1] * wvp.m[1][j] + pos[2] * wvp.m[2][j] +
                                      wvp.m[3][j]);
@@ -893,7 +895,7 @@ void Pipeline::Draw(const DrawState& s, const DrawCall& call)
 {
     if (call.primitiveCount == 0 || s.target.color == nullptr)
         return;
-    ProcessVertices(s, call);
+    PrepareVertices(s, call);
     auto index = [&](std::size_t k) -> UINT {
         if (call.indices32) {
             std::uint32_t i;
@@ -904,18 +906,30 @@ void Pipeline::Draw(const DrawState& s, const DrawCall& call)
         std::memcpy(&i, static_cast<const std::uint8_t*>(call.indices) + k * 2, 2);
         return i - call.minVertex;
     };
+    // Each vertex is transformed once, when an index first reaches it.
+    auto slot = [&](UINT i) {
+        if (m_slots[i] < 0) {
+            m_slots[i] = static_cast<std::int32_t>(m_vertices.size());
+            m_vertices.emplace_back();
+            TransformVertex(s, call, i, m_vertices.back());
+        }
+        return static_cast<std::size_t>(m_slots[i]);
+    };
+    auto triangle = [&](UINT i0, UINT i1, UINT i2) {
+        const std::size_t a = slot(i0), b = slot(i1), c = slot(i2);
+        DrawTriangle(s, m_vertices[a], m_vertices[b], m_vertices[c]);
+    };
     if (call.type == D3DPT_TRIANGLELIST) {
         for (std::size_t p = 0; p < call.primitiveCount; ++p)
-            DrawTriangle(s, m_vertices[index(3 * p)], m_vertices[index(3 * p + 1)], m_vertices[index(3 * p + 2)]);
+            triangle(index(3 * p), index(3 * p + 1), index(3 * p + 2));
     } else {
         // Strip: every second triangle is wound the other way; swapping its first two vertices keeps
         // the facing of the whole strip.
         for (std::size_t p = 0; p < call.primitiveCount; ++p) {
-            const UINT i0 = index(p), i1 = index(p + 1), i2 = index(p + 2);
             if (p & 1)
-                DrawTriangle(s, m_vertices[i1], m_vertices[i0], m_vertices[i2]);
+                triangle(index(p + 1), index(p), index(p + 2));
             else
-                DrawTriangle(s, m_vertices[i0], m_vertices[i1], m_vertices[i2]);
+                triangle(index(p), index(p + 1), index(p + 2));
         }
     }
 }

@@ -90,6 +90,10 @@ struct ClipVertex {
     float v[kAttributes];
 };
 
+struct Mat4 {
+    double m[4][4];
+};
+
 // Specialised span routines on (default) or off; they give exactly the general routine's pixels.
 void SetFastPathsEnabled(bool enabled);
 
@@ -100,10 +104,14 @@ public:
     void Draw(const DrawState& state, const DrawCall& call);
 
 private:
-    void ProcessVertices(const DrawState& state, const DrawCall& call);
+    void PrepareVertices(const DrawState& state, const DrawCall& call);
+    void TransformVertex(const DrawState& state, const DrawCall& call, UINT index, ClipVertex& out) const;
     void DrawTriangle(const DrawState& state, const ClipVertex& a, const ClipVertex& b, const ClipVertex& c);
 
-    std::vector<ClipVertex> m_vertices;
+    std::vector<std::int32_t> m_slots;  // per vertex of the range: its place in m_vertices, or -1
+    std::vector<ClipVertex> m_vertices; // the transformed vertices
+    Mat4 m_world{};
+    Mat4 m_wvp{};
     int m_attributeCount = 8;
 };
 

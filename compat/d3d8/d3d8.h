@@ -403,6 +403,7 @@ struct D3DCAPS8 {
     DWORD MaxTextureBlendStages;
     DWORD MaxSimultaneousTextures;
     DWORD MaxActiveLights;
+    DWORD MaxVertexIndex;
 };
 
 // ---- Interfaces -----------------------------------------------------------------------------------

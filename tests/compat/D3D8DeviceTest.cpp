@@ -243,6 +243,10 @@ TEST_F(D3D8Device, DrawCallsAreChecked)
                                                20),
               D3DERR_INVALIDCALL);
     EXPECT_EQ(d.device->SetVertexShader(D3DFVF_XYZ), D3DERR_INVALIDCALL);
+    // A vertex range beyond the device's maximal index is refused before anything is allocated.
+    EXPECT_EQ(d.device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 0x1000001, 1, indices, D3DFMT_INDEX16,
+                                               vertices.data(), sizeof(D3D8Fixture::Vertex)),
+              D3DERR_INVALIDCALL);
     EXPECT_EQ(d.Read().At(0, 0), 0xFF000000u);
     // 32-bit indices with a minimal vertex index.
     const std::uint32_t indices32[] = {5, 6, 7};
