@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <utility>
 
@@ -160,6 +161,13 @@ bool TakeScripted(const void* object, D3D8Test::Call call, HRESULT* result)
     if (it->second.empty())
         scripts.erase(it);
     return true;
+}
+
+void ForgetScripts(const void* object)
+{
+    auto& scripts = Scripts();
+    for (auto it = scripts.begin(); it != scripts.end();)
+        it = it->first.first == object ? scripts.erase(it) : std::next(it);
 }
 
 bool CallLogEnabled()

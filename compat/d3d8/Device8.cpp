@@ -46,6 +46,7 @@ Device8::Device8()
 Device8::~Device8()
 {
     ReleaseTextures();
+    ForgetScripts(this);
     CountDevice(-1);
 }
 

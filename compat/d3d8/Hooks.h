@@ -13,6 +13,8 @@ const D3D8Test::Config& CurrentConfig();
 
 // True (and the scripted code in *result) when a scripted result is waiting for this call.
 bool TakeScripted(const void* object, D3D8Test::Call call, HRESULT* result);
+// Drops what was scripted for an object that goes away.
+void ForgetScripts(const void* object);
 
 bool CallLogEnabled();
 void LogCall(D3D8Test::Call call, std::initializer_list<std::uint64_t> args, const float* values,
