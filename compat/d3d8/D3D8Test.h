@@ -76,11 +76,11 @@ void ClearCallLog();
 // The log's records of one kind, as text.
 std::vector<std::string> CallLogText(Call only = Call::Count);
 
-// Scripted results: the next calls of that kind return these codes in order instead of their own.
-// A failure code makes the call do nothing; a success code makes it do its work even where the
-// device state would refuse it (a Reset on a device that is not yet resettable). Interface calls
-// (CreateDevice, CheckDeviceFormat, GetDeviceCaps) and texture calls (LockRect, UnlockRect) are
-// scripted with device == null.
+// Scripted results, taken one per call in order. TestCooperativeLevel and CheckDeviceFormat answer
+// the scripted code as it is. Other calls: a scripted failure is returned and the call does nothing;
+// a scripted success lets the call run as usual (with its own result), except that Reset and Present
+// then ignore the device's loss state. Interface calls (CreateDevice, CheckDeviceFormat,
+// GetDeviceCaps) and texture calls (LockRect, UnlockRect) are scripted with device == null.
 void ScriptResults(IDirect3DDevice8* device, Call call, std::vector<HRESULT> results);
 void ClearScripts();
 

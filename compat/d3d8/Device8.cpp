@@ -261,10 +261,11 @@ HRESULT Device8::Reset(D3DPRESENT_PARAMETERS* p)
 HRESULT Device8::Present(const RECT* sourceRect, const RECT* destRect, HWND, const RGNDATA* dirtyRegion)
 {
     HRESULT hr = D3D_OK;
-    if (TakeScripted(this, Call::Present, &hr) && FAILED(hr)) {
+    const bool scripted = TakeScripted(this, Call::Present, &hr);
+    if (scripted && FAILED(hr)) {
     } else if (sourceRect != nullptr || destRect != nullptr || dirtyRegion != nullptr || m_inScene) {
         hr = D3DERR_INVALIDCALL;
-    } else if (m_lossState != DeviceState::Operational) {
+    } else if (!scripted && m_lossState != DeviceState::Operational) {
         hr = D3DERR_DEVICELOST;
     } else {
         m_presented = m_backBuffer;

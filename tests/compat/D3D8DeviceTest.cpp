@@ -305,6 +305,15 @@ TEST_F(D3D8Device, ScriptedLossAndResetSequence)
     EXPECT_EQ(d.device->Reset(&pp), D3D_OK);
     EXPECT_EQ(d.device->TestCooperativeLevel(), D3D_OK);
 
+    // A scripted success presents even while the device is lost.
+    D3D8Test::SetDeviceState(d.device, D3D8Test::DeviceState::Lost);
+    D3D8Test::ScriptResults(d.device, D3D8Test::Call::Present, {D3D_OK});
+    EXPECT_EQ(d.device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(D3D8Test::PresentCount(d.device), 1u);
+    EXPECT_EQ(d.device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    D3D8Test::ScriptResults(d.device, D3D8Test::Call::Reset, {D3D_OK});
+    EXPECT_EQ(d.device->Reset(&pp), D3D_OK);
+
     // States are back to their defaults and the texture is no longer bound (nor referenced).
     EXPECT_EQ(D3D8Test::GetRenderState(d.device, D3DRS_LIGHTING), static_cast<DWORD>(TRUE));
     EXPECT_EQ(D3D8Test::GetTexture(d.device, 0), nullptr);
