@@ -5,11 +5,8 @@
 #include "engine/core/Config.h"
 #include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
-
-#if __has_include("engine/platform/Controls.h")
 #include "engine/platform/Controls.h"
-#define LM_WINDOW_HAS_CONTROLS 1
-#endif
+
 
 namespace LumoraEngine {
 
@@ -51,20 +48,16 @@ void Log(const wchar_t* text)
 // Focus loss clears the key states; the system cursor shows over other windows.
 void ClearInputState()
 {
-#ifdef LM_WINDOW_HAS_CONTROLS
-    if (Controls* controls = GlobalPointerHolder<Controls>::Instance()) {
+    if (Controls* controls = Controls::Instance()) {
         controls->ClearAll();
     }
-#endif
 }
 
 void ShowSystemCursor()
 {
-#ifdef LM_WINDOW_HAS_CONTROLS
-    if (Controls* controls = GlobalPointerHolder<Controls>::Instance()) {
+    if (Controls* controls = Controls::Instance()) {
         controls->SetCursorVisible(true);
     }
-#endif
 }
 
 } // namespace

@@ -60,4 +60,39 @@ TEST(EngineInput, InputIsInstalledReadEachFrameAndPrintScreenAsksForAScreenshot)
     std::filesystem::remove_all(Folder());
 }
 
+// Losing the focus drops the key states at once (the window's message pump, before any input read);
+// once the window is closing it no longer does.
+TEST(EngineInput, FocusLossClearsTheKeysUnlessTheWindowIsClosing)
+{
+    EngineSettings s;
+    s.gameName = L"Focus Host";
+    s.settingsFolder = Folder().wstring();
+    s.displayMode = "800x600x32";
+    {
+        Engine engine(s);
+        Controls* controls = Controls::Instance();
+        Window* window = Window::Instance();
+        ASSERT_NE(controls, nullptr);
+        for (bool closing : {false, true}) {
+            win32compat::InjectKey(window->GetHandle(), SDL_SCANCODE_A, true);
+            engine.Update();
+            ASSERT_TRUE(controls->IsKeyDown("A"));
+            ASSERT_TRUE(controls->IsKeyPressed("A"));
+            if (closing) {
+                window->SetClosing();
+            }
+            win32compat::InjectWindowEvent(window->GetHandle(), SDL_WINDOWEVENT_FOCUS_LOST);
+            window->Update();
+            EXPECT_EQ(controls->IsKeyDown("A"), closing) << closing;
+            EXPECT_EQ(controls->IsKeyPressed("A"), closing) << closing;
+            engine.EndFrame();
+            win32compat::InjectKey(window->GetHandle(), SDL_SCANCODE_A, false);
+            win32compat::InjectWindowEvent(window->GetHandle(), SDL_WINDOWEVENT_FOCUS_GAINED);
+            engine.Update();
+            engine.EndFrame();
+        }
+    }
+    std::filesystem::remove_all(Folder());
+}
+
 } // namespace
