@@ -149,10 +149,13 @@ void Model::ReadFile(const std::string& path, Camera* camera, u32 extraFlags, bo
     }
 
     // The vertex data of the layout the file's flags choose: the first of static, morph, skinned.
-    const u32 vertexLayout = (layout & ModelFlags::Static) != 0    ? ModelFlags::Static
-                             : (layout & ModelFlags::Morph) != 0    ? ModelFlags::Morph
-                             : (layout & ModelFlags::Skeletal) != 0 ? ModelFlags::Skeletal
-                                                                    : 0;
+    u32 vertexLayout = 0;
+    for (const u32 bit : {u32(ModelFlags::Static), u32(ModelFlags::Morph), u32(ModelFlags::Skeletal)}) {
+        if ((layout & bit) != 0) {
+            vertexLayout = bit;
+            break;
+        }
+    }
     switch (vertexLayout) {
     case ModelFlags::Static:
         require(static_cast<u64>(vertexCount) * kVertexFloats * 4);
