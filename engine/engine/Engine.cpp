@@ -12,6 +12,7 @@
 #include "engine/platform/Window_WinOS.h"
 #include "engine/render/CameraManager.h"
 #include "engine/render/LightManager.h"
+#include "engine/render/ModelManager.h"
 #include "engine/render/TextureInfoBox.h"
 #include "engine/render/d3d8/RenderSystem_D3D8.h"
 
@@ -76,7 +77,8 @@ Engine::Engine(const EngineSettings& settings) : m_settings(std::make_unique<Eng
     // 13. Lights.
     LightManager::Instance(new LightManager());
     // 14. SLOT (shaders): ShaderManager; install.
-    // 15. SLOT (models): ModelManager; install.
+    // 15. Models.
+    ModelManager::Instance(new ModelManager());
     // 16. SLOT (sprite groups): SpriteGroupManager; install.
     // 17. SLOT (particle systems): ParticleSystemManager; install.
 
@@ -157,13 +159,16 @@ void Engine::UpdateSystems()
 void Engine::Render()
 {
     // 1. SLOT (GUI): GUIManager::Render.
-    // 2. SLOT (models): ModelManager::Update.
-    // 3. SLOT (models): ModelManager::Render.
+    // 2. Every registered model's update and the two draw lists.
+    ModelManager::Instance()->Update();
+    // 3. The lists drawn between begin-scene and end-scene.
+    ModelManager::Instance()->Render();
 }
 
 void Engine::EndFrame()
 {
-    // 1. SLOT (models): ModelManager::Present.
+    // 1. The back buffer presented.
+    ModelManager::Instance()->Present();
     Controls* controls = Controls::Instance();
     // 2. A screenshot request; no engine part consumes it.
     if (controls != nullptr && controls->IsKeyPressed("PRINTSCRN")) {
