@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "engine/engine/Engine.h"
+#include "engine/render/Camera.h"
+#include "engine/render/CameraManager.h"
+#include "engine/render/LightManager.h"
+#include "engine/render/RenderSystem.h"
+
+using namespace LumoraEngine;
+
+namespace {
+
+TEST(EngineRender, RenderSystemCamerasAndLightsAreInstalledAndUpdatedEachFrame)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("lm_engine_render_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    EngineSettings s;
+    s.gameName = L"Render Host";
+    s.settingsFolder = folder.wstring();
+    s.userFolder = folder.wstring();
+    s.logFolder = folder.wstring();
+    s.displayMode = "640x480x32";
+    s.fullScreenDefault = false;
+    {
+        Engine engine(s);
+        RenderSystem* rs = RenderSystem::Instance();
+        ASSERT_NE(rs, nullptr);
+        ASSERT_NE(CameraManager::Instance(), nullptr);
+        ASSERT_NE(LightManager::Instance(), nullptr);
+        EXPECT_TRUE(rs->IsDeviceReady());
+        Camera* camera = CameraManager::Instance()->GetDefaultCamera();
+        ASSERT_NE(camera, nullptr);
+        LightManager::Instance()->SetAmbientColor(Color(0.5f, 0.5f, 0.5f, 1.0f));
+
+        engine.Update();
+        engine.UpdateSystems();
+        engine.Render();
+        engine.EndFrame();
+        EXPECT_TRUE(rs->IsDeviceReady());
+        EXPECT_FALSE(rs->GetAmbientColor().NotEqual(Color(0.5f, 0.5f, 0.5f, 1.0f)));
+        EXPECT_NE(camera->GetProjection().m[11], 0.0f); // the perspective projection was computed
+    }
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
