@@ -13,6 +13,8 @@
 #include "engine/render/CameraManager.h"
 #include "engine/render/LightManager.h"
 #include "engine/render/ModelManager.h"
+#include "engine/render/ParticleSystemManager.h"
+#include "engine/render/SpriteGroupManager.h"
 #include "engine/render/TextureInfoBox.h"
 #include "engine/render/d3d8/RenderSystem_D3D8.h"
 
@@ -79,8 +81,10 @@ Engine::Engine(const EngineSettings& settings) : m_settings(std::make_unique<Eng
     // 14. SLOT (shaders): ShaderManager; install.
     // 15. Models.
     ModelManager::Instance(new ModelManager());
-    // 16. SLOT (sprite groups): SpriteGroupManager; install.
-    // 17. SLOT (particle systems): ParticleSystemManager; install.
+    // 16. Sprite groups.
+    SpriteGroupManager::Instance(new SpriteGroupManager());
+    // 17. Particle systems.
+    ParticleSystemManager::Instance(new ParticleSystemManager());
 
     // 18. Input: both devices read in buffered mode.
     Controls::Instance(new Controls_DI8(true));
@@ -141,8 +145,10 @@ void Engine::UpdateSystems()
     RenderSystem::Instance()->Update();
     // 2. Every camera's matrices.
     CameraManager::Instance()->Update();
-    // 3. SLOT (particle systems): ParticleSystemManager::Update.
-    // 4. SLOT (sprite groups): SpriteGroupManager::Update.
+    // 3. Particle systems move their sprites ...
+    ParticleSystemManager::Instance()->Update();
+    // 4. ... before the sprite groups rebuild their quads.
+    SpriteGroupManager::Instance()->Update();
     // 5. The ambient colour and every light to the device.
     LightManager::Instance()->Update();
     // 6. SLOT (shaders): ShaderManager::Update.
