@@ -575,8 +575,12 @@ void Device8::BuildDrawState(DrawState& s) const
         st.mipFilter = ts[D3DTSS_MIPFILTER];
         st.hasTexture = texture != nullptr;
         st.texture = texture;
-        if (texture != nullptr)
-            st.level = texture->Level(0);
+        st.levelCount = 0;
+        if (texture != nullptr) {
+            st.levelCount = static_cast<int>(std::min<UINT>(texture->LevelCountValue(), kMaxLevels));
+            for (int k = 0; k < st.levelCount; ++k)
+                st.levels[k] = texture->Level(static_cast<UINT>(k));
+        }
         const DWORD flags = ts[D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFFu;
         st.transform = flags != D3DTTFF_DISABLE;
         const D3DMATRIX& m = m_transforms[D3DTS_TEXTURE0 + i];

@@ -214,9 +214,19 @@ struct Plane {
     std::int64_t At(int x, int y) const { return c + a * x + b * y; }
 };
 
+// What a stage samples in one triangle: the mip level (or two neighbouring levels with a constant
+// weight, for the linear mip filter) and the filter, chosen once per triangle.
+struct Sampler {
+    SampleLevel level[2];
+    int mipWeight = 0; // weight of level[1] in 1/256; 0: level[0] alone
+    bool bilinear = false;
+    DWORD addressU = D3DTADDRESS_WRAP;
+    DWORD addressV = D3DTADDRESS_WRAP;
+};
+
 // Screen attributes of a triangle. Depth is linear on the screen and always an integer plane (units of
 // 1/65536 of a 16-bit depth step). Without perspective (all w equal) colour (0..255) and texel
-// coordinates (texels of the sampled level) are integer planes too; with perspective they are
+// coordinates (texels of the sampled levels) are integer planes too; with perspective they are
 // evaluated per pixel from the double planes of 1/w, colour/w and uv/w.
 struct TriSetup {
     bool perspective = false;
@@ -225,12 +235,13 @@ struct TriSetup {
     Plane color[4];
     bool flat = false; // colour constant over the triangle
     Px flatColor{0, 0, 0, 0};
-    Plane tex[kMaxStages][2];
+    Sampler sampler[kMaxStages];
+    Plane tex[kMaxStages][2][2]; // per stage and level: u, v
     // Perspective: attribute 0 is 1/w, 1-4 colour/w, then u/w and v/w per stage.
     double base[kMaxAttributes];
     double dx[kMaxAttributes];
     double dy[kMaxAttributes];
-    double texScale[kMaxStages][2]; // level size x 65536
+    double texScale[kMaxStages][2][2]; // per stage and level: size x 65536
 };
 
 inline int Channel(std::int64_t v)
@@ -255,14 +266,52 @@ inline int WrapOrClamp(std::int64_t i, int size, DWORD mode)
     return static_cast<int>(m < 0 ? m + size : m);
 }
 
-// The texel of a stage at texel coordinates tu, tv (16 fraction bits): the texel whose square holds
-// the point. Every span routine samples through here.
-inline Px SampleTexel(const StageState& st, std::int64_t tu, std::int64_t tv)
+inline std::uint32_t Texel(const SampleLevel& l, int x, int y)
 {
-    const SampleLevel& l = st.level;
-    const int x = WrapOrClamp(tu >> kFraction, l.width, st.addressU);
-    const int y = WrapOrClamp(tv >> kFraction, l.height, st.addressV);
-    return Unpack(l.texels[static_cast<std::size_t>(y) * l.width + x] | l.alphaOr);
+    return l.texels[static_cast<std::size_t>(y) * l.width + x] | l.alphaOr;
+}
+
+// Weighted mean of two ARGB words, w in 1/256: (a (256 - w) + b w + 128) / 256 rounded down per
+// channel. Two channels at a time: each 16-bit field stays below 65536.
+inline std::uint32_t Lerp8(std::uint32_t a, std::uint32_t b, std::uint32_t w)
+{
+    const std::uint32_t iw = 256 - w;
+    const std::uint32_t rb = ((a & 0x00FF00FFu) * iw + (b & 0x00FF00FFu) * w + 0x00800080u) >> 8;
+    const std::uint32_t ag = (((a >> 8) & 0x00FF00FFu) * iw + ((b >> 8) & 0x00FF00FFu) * w + 0x00800080u) >> 8;
+    return (rb & 0x00FF00FFu) | ((ag & 0x00FF00FFu) << 8);
+}
+
+// A level at texel coordinates tu, tv (16 fraction bits). Point: the texel whose square holds the
+// point. Bilinear: the four texels around it, weighted in 1/256 texel steps, rows first.
+inline std::uint32_t SampleLevelAt(const SampleLevel& l, bool bilinear, DWORD addressU, DWORD addressV,
+                                   std::int64_t tu, std::int64_t tv)
+{
+    if (!bilinear)
+        return Texel(l, WrapOrClamp(tu >> kFraction, l.width, addressU), WrapOrClamp(tv >> kFraction, l.height, addressV));
+    const std::int64_t u = tu - kHalf;
+    const std::int64_t v = tv - kHalf;
+    const std::int64_t iu = u >> kFraction;
+    const std::int64_t iv = v >> kFraction;
+    const std::uint32_t fu = static_cast<std::uint32_t>(u >> 8) & 255u;
+    const std::uint32_t fv = static_cast<std::uint32_t>(v >> 8) & 255u;
+    const int x0 = WrapOrClamp(iu, l.width, addressU);
+    const int x1 = WrapOrClamp(iu + 1, l.width, addressU);
+    const int y0 = WrapOrClamp(iv, l.height, addressV);
+    const int y1 = WrapOrClamp(iv + 1, l.height, addressV);
+    const std::uint32_t top = Lerp8(Texel(l, x0, y0), Texel(l, x1, y0), fu);
+    const std::uint32_t bottom = Lerp8(Texel(l, x0, y1), Texel(l, x1, y1), fu);
+    return Lerp8(top, bottom, fv);
+}
+
+// A stage's sample; tu, tv hold the coordinates in both levels. Every span routine samples through
+// here or gives its very result.
+inline std::uint32_t SampleWord(const Sampler& sm, const std::int64_t* tu, const std::int64_t* tv)
+{
+    const std::uint32_t a = SampleLevelAt(sm.level[0], sm.bilinear, sm.addressU, sm.addressV, tu[0], tv[0]);
+    if (sm.mipWeight == 0)
+        return a;
+    const std::uint32_t b = SampleLevelAt(sm.level[1], sm.bilinear, sm.addressU, sm.addressV, tu[1], tv[1]);
+    return Lerp8(a, b, static_cast<std::uint32_t>(sm.mipWeight));
 }
 
 inline Px Argument(DWORD arg, const Px& diffuse, const Px& current, const Px& texel, const Px& factor)
@@ -296,8 +345,9 @@ inline int Combine(DWORD op, int a, int b)
     }
 }
 
-// The texture stage chain for one pixel; tu and tv hold the texel coordinates per stage.
-inline Px Shade(const DrawState& s, const Px& diffuse, const std::int64_t* tu, const std::int64_t* tv)
+// The texture stage chain for one pixel; tu and tv hold the texel coordinates per stage and level.
+inline Px Shade(const DrawState& s, const TriSetup& t, const Px& diffuse, const std::int64_t (*tu)[2],
+                const std::int64_t (*tv)[2])
 {
     Px current = diffuse;
     const Px factor = Unpack(s.textureFactor);
@@ -305,7 +355,7 @@ inline Px Shade(const DrawState& s, const Px& diffuse, const std::int64_t* tu, c
         const StageState& st = s.stages[i];
         Px texel{255, 255, 255, 255};
         if (st.hasTexture)
-            texel = SampleTexel(st, tu[i], tv[i]);
+            texel = Unpack(SampleWord(t.sampler[i], tu[i], tv[i]));
         const Px c1 = Argument(st.colorArg1, diffuse, current, texel, factor);
         const Px c2 = Argument(st.colorArg2, diffuse, current, texel, factor);
         Px next;
@@ -402,8 +452,8 @@ void SpanGeneral(const DrawState& s, const TriSetup& t, int y, int x0, int x1)
     std::uint32_t* color = s.target.color + static_cast<std::size_t>(y) * s.target.width;
     std::uint16_t* depth =
         s.target.depth != nullptr ? s.target.depth + static_cast<std::size_t>(y) * s.target.width : nullptr;
-    std::int64_t tu[kMaxStages];
-    std::int64_t tv[kMaxStages];
+    std::int64_t tu[kMaxStages][2] = {};
+    std::int64_t tv[kMaxStages][2] = {};
     for (int x = x0; x <= x1; ++x) {
         std::uint16_t z = 0;
         if (s.zTest) {
@@ -416,20 +466,25 @@ void SpanGeneral(const DrawState& s, const TriSetup& t, int y, int x0, int x1)
             diffuse = t.flat ? t.flatColor
                              : Px{Channel(t.color[0].At(x, y)), Channel(t.color[1].At(x, y)),
                                   Channel(t.color[2].At(x, y)), Channel(t.color[3].At(x, y))};
-            for (int i = 0; i < t.stages; ++i) {
-                tu[i] = t.tex[i][0].At(x, y);
-                tv[i] = t.tex[i][1].At(x, y);
-            }
+            for (int i = 0; i < t.stages; ++i)
+                for (int k = 0; k < 2; ++k) {
+                    tu[i][k] = t.tex[i][k][0].At(x, y);
+                    tv[i][k] = t.tex[i][k][1].At(x, y);
+                }
         } else {
             auto at = [&](int k) { return t.base[k] + t.dx[k] * x + t.dy[k] * y; };
             const double w = 1.0 / at(0);
             diffuse = Px{ClampByte(at(1) * w), ClampByte(at(2) * w), ClampByte(at(3) * w), ClampByte(at(4) * w)};
             for (int i = 0; i < t.stages; ++i) {
-                tu[i] = RoundBounded(at(5 + 2 * i) * w * t.texScale[i][0], 1e18);
-                tv[i] = RoundBounded(at(6 + 2 * i) * w * t.texScale[i][1], 1e18);
+                const double u = at(5 + 2 * i) * w;
+                const double v = at(6 + 2 * i) * w;
+                for (int k = 0; k < 2; ++k) {
+                    tu[i][k] = RoundBounded(u * t.texScale[i][k][0], 1e18);
+                    tv[i][k] = RoundBounded(v * t.texScale[i][k][1], 1e18);
+                }
             }
         }
-        const Px src = Shade(s, diffuse, tu, tv);
+        const Px src = Shade(s, t, diffuse, tu, tv);
         if (s.zWrite)
             depth[x] = z;
         color[x] = s.blend ? Blend(s, src, color[x]) : Pack(src);
@@ -450,8 +505,14 @@ void SpanAffine(const DrawState& s, const TriSetup& t, int y, int x0, int x1)
     std::int64_t z = t.z.At(x0, y);
     std::int64_t r = t.color[0].At(x0, y), g = t.color[1].At(x0, y), b = t.color[2].At(x0, y),
                  a = t.color[3].At(x0, y);
-    std::int64_t tu = Textured ? t.tex[0][0].At(x0, y) : 0;
-    std::int64_t tv = Textured ? t.tex[0][1].At(x0, y) : 0;
+    std::int64_t tu[2] = {0, 0};
+    std::int64_t tv[2] = {0, 0};
+    if constexpr (Textured) {
+        for (int k = 0; k < 2; ++k) {
+            tu[k] = t.tex[0][k][0].At(x0, y);
+            tv[k] = t.tex[0][k][1].At(x0, y);
+        }
+    }
     const StageState& stage = s.stages[0];
     const bool alphaFromTexture = stage.alphaOp != D3DTOP_DISABLE;
     // MODULATE by white is the identity.
@@ -467,7 +528,7 @@ void SpanAffine(const DrawState& s, const TriSetup& t, int y, int x0, int x1)
         if (visible) {
             Px src = Flat ? t.flatColor : Px{Channel(r), Channel(g), Channel(b), Channel(a)};
             if constexpr (Textured) {
-                const Px texel = SampleTexel(stage, tu, tv);
+                const Px texel = Unpack(SampleWord(t.sampler[0], tu, tv));
                 if (modulate) {
                     src.r = Div255Small(texel.r * src.r);
                     src.g = Div255Small(texel.g * src.g);
@@ -496,8 +557,10 @@ void SpanAffine(const DrawState& s, const TriSetup& t, int y, int x0, int x1)
             a += t.color[3].a;
         }
         if constexpr (Textured) {
-            tu += t.tex[0][0].a;
-            tv += t.tex[0][1].a;
+            for (int k = 0; k < 2; ++k) {
+                tu[k] += t.tex[0][k][0].a;
+                tv[k] += t.tex[0][k][1].a;
+            }
         }
     }
 }
@@ -575,6 +638,76 @@ Plane MakePlane(double a0, double dadx, double dady, double x0, double y0, doubl
     return p;
 }
 
+// The level of detail of a stage over a triangle: log2 of the larger screen-axis footprint, in
+// level-0 texels per pixel, at the triangle's centroid.
+double LevelOfDetail(const StageState& st, const ScreenVertex* const* v, const double* gx, const double* gy,
+                     int stage, bool perspective)
+{
+    const int ku = 6 + 2 * stage;
+    const int kv = 7 + 2 * stage;
+    double dudx = gx[ku], dudy = gy[ku], dvdx = gx[kv], dvdy = gy[kv];
+    if (perspective) {
+        // u = U / Q with U = u/w and Q = 1/w planes: du = (dU Q - U dQ) / Q^2.
+        const double q = (v[0]->a[1] + v[1]->a[1] + v[2]->a[1]) / 3.0;
+        const double U = (v[0]->a[ku] + v[1]->a[ku] + v[2]->a[ku]) / 3.0;
+        const double V = (v[0]->a[kv] + v[1]->a[kv] + v[2]->a[kv]) / 3.0;
+        if (!(q > 0.0))
+            return 0.0;
+        const double q2 = q * q;
+        dudx = (gx[ku] * q - U * gx[1]) / q2;
+        dudy = (gy[ku] * q - U * gy[1]) / q2;
+        dvdx = (gx[kv] * q - V * gx[1]) / q2;
+        dvdy = (gy[kv] * q - V * gy[1]) / q2;
+    }
+    const double w = st.levels[0].width;
+    const double h = st.levels[0].height;
+    const double rx = dudx * dudx * w * w + dvdx * dvdx * h * h;
+    const double ry = dudy * dudy * w * w + dvdy * dvdy * h * h;
+    const double rho2 = std::max(rx, ry);
+    if (!(rho2 > 0.0) || !std::isfinite(rho2))
+        return 0.0;
+    return 0.5 * std::log2(rho2);
+}
+
+// Per stage: the level (or the two levels of the linear mip filter) and the filter for this triangle.
+// Above a level of detail of 0 the minification filter applies, else the magnification filter;
+// anisotropic filtering samples as bilinear.
+void ChooseSamplers(const DrawState& s, const ScreenVertex* const* v, const double* gx, const double* gy,
+                    bool perspective, TriSetup& t)
+{
+    for (int i = 0; i < s.stageCount; ++i) {
+        const StageState& st = s.stages[i];
+        Sampler& sm = t.sampler[i];
+        sm.addressU = st.addressU;
+        sm.addressV = st.addressV;
+        sm.mipWeight = 0;
+        if (!st.hasTexture || st.levelCount == 0) {
+            sm.level[0] = sm.level[1] = SampleLevel{};
+            sm.bilinear = false;
+            continue;
+        }
+        const bool mip = st.mipFilter != D3DTEXF_NONE && st.levelCount > 1;
+        const bool needLod = mip || st.minFilter != st.magFilter;
+        const double lod = needLod ? LevelOfDetail(st, v, gx, gy, i, perspective) : 0.0;
+        const DWORD filter = lod > 0.0 ? st.minFilter : st.magFilter;
+        sm.bilinear = filter >= D3DTEXF_LINEAR;
+        int level = 0;
+        if (mip && lod > 0.0) {
+            const int last = st.levelCount - 1;
+            if (st.mipFilter == D3DTEXF_POINT) {
+                level = static_cast<int>(std::min<double>(std::floor(lod + 0.5), last));
+            } else {
+                const double whole = std::floor(lod);
+                level = static_cast<int>(std::min<double>(whole, last));
+                if (level < last)
+                    sm.mipWeight = std::min(255, static_cast<int>((lod - whole) * 256.0));
+            }
+        }
+        sm.level[0] = st.levels[level];
+        sm.level[1] = st.levels[sm.mipWeight != 0 ? level + 1 : level];
+    }
+}
+
 // Fills a triangle whose fixed-point area is positive (clockwise on screen, y down). A pixel is
 // covered when its centre (integer coordinates) lies inside, or on a top or left edge.
 void RasterTriangle(const DrawState& s, const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2,
@@ -603,6 +736,7 @@ void RasterTriangle(const DrawState& s, const ScreenVertex& v0, const ScreenVert
     TriSetup t;
     t.perspective = perspective;
     t.stages = s.stageCount;
+    ChooseSamplers(s, v, gx, gy, perspective, t);
     t.z = MakePlane(v0.a[0], gx[0], gy[0], x0, y0, 65535.0 * kOne);
     if (!perspective) {
         bool flat = true;
@@ -613,22 +747,24 @@ void RasterTriangle(const DrawState& s, const ScreenVertex& v0, const ScreenVert
         t.flat = flat;
         if (flat)
             t.flatColor = Px{Channel(t.color[0].c), Channel(t.color[1].c), Channel(t.color[2].c), Channel(t.color[3].c)};
-        for (int i = 0; i < s.stageCount; ++i) {
-            const double sw = s.stages[i].level.width * kOne;
-            const double sh = s.stages[i].level.height * kOne;
-            t.tex[i][0] = MakePlane(v0.a[6 + 2 * i], gx[6 + 2 * i], gy[6 + 2 * i], x0, y0, sw);
-            t.tex[i][1] = MakePlane(v0.a[7 + 2 * i], gx[7 + 2 * i], gy[7 + 2 * i], x0, y0, sh);
-        }
+        for (int i = 0; i < s.stageCount; ++i)
+            for (int k = 0; k < 2; ++k) {
+                const double sw = t.sampler[i].level[k].width * kOne;
+                const double sh = t.sampler[i].level[k].height * kOne;
+                t.tex[i][k][0] = MakePlane(v0.a[6 + 2 * i], gx[6 + 2 * i], gy[6 + 2 * i], x0, y0, sw);
+                t.tex[i][k][1] = MakePlane(v0.a[7 + 2 * i], gx[7 + 2 * i], gy[7 + 2 * i], x0, y0, sh);
+            }
     } else {
         for (int k = 1; k < attributeCount; ++k) {
             t.base[k - 1] = v0.a[k] - gx[k] * x0 - gy[k] * y0;
             t.dx[k - 1] = gx[k];
             t.dy[k - 1] = gy[k];
         }
-        for (int i = 0; i < s.stageCount; ++i) {
-            t.texScale[i][0] = s.stages[i].level.width * kOne;
-            t.texScale[i][1] = s.stages[i].level.height * kOne;
-        }
+        for (int i = 0; i < s.stageCount; ++i)
+            for (int k = 0; k < 2; ++k) {
+                t.texScale[i][k][0] = t.sampler[i].level[k].width * kOne;
+                t.texScale[i][k][1] = t.sampler[i].level[k].height * kOne;
+            }
     }
     const SpanRoutine span = SelectSpanRoutine(s, t);
 

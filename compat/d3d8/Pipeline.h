@@ -12,6 +12,7 @@
 namespace D3D8Soft {
 
 constexpr int kMaxStages = 8;
+constexpr int kMaxLevels = 16; // 4096 x 4096 down to 1 x 1 takes 13
 
 struct RenderTarget {
     std::uint32_t* color = nullptr; // X8R8G8B8, row by row from the top
@@ -33,8 +34,9 @@ struct StageState {
     DWORD minFilter = D3DTEXF_POINT;
     DWORD mipFilter = D3DTEXF_NONE;
     bool hasTexture = false;            // false: the stage reads opaque white
-    const Texture8* texture = nullptr;  // the bound texture, for choosing among its levels
-    SampleLevel level;                  // the level sampled (level 0 for now)
+    const Texture8* texture = nullptr;  // the bound texture
+    SampleLevel levels[kMaxLevels];     // its levels, level 0 first
+    int levelCount = 0;
     bool transform = false;    // apply the 2D texture matrix (third row as translation)
     float matrix[3][2] = {{1, 0}, {0, 1}, {0, 0}};
 };

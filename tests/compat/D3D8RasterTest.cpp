@@ -554,6 +554,62 @@ TEST(D3D8Raster, LightingTable)
     }
 }
 
+// Point and spot lights with range and attenuation, and the colour-vertex switch. The light sits 1
+// in front of the centre of a 4 x 4 quad, so every vertex is 3 away and sees it at a cosine of 1/3.
+TEST(D3D8Raster, PointAndSpotLightsTable)
+{
+    struct Case {
+        const char* name;
+        D3DLIGHTTYPE type;
+        float range;
+        float attenuation0, attenuation1;
+        float theta, phi; // cone angles of a spot light
+        BOOL colorVertex;
+        D3DCOLOR expected;
+        int expectedAlpha;
+    } cases[] = {
+        {"point light", D3DLIGHT_POINT, 10, 1, 0, 0, 0, TRUE, D3DCOLOR_XRGB(51, 51, 51), 128},
+        {"point light out of range", D3DLIGHT_POINT, 2.9f, 1, 0, 0, 0, TRUE, D3DCOLOR_XRGB(0, 0, 0), 128},
+        {"linear attenuation", D3DLIGHT_POINT, 10, 0, 0.5f, 0, 0, TRUE, D3DCOLOR_XRGB(34, 34, 34), 128},
+        {"inside the spot's inner cone", D3DLIGHT_SPOT, 10, 1, 0, 2.5f, 2.8f, TRUE, D3DCOLOR_XRGB(51, 51, 51), 128},
+        {"outside the spot's outer cone", D3DLIGHT_SPOT, 10, 1, 0, 1.0f, 1.5f, TRUE, D3DCOLOR_XRGB(0, 0, 0), 128},
+        // Without colour vertex the material's diffuse (green, alpha 0.25) replaces the vertex colour.
+        {"material colours without colour vertex", D3DLIGHT_POINT, 10, 1, 0, 0, 0, FALSE, D3DCOLOR_XRGB(0, 51, 0), 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Device d(4, 4);
+        d.ScreenSpace();
+        d.device->SetRenderState(D3DRS_LIGHTING, TRUE);
+        d.device->SetRenderState(D3DRS_COLORVERTEX, c.colorVertex);
+        D3DMATERIAL8 material{};
+        material.Diffuse = D3DCOLORVALUE{0, 1, 0, 0.25f};
+        d.device->SetMaterial(&material);
+        D3DLIGHT8 light{};
+        light.Type = c.type;
+        light.Diffuse = D3DCOLORVALUE{0.6f, 0.6f, 0.6f, 1};
+        light.Position = D3DVECTOR{2, 2, -0.5f};
+        light.Direction = D3DVECTOR{0, 0, 1};
+        light.Range = c.range;
+        light.Attenuation0 = c.attenuation0;
+        light.Attenuation1 = c.attenuation1;
+        light.Theta = c.theta;
+        light.Phi = c.phi;
+        light.Falloff = 1;
+        ASSERT_EQ(d.device->SetLight(0, &light), D3D_OK);
+        ASSERT_EQ(d.device->LightEnable(0, TRUE), D3D_OK);
+        const D3DCOLOR vertex = D3DCOLOR_ARGB(128, 255, 255, 255);
+        const std::vector<Vertex> quad{V(0, 0, vertex), V(4, 0, vertex), V(0, 4, vertex), V(4, 4, vertex)};
+        d.Clear(0);
+        ASSERT_EQ(d.Draw(quad, {0, 1, 2, 3}, D3DPT_TRIANGLESTRIP), D3D_OK);
+        EXPECT_EQ(d.Read().At(1, 2), c.expected);
+        d.Clear(D3DCOLOR_XRGB(255, 255, 255));
+        d.SetBlend(D3DBLEND_ZERO, D3DBLEND_SRCALPHA);
+        ASSERT_EQ(d.Draw(quad, {0, 1, 2, 3}, D3DPT_TRIANGLESTRIP), D3D_OK);
+        EXPECT_EQ(d.Read().At(1, 2), D3DCOLOR_XRGB(c.expectedAlpha, c.expectedAlpha, c.expectedAlpha));
+    }
+}
+
 // Vertex data comes from files: non-finite and huge coordinates, degenerate and enormous triangles
 // and extreme texture coordinates draw what they can and never read or write outside the buffers.
 TEST(D3D8Raster, HostileVerticesAreSafe)
