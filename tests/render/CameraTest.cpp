@@ -233,4 +233,69 @@ TEST_F(CameraFixture, OrthographicCameraDrawsWhereWorldToScreenSays)
     EXPECT_NE(frame.At(30, 30), green);
 }
 
+TEST_F(CameraFixture, PerspectiveCameraDrawsWhereWorldToScreenSays)
+{
+    Cameras(64, 48);
+    Camera* camera = cameras->GetDefaultCamera();
+    camera->SetPosition(Vector3(0, 0, 10));
+    const f32 half = 0.1f;
+    camera->SetOrientation(Quaternion(0, std::sin(half), 0, std::cos(half)));
+    cameras->Update();
+    cameras->ApplyCamera(camera, false);
+
+    const Vector3 targets[] = {{1.0f, 0.5f, 0.0f}, {-2.5f, -1.0f, 2.0f}};
+    for (const Vector3& target : targets) {
+        std::unique_ptr<VertexBuffer> vertices(rs->CreateVertexBuffer(0, 1, 4));
+        std::unique_ptr<IndexBuffer> indices(rs->CreateIndexBuffer(0, 6));
+        auto* v = vertices->LockVertices<ColouredVertex>(0, 4);
+        const float corners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+        for (int i = 0; i < 4; ++i) {
+            v[i] = ColouredVertex{target + Vector3(corners[i][0], corners[i][1], 0), Vector3(0, 0, 1), 0, 0, 0};
+        }
+        vertices->Unlock();
+        vertices->SetColor(Color(1.0f, 1.0f, 0.0f, 1.0f));
+        const u32 quad[6] = {0, 1, 2, 0, 2, 3};
+        indices->SetIndices(0, 6, quad);
+        rs->BeginScene();
+        rs->DrawIndexedPrimitive(PrimitiveTriangleList, indices.get(), vertices.get(), 2);
+        rs->EndScene();
+        rs->SwapBuffers();
+
+        // The device's picture of the point is where the manager's conversion puts it (rows from the top).
+        const Vector2 s = cameras->WorldToScreen(camera, target);
+        ASSERT_GT(s.x, 2.0f);
+        ASSERT_LT(s.x, 62.0f);
+        ASSERT_GT(s.y, 2.0f);
+        ASSERT_LT(s.y, 46.0f);
+        const D3D8Test::Image frame = D3D8Test::ReadPresentedFrame(rs->GetDevice());
+        const u32 x = static_cast<u32>(s.x);
+        const u32 y = static_cast<u32>(48.0f - s.y);
+        EXPECT_EQ(frame.At(x, y), 0xFFFFFF00u) << s.x << ", " << s.y;
+    }
+}
+
+TEST_F(CameraFixture, FullScreenWidensTheNearRectangleAndExtraTransformMovesTheView)
+{
+    Cameras(1024, 768, true); // 4:3 mode on a 16:9 desktop
+    Camera* camera = cameras->GetDefaultCamera();
+    cameras->Update();
+    const f32 widen = (1920.0f / 1080.0f) / (1024.0f / 768.0f);
+    EXPECT_NEAR(camera->GetAdjustedExtents().right, camera->GetExtents().right * widen, 1e-5f);
+    EXPECT_EQ(camera->GetAdjustedExtents().top, camera->GetExtents().top);
+    const Rect rect = camera->GetViewRect();
+    EXPECT_NEAR(rect.max.x, camera->GetExtents().right * widen, 1e-5f);
+
+    Matrix4 move;
+    MatrixTranslation(&move, Vector3(0, 0, 0));
+    camera->SetExtraTransform(move);
+    EXPECT_FALSE(camera->HasExtraTransform()); // the identity is no extra transform
+    MatrixTranslation(&move, Vector3(0, 0, -5));
+    camera->SetExtraTransform(move);
+    EXPECT_TRUE(camera->HasExtraTransform());
+    cameras->Update();
+    // Translation in the device's row-vector layout: elements 12 to 14.
+    EXPECT_EQ(camera->GetView().m[14], -5.0f);
+    EXPECT_EQ(camera->GetView().m[11], 0.0f);
+}
+
 } // namespace

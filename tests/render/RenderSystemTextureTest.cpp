@@ -136,4 +136,28 @@ TEST_F(RenderFixture, NoDeviceTextureWhileTheDeviceIsNotReady)
     EXPECT_EQ(t->GetWidth(), 2u);
 }
 
+TEST_F(RenderFixture, MipMappedTextureFillsTheDeviceChain)
+{
+    Make();
+    auto* picture = new Image();
+    picture->Create(4, 4, 32, true);
+    std::unique_ptr<Texture2D> texture(rs->CreateTexture2DFromImages("mips", picture, nullptr, true, false, 0, false));
+    auto* t = static_cast<Texture2D_D3D8*>(texture.get());
+    ASSERT_NE(t->GetD3DTexture(), nullptr);
+    EXPECT_TRUE(texture->HasMipmaps());
+    EXPECT_EQ(t->GetD3DTexture()->GetLevelCount(), 3u); // 4 x 4 down to 1 x 1
+    EXPECT_EQ(texture->GetMemorySize(), (16u + 4u + 1u) * 4u);
+}
+
+TEST_F(RenderFixture, ScreenshotTakesTheModeSize)
+{
+    InstallWindow(320, 200, 1920, 1080);
+    Make();
+    Image shot;
+    rs->TakeScreenshot(shot);
+    EXPECT_EQ(shot.GetWidth(), 320u);
+    EXPECT_EQ(shot.GetHeight(), 200u);
+    EXPECT_EQ(shot.GetBits(), 32u);
+}
+
 } // namespace
