@@ -1,3 +1,9 @@
+// The demo host: builds the engine on the data tree beside the program and shows the demo scene
+// until "exit" is pending (window close, or the settings file).
+//
+// "d_demo_frames" (console variable, not saved; 0 = no limit) ends the run after that many frames.
+// Tests put it into the settings file to run the host headless.
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -5,9 +11,12 @@
 #include <memory>
 #include <string>
 
+#include "demo/DemoScene.h"
+#include "engine/core/Config.h"
 #include "engine/core/Error.h"
 #include "engine/core/TextTools.h"
 #include "engine/engine/Engine.h"
+#include "engine/files/FileSystem.h"
 #include "engine/files/NativePath.h"
 
 namespace {
@@ -16,28 +25,17 @@ const wchar_t* const kCompany = L"Lumora";
 const wchar_t* const kTitle = L"Lumora";
 const int kVersion = 1;
 
-// Frames run before the host quits on its own, until the window delivers "exit".
-const int kFrameLimit = 3;
-
-// Application-data folder: $XDG_DATA_HOME, else ~/.local/share.
-std::wstring AppDataFolder()
-{
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') {
-        return LumoraEngine::StringToWide(data);
-    }
-    const char* home = std::getenv("HOME");
-    return LumoraEngine::StringToWide(std::string(home != nullptr ? home : "") + "/.local/share");
-}
-
 int Run()
 {
-    const std::wstring userFolder = AppDataFolder() + L"\\" + kCompany + L"\\" + kTitle;
+    // The user folder: application data + company + title.
+    const std::wstring userFolder = LumoraEngine::GetAppDataFolder() + L"\\" + kCompany + L"\\" + kTitle;
     std::error_code ignored;
     std::filesystem::create_directories(LumoraEngine::ToNativePath(userFolder), ignored);
 
     LumoraEngine::EngineSettings settings;
     settings.gameName = kTitle;
     settings.version = kVersion;
+    // Base folder left empty: the program's folder, where the build puts the demo data tree.
     settings.saveSettingsAtExit = true;
     settings.settingsFileName = kTitle;
     settings.logEnabled = true;
@@ -46,19 +44,20 @@ int Run()
     settings.settingsFolder = userFolder;
     settings.userFolder = userFolder;
     settings.iconResource = 101;
-    settings.displayMode = "1366x768x32";
-    settings.fullScreenDefault = true;
+    // A window on the desktop rather than the game's full screen.
+    settings.displayMode = "1024x768x32";
+    settings.fullScreenDefault = false;
     settings.centreWindow = true;
 
     auto engine = std::make_unique<LumoraEngine::Engine>(settings);
-    for (int frame = 1; !engine->IsQuitting(); ++frame) {
-        engine->Update();
-        engine->UpdateSystems();
-        engine->Render();
-        if (frame >= kFrameLimit) {
-            engine->Quit();
+    LumoraEngine::i32* frameLimit = nullptr;
+    LumoraEngine::Config::Instance()->RegisterNumber("d_demo_frames", LumoraEngine::VariableInt, false, false,
+                                                     &frameLimit, "0", false);
+    {
+        Demo::DemoScene scene;
+        for (int frame = 1; !engine->IsQuitting(); ++frame) {
+            Demo::RunFrame(*engine, scene, *frameLimit > 0 && frame >= *frameLimit);
         }
-        engine->EndFrame();
     }
     return 0;
 }

@@ -156,23 +156,36 @@ TEST(Engine, ExitCommandAndConfigurationPhases)
     EXPECT_FALSE(config->HasChanged("t_engine_phase"));
 }
 
-// The host program builds the engine, runs frames until "exit" is pending and writes its log into
-// the user folder under the application-data folder.
+// The host program builds the engine on the demo data tree beside it and runs frames until "exit" is
+// pending; here the settings file in its user folder limits the run. With no sound device it runs
+// silent. At exit the log and the settings file are in the user folder under the application-data
+// folder; the frame limit, not a saved variable, is gone from the file.
 TEST(Engine, HostRunsHeadlessAndQuits)
 {
     const std::filesystem::path program = std::filesystem::path(LM_BINARY_DIR) / "game" / "thegame";
     if (!std::filesystem::exists(program)) {
         GTEST_SKIP() << "host program not built";
     }
-    TempDir dir;
-    const std::string command = "env XDG_DATA_HOME='" + dir.path.string() +
-                                "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + program.string() +
-                                "' >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    const std::string log = ReadAll(dir.path / "Lumora" / "Lumora" / "Lumora.html");
-    EXPECT_NE(log.find("<TITLE>Lumora Log</TITLE>"), std::string::npos);
-    EXPECT_NE(log.find("<BR>Exiting...<BR><BR>"), std::string::npos);
-    EXPECT_NE(log.find("Lumora Log end: "), std::string::npos);
+    for (const char* audio : {"dummy", "no-such-driver"}) {
+        TempDir dir;
+        const std::filesystem::path user = dir.path / "Lumora" / "Lumora";
+        std::filesystem::create_directories(user);
+        std::ofstream(user / "Lumora.ini", std::ios::binary) << "d_demo_frames 5\r\nv_vsync 0\r\n";
+        const std::string command = "env XDG_DATA_HOME='" + dir.path.string() + "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=" +
+                                    audio + " '" + program.string() + "' >/dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << audio;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << audio;
+        const std::string log = ReadAll(user / "Lumora.html");
+        EXPECT_NE(log.find("<TITLE>Lumora Log</TITLE>"), std::string::npos) << audio;
+        EXPECT_NE(log.find("<BR>Exiting...<BR><BR>"), std::string::npos) << audio;
+        EXPECT_NE(log.find("Lumora Log end: "), std::string::npos) << audio;
+        // Nothing of the demo data failed to load.
+        EXPECT_EQ(log.find(WideToString(MessageManager::ColorToHtml(Color(1.0f, 0.0f, 0.0f)))), std::string::npos)
+            << audio << "\n" << log;
+        const std::string ini = ReadAll(user / "Lumora.ini");
+        EXPECT_NE(ini.find("v_vsync 0\r\n"), std::string::npos) << ini;
+        EXPECT_NE(ini.find("v_fullscreen 0\r\n"), std::string::npos) << ini;
+        EXPECT_EQ(ini.find("d_demo_frames"), std::string::npos) << ini;
+    }
 }

@@ -1,0 +1,122 @@
+#include "demo/DemoData.h"
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/core/Error.h"
+#include "engine/files/FileManager.h"
+#include "engine/files/PackWriter.h"
+#include "engine/render/Image.h"
+#include "engine/render/Model.h"
+#include "engine/render/ModelFileWriter.h"
+#include "engine/render/ShaderDescriptor.h"
+#include "engine/render/TextureFileWriters.h"
+
+using namespace LumoraEngine;
+
+namespace Demo {
+
+const char* const kCrateModel = "data\\demo\\crate.mdl";
+const char* const kCrateMaterial = "data\\demo\\crate.srf";
+const char* const kCrateTexture = "data\\demo\\crate";
+
+// Channels of 0, 0x84 (5 bits: 16, 6 bits: 33) and 0xFF survive the 5:6:5 block colours unchanged.
+const Color kCrateFrameColor(1.0f, 1.0f, 1.0f, 1.0f);
+const Color kCrateCellColors[2] = {Color(1.0f, 132.0f / 255.0f, 0.0f, 1.0f), Color(0.0f, 0.0f, 1.0f, 1.0f)};
+const Color kBackgroundColor(0.0f, 0.0f, 0.0f, 1.0f);
+
+namespace {
+
+u8 Byte(f32 channel) { return static_cast<u8>(channel * 255.0f + 0.5f); }
+
+void MakeCratePicture(Image& picture)
+{
+    const u32 size = kCrateTextureSize;
+    picture.Create(size, size, 32, true);
+    u8* data = picture.GetData();
+    const u32 cell = (size - 2 * kCrateFrame) / kCrateCells;
+    for (u32 y = 0; y < size; ++y) {
+        for (u32 x = 0; x < size; ++x) {
+            Color c = kCrateFrameColor;
+            if (x >= kCrateFrame && x < size - kCrateFrame && y >= kCrateFrame && y < size - kCrateFrame) {
+                c = kCrateCellColors[((x - kCrateFrame) / cell + (y - kCrateFrame) / cell) % 2];
+            }
+            u8* p = data + (static_cast<std::size_t>(y) * size + x) * 4;
+            p[0] = Byte(c.r);
+            p[1] = Byte(c.g);
+            p[2] = Byte(c.b);
+            p[3] = 255;
+        }
+    }
+}
+
+std::vector<u8> ReadFileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw Error(L"Demo data: cannot read " + path.wstring());
+    }
+    return std::vector<u8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Write(const std::filesystem::path& path, const std::vector<u8>& bytes)
+{
+    if (!WriteWholeFile(path.wstring(), bytes)) {
+        throw Error(L"Demo data: cannot write " + path.wstring());
+    }
+}
+
+} // namespace
+
+void WriteDemoData(const std::filesystem::path& baseFolder)
+{
+    namespace fs = std::filesystem;
+    if (FileManager::Instance() == nullptr) {
+        FileManager::Instance(new FileManager(baseFolder.wstring(), L"", false));
+    }
+    const fs::path data = baseFolder / "data";
+    const fs::path staging = baseFolder / ".pack0";
+    fs::remove_all(staging);
+    fs::create_directories(staging / "demo");
+
+    // Packed: the texture (DXT1) and the material naming it.
+    Image picture;
+    MakeCratePicture(picture);
+    DdsLayout layout;
+    layout.width = picture.GetWidth();
+    layout.height = picture.GetHeight();
+    layout.fourCC = DxtFourCC(1);
+    const std::vector<u8> dds = BuildSnappyDds(layout, EncodeDxt(picture, 1));
+
+    ShaderDescriptor material;
+    material.AddTexture(kCrateTexture, true, false);
+    const fs::path materialFile = staging / "demo" / "crate.srf";
+    if (!material.Save(materialFile.wstring())) {
+        throw Error(L"Demo data: cannot write " + materialFile.wstring());
+    }
+    // The texture table names the crate's picture, so it is found without probing.
+    TextureTableRecord crate;
+    crate.name = kCrateTexture;
+    crate.extension = ".dds";
+    crate.width = static_cast<i32>(layout.width);
+    crate.height = static_cast<i32>(layout.height);
+    crate.bits = 32;
+    crate.format = 7; // DXT1
+    const std::vector<PackSource> packed = {
+        {"demo\\crate.dds", dds},
+        {"demo\\crate.srf", ReadFileBytes(materialFile)},
+        {"textures.tsf", BuildTextureTable({crate})},
+    };
+    fs::remove_all(staging);
+    fs::create_directories(data / "demo");
+    WritePackFile((data / "pack0.pak").wstring(), BuildPackArchive(packed));
+
+    // Loose: the model, a lit box from (-1, -1, -1) to (1, 1, 1) with its back faces culled.
+    const u32 flags = ModelFlags::Visible | ModelFlags::DepthTest | ModelFlags::Lighting | ModelFlags::SecondList |
+                      ModelFlags::CullCounterClockwise;
+    Write(data / "demo" / "crate.mdl", BuildModelFile(BoxModelContents(flags, Vector3(-1.0f), Vector3(1.0f))));
+}
+
+} // namespace Demo
