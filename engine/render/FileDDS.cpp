@@ -182,6 +182,11 @@ bool FileDDS::LoadLevel(u32 level, Image& image)
         u32 h = 0;
         LevelDimensions(level, w, h);
         const u32 levelSize = GetLevelSize(level);
+        // Decoded pixels obey the byte limit of every picture reader: a few MiB of compressed
+        // blocks could otherwise ask for a 1 GiB picture.
+        if ((m_format < 7 || m_format > 11) && static_cast<u64>(w) * h * 4 > Image::MaxFileBytes) {
+            throw FileError(L"Incorrect '" + m_path + L"' file format");
+        }
         std::vector<u8> copy;
         size_t compressedSize = 0;
         const char* payload = ReadPayload(levelSize, copy, compressedSize);
