@@ -14,6 +14,7 @@
 #include "engine/render/LightManager.h"
 #include "engine/render/ModelManager.h"
 #include "engine/render/ParticleSystemManager.h"
+#include "engine/render/ShaderManager.h"
 #include "engine/render/SpriteGroupManager.h"
 #include "engine/render/TextureInfoBox.h"
 #include "engine/render/d3d8/RenderSystem_D3D8.h"
@@ -78,7 +79,8 @@ Engine::Engine(const EngineSettings& settings) : m_settings(std::make_unique<Eng
     CameraManager::Instance(new CameraManager());
     // 13. Lights.
     LightManager::Instance(new LightManager());
-    // 14. SLOT (shaders): ShaderManager; install.
+    // 14. Materials, with the texture cache and the "bad_texture" placeholder.
+    ShaderManager::Instance(new ShaderManager());
     // 15. Models.
     ModelManager::Instance(new ModelManager());
     // 16. Sprite groups.
@@ -151,7 +153,8 @@ void Engine::UpdateSystems()
     SpriteGroupManager::Instance()->Update();
     // 5. The ambient colour and every light to the device.
     LightManager::Instance()->Update();
-    // 6. SLOT (shaders): ShaderManager::Update.
+    // 6. Animations of the managed materials, then the texture cache's budget and idle counts.
+    ShaderManager::Instance()->Update();
     // 7. The sound system's Update, when one is held.
     if (SoundSystem* sound = SoundSystem::Instance()) {
         sound->Update();
