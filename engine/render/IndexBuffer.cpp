@@ -7,7 +7,7 @@ namespace LumoraEngine {
 
 IndexBuffer::IndexBuffer(i32 dynamic, u32 count)
     : m_dynamic(dynamic), m_32bit(count > 0xFFFFu ? 1 : 0), m_indexSize(count > 0xFFFFu ? 4u : 2u), m_capacity(count),
-      m_count(count), m_data(new u8[static_cast<std::size_t>(count) * m_indexSize])
+      m_count(count), m_data(new u8[static_cast<std::size_t>(count) * m_indexSize]())
 {
 }
 
@@ -18,9 +18,7 @@ IndexBuffer::IndexBuffer(i32 dynamic, IndexBuffer& source)
       m_vertexSpan(source.m_vertexSpan)
 {
     u8* to = Lock(0, m_capacity);
-    const u8* from = source.Lock(0, m_capacity);
-    std::memcpy(to, from, static_cast<std::size_t>(m_capacity) * m_indexSize);
-    source.Unlock();
+    std::memcpy(to, source.m_data.get(), static_cast<std::size_t>(m_capacity) * m_indexSize);
     Unlock();
 }
 
@@ -44,6 +42,11 @@ void IndexBuffer::Use() {}
 
 void IndexBuffer::SetIndices(u32 first, u32 count, const u32* values)
 {
+    // Never past the array, whatever the caller asks.
+    if (first >= m_capacity) {
+        return;
+    }
+    count = std::min(count, m_capacity - first);
     u8* data = Lock(first, count);
     if (m_32bit) {
         std::memcpy(data, values, static_cast<std::size_t>(count) * 4);

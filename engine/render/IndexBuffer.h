@@ -40,7 +40,7 @@ public:
     bool IsLocked() const { return m_locked; }
 
 protected:
-    // 32-bit indices when count is above 65535. The data is left uninitialised.
+    // 32-bit indices when count is above 65535. The data starts zeroed.
     IndexBuffer(i32 dynamic, u32 count);
     // Every field of the source (dynamic from the argument), data copied.
     IndexBuffer(i32 dynamic, IndexBuffer& source);

@@ -10,7 +10,7 @@ constexpr std::size_t kColorOffset = 24;
 
 VertexBuffer::VertexBuffer(i32 dynamic, i32 coloured, u32 count)
     : m_dynamic(dynamic), m_colored(coloured), m_stride(coloured ? kColoredVertexStride : kVertexStride),
-      m_vertexCount(count), m_data(new u8[static_cast<std::size_t>(m_stride) * count])
+      m_vertexCount(count), m_data(new u8[static_cast<std::size_t>(m_stride) * count]())
 {
 }
 

@@ -53,7 +53,7 @@ public:
     u32 GetLockedCount() const { return m_lockedCount; }
 
 protected:
-    // The data is left uninitialised.
+    // The data starts zeroed.
     VertexBuffer(i32 dynamic, i32 coloured, u32 count);
 
     u32 ColorWordAt(u32 index) const;

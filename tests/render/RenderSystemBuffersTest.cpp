@@ -95,4 +95,34 @@ TEST_F(RenderFixture, VertexColoursPackRoundAndConvertBetweenLayouts)
     EXPECT_EQ(log[mark + 1].args[0], 0x152u);
 }
 
+TEST_F(RenderFixture, DrawsThatWouldReadPastTheirBuffersAreRefused)
+{
+    Make();
+    std::unique_ptr<VertexBuffer> vertices(rs->CreateVertexBuffer(0, 1, 4));
+    std::unique_ptr<IndexBuffer> indices(rs->CreateIndexBuffer(0, 6));
+    const u32 quad[6] = {0, 1, 2, 0, 2, 3};
+    indices->SetIndices(0, 6, quad);
+    const u32 tooMany[4] = {1, 1, 1, 1};
+    indices->SetIndices(4, 4, tooMany); // only two fit
+    EXPECT_EQ(indices->GetIndex(5), 1u);
+
+    const std::size_t mark = D3D8Test::CallLog().size();
+    rs->BeginScene();
+    rs->DrawIndexedPrimitive(PrimitiveTriangleList, indices.get(), vertices.get(), 2);  // fits
+    rs->DrawIndexedPrimitive(PrimitiveTriangleList, indices.get(), vertices.get(), 3);  // 9 indices of 6
+    rs->DrawIndexedPrimitive(PrimitiveTriangleStrip, indices.get(), vertices.get(), 4); // 6 indices: fits
+    rs->DrawIndexedPrimitive(PrimitiveTriangleStrip, indices.get(), vertices.get(), 5); // 7 indices of 6
+    indices->SetStartIndex(3);
+    rs->DrawIndexedPrimitive(PrimitiveTriangleList, indices.get(), vertices.get(), 2); // from 3: 9 of 6
+    indices->SetStartIndex(0);
+    const u32 beyond[1] = {4};
+    indices->SetIndices(0, 1, beyond); // vertex 4 of 4
+    rs->DrawIndexedPrimitive(PrimitiveTriangleList, indices.get(), vertices.get(), 2);
+    rs->DrawIndexedPrimitive(PrimitiveTriangleList, indices.get(), vertices.get(), 0); // nothing, silently
+    rs->EndScene();
+    EXPECT_EQ(CallsSince(mark, D3D8Test::Call::DrawIndexedPrimitiveUP).size(), 2u);
+    EXPECT_EQ(Errors().size(), 4u);
+    EXPECT_TRUE(rs->IsDeviceReady());
+}
+
 } // namespace

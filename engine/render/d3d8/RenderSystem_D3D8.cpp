@@ -576,7 +576,15 @@ Light* RenderSystem_D3D8::CreateLight(u32 deviceLightIndex)
 void RenderSystem_D3D8::DrawIndexedPrimitive(i32 kind, IndexBuffer* indices, VertexBuffer* vertices,
                                              u32 primitiveCount)
 {
-    if (!m_deviceReady || indices == nullptr || vertices == nullptr) {
+    if (!m_deviceReady || indices == nullptr || vertices == nullptr || primitiveCount == 0) {
+        return;
+    }
+    // The device reads the arrays as given: a draw that would read past either one is refused.
+    const u64 needed = kind != 0 ? static_cast<u64>(primitiveCount) + 2 : static_cast<u64>(primitiveCount) * 3;
+    const u64 span = static_cast<u64>(indices->GetMinIndex()) + indices->GetVertexSpan();
+    if (indices->GetStartIndex() + needed > indices->GetCapacity() ||
+        span > vertices->GetVertexCount()) {
+        LogResult("RenderSystem_D3D8::DrawIndexedPrimitive", D3DERR_INVALIDCALL);
         return;
     }
     vertices->Use();
