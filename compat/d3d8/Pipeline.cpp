@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 #include <cstring>
 #include <limits>
 
@@ -606,6 +607,251 @@ bool AffineEligible(const DrawState& s)
     return colour && alpha;
 }
 
+// ---- SSE2 span routines ----------------------------------------------------------------------------
+//
+// Four pixels at a time for the common case: one textured stage (colour and alpha MODULATE of texture
+// and diffuse), no depth test, no perspective, one mip level, blending off or the usual alpha blend.
+// Every step is the integer arithmetic of the scalar routines (Lerp8, Div255Small, Channel), done in
+// 16-bit lanes where no intermediate exceeds 65535, so the pixels are the general routine's.
+
+// Texel addressing of one axis, decided once per span.
+struct Axis {
+    int size;
+    int mask;  // size - 1 when wrapping over a power of two
+    DWORD mode;
+    bool pow2Wrap;
+
+    Axis(int s, DWORD m) : size(s), mask(s - 1), mode(m), pow2Wrap(m != D3DTADDRESS_CLAMP && (s & (s - 1)) == 0) {}
+
+    int operator()(std::int64_t i) const
+    {
+        if (pow2Wrap)
+            return static_cast<int>(i & mask);
+        return WrapOrClamp(i, size, mode);
+    }
+};
+
+inline __m128i Div255x16(__m128i x)
+{
+    const __m128i n = _mm_add_epi16(x, _mm_set1_epi16(127));
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(n, _mm_set1_epi16(1)), _mm_srli_epi16(n, 8)), 8);
+}
+
+// (a (256 - w) + b w + 128) >> 8 in 16-bit lanes.
+inline __m128i Lerp16(__m128i a, __m128i b, __m128i w)
+{
+    const __m128i iw = _mm_sub_epi16(_mm_set1_epi16(256), w);
+    return _mm_srli_epi16(
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, iw), _mm_mullo_epi16(b, w)), _mm_set1_epi16(128)), 8);
+}
+
+// Four 32-bit weights as 16-bit lanes, each repeated over its pixel's four channels: pixels 0-1, 2-3.
+inline void SpreadWeights(__m128i w, __m128i& lo, __m128i& hi)
+{
+    const __m128i w16 = _mm_packs_epi32(w, w);
+    const __m128i pairs = _mm_unpacklo_epi16(w16, w16);
+    lo = _mm_unpacklo_epi32(pairs, pairs);
+    hi = _mm_unpackhi_epi32(pairs, pairs);
+}
+
+// Bilinear mix of four texel quadruples with per-pixel weights (Lerp8 rows first, then columns).
+inline __m128i BilinearMix(__m128i t00, __m128i t10, __m128i t01, __m128i t11, __m128i fu, __m128i fv)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i fuLo, fuHi, fvLo, fvHi;
+    SpreadWeights(fu, fuLo, fuHi);
+    SpreadWeights(fv, fvLo, fvHi);
+    const __m128i topLo = Lerp16(_mm_unpacklo_epi8(t00, zero), _mm_unpacklo_epi8(t10, zero), fuLo);
+    const __m128i topHi = Lerp16(_mm_unpackhi_epi8(t00, zero), _mm_unpackhi_epi8(t10, zero), fuHi);
+    const __m128i botLo = Lerp16(_mm_unpacklo_epi8(t01, zero), _mm_unpacklo_epi8(t11, zero), fuLo);
+    const __m128i botHi = Lerp16(_mm_unpackhi_epi8(t01, zero), _mm_unpackhi_epi8(t11, zero), fuHi);
+    return _mm_packus_epi16(Lerp16(topLo, botLo, fvLo), Lerp16(topHi, botHi, fvHi));
+}
+
+// Channel() of four int32 plane values per channel, packed as four ARGB words.
+inline __m128i PackChannels(__m128i r, __m128i g, __m128i b, __m128i a)
+{
+    const __m128i half = _mm_set1_epi32(static_cast<int>(kHalf));
+    r = _mm_srai_epi32(_mm_add_epi32(r, half), kFraction);
+    g = _mm_srai_epi32(_mm_add_epi32(g, half), kFraction);
+    b = _mm_srai_epi32(_mm_add_epi32(b, half), kFraction);
+    a = _mm_srai_epi32(_mm_add_epi32(a, half), kFraction);
+    // Saturating packs clamp to 0..255; then a 4 x 4 byte transpose into b, g, r, a order.
+    const __m128i x = _mm_packus_epi16(_mm_packs_epi32(b, r), _mm_packs_epi32(g, a));
+    const __m128i y = _mm_unpacklo_epi8(x, _mm_srli_si128(x, 8));
+    return _mm_unpacklo_epi16(y, _mm_srli_si128(y, 8));
+}
+
+// Source colour: texel x diffuse per channel (Div255Small), alpha from the diffuse colour when the
+// alpha operation is off.
+template <bool Modulate>
+inline __m128i Combine4(__m128i texel, __m128i diffuse, __m128i alphaFromDiffuse)
+{
+    __m128i src = texel;
+    if constexpr (Modulate) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i lo = Div255x16(_mm_mullo_epi16(_mm_unpacklo_epi8(texel, zero), _mm_unpacklo_epi8(diffuse, zero)));
+        const __m128i hi = Div255x16(_mm_mullo_epi16(_mm_unpackhi_epi8(texel, zero), _mm_unpackhi_epi8(diffuse, zero)));
+        src = _mm_packus_epi16(lo, hi);
+    }
+    return _mm_or_si128(_mm_andnot_si128(alphaFromDiffuse, src), _mm_and_si128(alphaFromDiffuse, diffuse));
+}
+
+template <BlendMode B>
+inline __m128i Output4(__m128i src, __m128i dst)
+{
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    if constexpr (B == BlendMode::Off) {
+        return _mm_or_si128(src, opaque);
+    } else {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i k255 = _mm_set1_epi16(255);
+        auto half = [&](__m128i s, __m128i d) {
+            __m128i a = _mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3));
+            a = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+            return Div255x16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, _mm_sub_epi16(k255, a))));
+        };
+        const __m128i lo = half(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero));
+        return _mm_or_si128(_mm_packus_epi16(lo, hi), opaque);
+    }
+}
+
+// Modulate false: the diffuse colour is flat with white colour (and white alpha when the texture's
+// alpha is used), so the texel passes unchanged. Gouraud: the diffuse colour varies over the span.
+template <bool Bilinear, bool Modulate, bool Gouraud, BlendMode B>
+void SpanSimd(const DrawState& s, const TriSetup& t, int y, int x0, int x1)
+{
+    const int count = x1 - x0 + 1;
+    const int chunks = count / 4;
+    const SpanRoutine scalar = PickBlend<ZMode::Off, true, !Gouraud>(B);
+    if (chunks == 0) {
+        scalar(s, t, y, x0, x1);
+        return;
+    }
+    const Sampler& sm = t.sampler[0];
+    const SampleLevel& level = sm.level[0];
+    const Plane& pu = t.tex[0][0][0];
+    const Plane& pv = t.tex[0][0][1];
+    std::int64_t tu = pu.At(x0, y);
+    std::int64_t tv = pv.At(x0, y);
+
+    // Diffuse colour in int32 lanes; spans whose values leave a safe int32 range go scalar.
+    __m128i planes[4];
+    __m128i steps[4];
+    __m128i diffuse = _mm_set1_epi32(static_cast<int>(Pack(t.flatColor) & 0x00FFFFFFu) |
+                                     static_cast<int>(static_cast<std::uint32_t>(t.flatColor.a) << 24));
+    if constexpr (Gouraud) {
+        constexpr std::int64_t kLimit = std::int64_t{1} << 30;
+        for (int c = 0; c < 4; ++c) {
+            const Plane& p = t.color[c];
+            const std::int64_t first = p.At(x0, y);
+            const std::int64_t last = p.At(x0 + 4 * chunks + 4, y);
+            if (first < -kLimit || first > kLimit || last < -kLimit || last > kLimit || p.a < -kLimit / 8 ||
+                p.a > kLimit / 8) {
+                scalar(s, t, y, x0, x1);
+                return;
+            }
+            const int a = static_cast<int>(p.a);
+            planes[c] = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(first)), _mm_setr_epi32(0, a, 2 * a, 3 * a));
+            steps[c] = _mm_set1_epi32(4 * a);
+        }
+    }
+    const __m128i alphaFromDiffuse =
+        s.stages[0].alphaOp == D3DTOP_DISABLE ? _mm_set1_epi32(static_cast<int>(0xFF000000u)) : _mm_setzero_si128();
+    const __m128i alphaOr = _mm_set1_epi32(static_cast<int>(level.alphaOr));
+    const Axis ax(level.width, sm.addressU);
+    const Axis ay(level.height, sm.addressV);
+
+    // A row of texels read in order, one per pixel, without leaving the level.
+    const std::uint32_t* run = nullptr;
+    if (!Bilinear && pu.a == (std::int64_t{1} << kFraction) && pv.a == 0) {
+        const std::int64_t first = tu >> kFraction;
+        const std::int64_t row = tv >> kFraction;
+        if (first >= 0 && first + count <= level.width && row >= 0 && row < level.height)
+            run = level.texels + static_cast<std::size_t>(row) * level.width + first;
+    }
+
+    std::uint32_t* color = s.target.color + static_cast<std::size_t>(y) * s.target.width + x0;
+    alignas(16) std::uint32_t q[4][4];
+    alignas(16) std::int32_t w[2][4];
+    for (int i = 0; i < chunks; ++i) {
+        __m128i texel;
+        if (run != nullptr) {
+            texel = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + 4 * i));
+        } else if constexpr (!Bilinear) {
+            for (int k = 0; k < 4; ++k) {
+                q[0][k] = level.texels[static_cast<std::size_t>(ay(tv >> kFraction)) * level.width + ax(tu >> kFraction)];
+                tu += pu.a;
+                tv += pv.a;
+            }
+            texel = _mm_load_si128(reinterpret_cast<const __m128i*>(q[0]));
+        } else {
+            for (int k = 0; k < 4; ++k) {
+                const std::int64_t u = tu - kHalf;
+                const std::int64_t v = tv - kHalf;
+                const std::int64_t iu = u >> kFraction;
+                const std::int64_t iv = v >> kFraction;
+                w[0][k] = static_cast<std::int32_t>((u >> 8) & 255);
+                w[1][k] = static_cast<std::int32_t>((v >> 8) & 255);
+                const int xa = ax(iu), xb = ax(iu + 1);
+                const std::uint32_t* r0 = level.texels + static_cast<std::size_t>(ay(iv)) * level.width;
+                const std::uint32_t* r1 = level.texels + static_cast<std::size_t>(ay(iv + 1)) * level.width;
+                q[0][k] = r0[xa];
+                q[1][k] = r0[xb];
+                q[2][k] = r1[xa];
+                q[3][k] = r1[xb];
+                tu += pu.a;
+                tv += pv.a;
+            }
+            const __m128i t00 = _mm_or_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(q[0])), alphaOr);
+            const __m128i t10 = _mm_or_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(q[1])), alphaOr);
+            const __m128i t01 = _mm_or_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(q[2])), alphaOr);
+            const __m128i t11 = _mm_or_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(q[3])), alphaOr);
+            texel = BilinearMix(t00, t10, t01, t11, _mm_load_si128(reinterpret_cast<const __m128i*>(w[0])),
+                                _mm_load_si128(reinterpret_cast<const __m128i*>(w[1])));
+        }
+        texel = _mm_or_si128(texel, alphaOr);
+        if constexpr (Gouraud) {
+            diffuse = PackChannels(planes[0], planes[1], planes[2], planes[3]);
+            for (int c = 0; c < 4; ++c)
+                planes[c] = _mm_add_epi32(planes[c], steps[c]);
+        }
+        const __m128i src = Combine4<Modulate>(texel, diffuse, alphaFromDiffuse);
+        __m128i* out = reinterpret_cast<__m128i*>(color + 4 * i);
+        __m128i dst = _mm_setzero_si128();
+        if constexpr (B != BlendMode::Off)
+            dst = _mm_loadu_si128(out);
+        _mm_storeu_si128(out, Output4<B>(src, dst));
+    }
+    if (x0 + 4 * chunks <= x1)
+        scalar(s, t, y, x0 + 4 * chunks, x1);
+}
+
+template <bool Bilinear, bool Modulate, bool Gouraud>
+SpanRoutine PickSimdBlend(BlendMode b)
+{
+    return b == BlendMode::Off ? &SpanSimd<Bilinear, Modulate, Gouraud, BlendMode::Off>
+                               : &SpanSimd<Bilinear, Modulate, Gouraud, BlendMode::Alpha>;
+}
+
+// The SSE2 routine for a triangle, or null when its state is not one they serve.
+SpanRoutine PickSimd(const DrawState& s, const TriSetup& t, BlendMode blend)
+{
+    if (s.zTest || s.stageCount != 1 || !s.stages[0].hasTexture || blend == BlendMode::Other ||
+        t.sampler[0].mipWeight != 0 || t.sampler[0].level[0].texels == nullptr)
+        return nullptr;
+    const bool alphaFromTexture = s.stages[0].alphaOp != D3DTOP_DISABLE;
+    const Px& f = t.flatColor;
+    const bool modulate = !t.flat || f.r != 255 || f.g != 255 || f.b != 255 || (alphaFromTexture && f.a != 255);
+    const bool bilinear = t.sampler[0].bilinear;
+    if (!t.flat)
+        return bilinear ? PickSimdBlend<true, true, true>(blend) : PickSimdBlend<false, true, true>(blend);
+    if (modulate)
+        return bilinear ? PickSimdBlend<true, true, false>(blend) : PickSimdBlend<false, true, false>(blend);
+    return bilinear ? PickSimdBlend<true, false, false>(blend) : PickSimdBlend<false, false, false>(blend);
+}
+
 bool g_fastPaths = true;
 
 // The span routine for one triangle.
@@ -619,6 +865,8 @@ SpanRoutine SelectSpanRoutine(const DrawState& s, const TriSetup& t)
     if (s.blend)
         blend = s.srcBlend == D3DBLEND_SRCALPHA && s.destBlend == D3DBLEND_INVSRCALPHA ? BlendMode::Alpha
                                                                                      : BlendMode::Other;
+    if (SpanRoutine simd = PickSimd(s, t, blend))
+        return simd;
     if (!s.zTest)
         return PickShading<ZMode::Off>(textured, t.flat, blend);
     if (!s.zWrite)

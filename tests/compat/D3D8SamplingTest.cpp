@@ -191,3 +191,81 @@ TEST(D3D8Sampling, MipLevelChosenPerTriangle)
     d.device->SetTexture(0, nullptr);
     texture->Release();
 }
+
+// The specialised span routines (four pixels at a time) give exactly the general routine's pixels over
+// random triangles and quads: point and bilinear filtering, mip levels, wrap and clamp over sizes that
+// are powers of two and others, texel-exact 1:1 quads, flat, white and varying colours, the alpha
+// operation on and off, and the blend modes.
+TEST(D3D8Sampling, FastPathsMatchTheGeneralPathWhenFiltering)
+{
+    auto render = [](unsigned seed, bool fast) {
+        D3D8Test::SetFastPaths(fast);
+        std::mt19937 random(seed);
+        auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+        auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        Device d(61, 37);
+        d.ScreenSpace();
+        const UINT tw = pick(2) != 0 ? 16 : 13, th = pick(2) != 0 ? 8 : 7;
+        IDirect3DTexture8* texture = nullptr;
+        const D3DFORMAT format = pick(2) != 0 ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+        EXPECT_EQ(d.device->CreateTexture(tw, th, 0, 0, format, D3DPOOL_MANAGED, &texture), D3D_OK);
+        for (UINT level = 0; level < texture->GetLevelCount(); ++level) {
+            UINT lw = 0, lh = 0;
+            D3D8Test::GetLevelSize(texture, level, &lw, &lh);
+            D3DLOCKED_RECT lr{};
+            texture->LockRect(level, &lr, nullptr, 0);
+            for (UINT y = 0; y < lh; ++y)
+                for (UINT x = 0; x < lw; ++x) {
+                    const std::uint32_t c = static_cast<std::uint32_t>(random());
+                    std::memcpy(static_cast<std::uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, &c, 4);
+                }
+            texture->UnlockRect(level);
+        }
+        d.Clear(D3DCOLOR_XRGB(90, 160, 30));
+        for (int draw = 0; draw < 14; ++draw) {
+            const int blendKind = pick(3);
+            if (blendKind == 0)
+                d.device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+            else if (blendKind == 1)
+                d.SetBlend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+            else
+                d.SetBlend(D3DBLEND_ONE, D3DBLEND_INVSRCCOLOR);
+            d.device->SetRenderState(D3DRS_ZENABLE, pick(4) == 0 ? D3DZB_TRUE : D3DZB_FALSE);
+            d.device->SetTexture(0, pick(6) != 0 ? texture : nullptr);
+            d.device->SetTextureStageState(0, D3DTSS_ALPHAOP, pick(2) != 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE);
+            d.device->SetTextureStageState(0, D3DTSS_ADDRESSU, pick(2) != 0 ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP);
+            d.device->SetTextureStageState(0, D3DTSS_ADDRESSV, pick(2) != 0 ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP);
+            const DWORD filters[] = {D3DTEXF_POINT, D3DTEXF_LINEAR, D3DTEXF_ANISOTROPIC};
+            SetFilter(d.device, filters[pick(3)], filters[pick(3)], static_cast<DWORD>(pick(2) != 0 ? 0 : 1 + pick(2)));
+            const int colourKind = pick(3);
+            const D3DCOLOR flat = colourKind == 0 ? 0xFFFFFFFFu : static_cast<D3DCOLOR>(random());
+            auto colour = [&] { return colourKind == 2 ? static_cast<D3DCOLOR>(random()) : flat; };
+            std::vector<Vertex> vertices;
+            if (pick(2) != 0) {
+                // A quad at whole pixels showing texels 1:1 from a whole texel offset, with the half-texel shift.
+                const float x0 = static_cast<float>(pick(50) - 5), y0 = static_cast<float>(pick(30) - 5);
+                const float w = static_cast<float>(4 + pick(40)), h = static_cast<float>(1 + pick(20));
+                const float u0 = (static_cast<float>(pick(20)) - 6.0f + 0.5f) / tw;
+                const float v0 = (static_cast<float>(pick(10)) - 3.0f + 0.5f) / th;
+                const D3DCOLOR c = colour();
+                vertices = {V(x0, y0, c, 0.5f, u0, v0), V(x0 + w, y0, c, 0.5f, u0 + w / tw, v0),
+                            V(x0, y0 + h, c, 0.5f, u0, v0 + h / th), V(x0 + w, y0 + h, c, 0.5f, u0 + w / tw, v0 + h / th)};
+                EXPECT_EQ(d.Draw(vertices, {0, 1, 2, 3}, D3DPT_TRIANGLESTRIP), D3D_OK);
+            } else {
+                for (int k = 0; k < 3; ++k)
+                    vertices.push_back(
+                        V(uniform(-8, 69), uniform(-8, 45), colour(), uniform(0, 1), uniform(-3, 3), uniform(-3, 3)));
+                EXPECT_EQ(d.Draw(vertices, {0, 1, 2}), D3D_OK);
+            }
+        }
+        d.device->SetTexture(0, nullptr);
+        texture->Release();
+        D3D8Test::SetFastPaths(true);
+        return d.Read();
+    };
+    for (unsigned seed = 1; seed <= 80; ++seed) {
+        const D3D8Test::Image fast = render(seed, true);
+        const D3D8Test::Image general = render(seed, false);
+        ASSERT_EQ(fast.pixels, general.pixels) << "seed " << seed;
+    }
+}
