@@ -110,6 +110,10 @@ void Run(void (*body)(void*), void* context)
         std::abort();
     }
     if (LumoraEngine::MessageManager* log = LumoraEngine::MessageManager::Instance()) {
+        static const bool verbose = std::getenv("LM_FUZZ_VERBOSE") != nullptr;
+        for (LumoraEngine::u32 i = 0; verbose && i < log->GetMessageCount(); ++i) {
+            std::fprintf(stderr, "log: %s\n", LumoraEngine::WideToString(log->GetMessage(i).text).c_str());
+        }
         log->ClearMessages();
     }
 }

@@ -26,7 +26,8 @@ const std::string& WorkFolder();
 void RemoveTree(const std::string& name);
 
 // Runs one reader call: the engine's errors are swallowed, other exceptions abort with their text.
-// The log's kept messages are dropped afterwards, so memory stays flat over a run.
+// The log's kept messages are dropped afterwards, so memory stays flat over a run (printed first when
+// LM_FUZZ_VERBOSE is set).
 void Run(void (*body)(void*), void* context);
 
 template <class F>

@@ -22,6 +22,9 @@
 #include "engine/files/FileTextual.h"
 #include "engine/files/PackWriter.h"
 #include "engine/render/Image.h"
+#include "engine/render/Model.h"
+#include "engine/render/ModelFileWriter.h"
+#include "engine/render/ParticleSystemFile.h"
 #include "engine/render/ShaderDescriptor.h"
 #include "engine/render/TextureFileWriters.h"
 #include "render/support/ImageCorpus.h"
@@ -259,6 +262,86 @@ void WriteSoundSeeds()
     Put("bass_decoder", "stereo.ogg", EncodeVorbis(2, 44100, 2000));
 }
 
+void WriteModelSeeds()
+{
+    const u32 list = ModelFlags::TriangleList | ModelFlags::Visible;
+    Put("model", "quad.mlf", BuildModelFile(QuadModelContents(ModelFlags::Static | list, Vector2(0, 0), Vector2(8, 8), 0)));
+    Put("model", "box.mlf", BuildModelFile(BoxModelContents(ModelFlags::Static | list, Vector3(-1.0f), Vector3(1.0f))));
+
+    ModelFileContents morph;
+    morph.flags = ModelFlags::Morph | list | ModelFlags::PreScale;
+    morph.frameCount = 2;
+    morph.speed = 12.5f;
+    morph.preScale = Vector2(2.0f, 1.0f);
+    morph.vertexCount = 3;
+    morph.indices = {0, 1, 2};
+    for (u32 f = 0; f < 2; ++f) {
+        for (u32 v = 0; v < 3; ++v) {
+            const f32 record[8] = {0.5f * f32(v), 0.25f, 0, 0, 1, f32(v) + 10.0f * f32(f), f32(v % 2), 0};
+            morph.morph.insert(morph.morph.end(), record, record + 8);
+        }
+    }
+    morph.boxes = {Vector3(0, 0, 0), Vector3(2, 1, 0), Vector3(10, 0, 0), Vector3(12, 1, 0)};
+    Put("model", "morph.mlf", BuildModelFile(morph));
+
+    for (i32 version : {201, 203}) {
+        ModelFileContents skinned;
+        skinned.version = version;
+        skinned.flags = ModelFlags::Skeletal | list;
+        skinned.frameCount = 2;
+        skinned.speed = 4.0f;
+        ModelFileBone root;
+        root.name = "root";
+        root.boxMin = Vector3(-1.0f);
+        root.boxMax = Vector3(1.0f);
+        root.lastDescendant = 1;
+        ModelFileBone arm;
+        arm.name = "arm";
+        arm.link = 0;
+        arm.lastDescendant = 1;
+        skinned.bones = {root, arm};
+        for (u32 f = 0; f < 2; ++f) {
+            for (u32 b = 0; b < 2; ++b) {
+                const f32 key[10] = {f32(f), f32(b), 0, 0, 0, 0, 1, 1, 1, 1};
+                skinned.boneKeys.insert(skinned.boneKeys.end(), key, key + 10);
+            }
+        }
+        skinned.vertexCount = 3;
+        skinned.indices = {0, 1, 2};
+        for (u32 v = 0; v < 3; ++v) {
+            ModelFileVertex vertex;
+            vertex.u = f32(v);
+            vertex.influences = {{static_cast<u16>(v % 2), 1.0f, Vector3(0, 0, 1), Vector3(f32(v), 1, 0)}};
+            skinned.vertices.push_back(vertex);
+        }
+        skinned.boxes = {Vector3(0, 0, 0), Vector3(2, 1, 0)};
+        Put("model", "skinned" + std::to_string(version) + ".mlf", BuildModelFile(skinned));
+    }
+}
+
+void WriteParticleSeeds()
+{
+    ParticleFileData plain;
+    Put("particle_system", "default.psf", EncodeParticleFile(plain));
+    ParticleFileData busy;
+    busy.capacity = 200;
+    busy.emitterShape = 1;
+    ParticleEmitterParameters& p = busy.parameters;
+    p.gravityOn = true;
+    p.floorOn = true;
+    p.smoothEmission = false;
+    for (u32 k = 0; k < ParticleEmitterParameters::KeyCount; ++k) {
+        p.emission[k] = 20.0f + f32(k);
+        p.lifetime[k] = 0.5f;
+        p.lifetimeSpread[k] = 0.1f;
+        p.direction[k] = Vector3(0.0f, 1.0f, 0.0f);
+        p.speed[k] = 3.0f;
+        p.speedSpread[k] = 0.5f;
+    }
+    Put("particle_system", "busy.psf", EncodeParticleFile(busy));
+    Put("particle_system", "old203.psf", EncodeParticleFile(busy, ParticleFile::OldVersion));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -281,6 +364,8 @@ int main(int argc, char** argv)
         WriteDdsSeeds();
         WriteImageSeeds();
         WriteSoundSeeds();
+        WriteModelSeeds();
+        WriteParticleSeeds();
     } catch (const Error& error) {
         std::fprintf(stderr, "%s\n", WideToString(error.GetMessage()).c_str());
         return 1;
