@@ -283,7 +283,8 @@ inline std::uint32_t Lerp8(std::uint32_t a, std::uint32_t b, std::uint32_t w)
 }
 
 // A level at texel coordinates tu, tv (16 fraction bits). Point: the texel whose square holds the
-// point. Bilinear: the four texels around it, weighted in 1/256 texel steps, rows first.
+// point. Bilinear: the four texels around it, weighted in 1/256 texel steps: down each column first,
+// then across.
 inline std::uint32_t SampleLevelAt(const SampleLevel& l, bool bilinear, DWORD addressU, DWORD addressV,
                                    std::int64_t tu, std::int64_t tv)
 {
@@ -299,9 +300,9 @@ inline std::uint32_t SampleLevelAt(const SampleLevel& l, bool bilinear, DWORD ad
     const int x1 = WrapOrClamp(iu + 1, l.width, addressU);
     const int y0 = WrapOrClamp(iv, l.height, addressV);
     const int y1 = WrapOrClamp(iv + 1, l.height, addressV);
-    const std::uint32_t top = Lerp8(Texel(l, x0, y0), Texel(l, x1, y0), fu);
-    const std::uint32_t bottom = Lerp8(Texel(l, x0, y1), Texel(l, x1, y1), fu);
-    return Lerp8(top, bottom, fv);
+    const std::uint32_t left = Lerp8(Texel(l, x0, y0), Texel(l, x0, y1), fv);
+    const std::uint32_t right = Lerp8(Texel(l, x1, y0), Texel(l, x1, y1), fv);
+    return Lerp8(left, right, fu);
 }
 
 // A stage's sample; tu, tv hold the coordinates in both levels. Every span routine samples through
@@ -654,18 +655,47 @@ inline void SpreadWeights(__m128i w, __m128i& lo, __m128i& hi)
     hi = _mm_unpackhi_epi32(pairs, pairs);
 }
 
-// Bilinear mix of four texel quadruples with per-pixel weights (Lerp8 rows first, then columns).
+// Bilinear mix of four texel quadruples with per-pixel weights (Lerp8 down the columns, then across).
 inline __m128i BilinearMix(__m128i t00, __m128i t10, __m128i t01, __m128i t11, __m128i fu, __m128i fv)
 {
     const __m128i zero = _mm_setzero_si128();
     __m128i fuLo, fuHi, fvLo, fvHi;
     SpreadWeights(fu, fuLo, fuHi);
     SpreadWeights(fv, fvLo, fvHi);
-    const __m128i topLo = Lerp16(_mm_unpacklo_epi8(t00, zero), _mm_unpacklo_epi8(t10, zero), fuLo);
-    const __m128i topHi = Lerp16(_mm_unpackhi_epi8(t00, zero), _mm_unpackhi_epi8(t10, zero), fuHi);
-    const __m128i botLo = Lerp16(_mm_unpacklo_epi8(t01, zero), _mm_unpacklo_epi8(t11, zero), fuLo);
-    const __m128i botHi = Lerp16(_mm_unpackhi_epi8(t01, zero), _mm_unpackhi_epi8(t11, zero), fuHi);
-    return _mm_packus_epi16(Lerp16(topLo, botLo, fvLo), Lerp16(topHi, botHi, fvHi));
+    const __m128i leftLo = Lerp16(_mm_unpacklo_epi8(t00, zero), _mm_unpacklo_epi8(t01, zero), fvLo);
+    const __m128i leftHi = Lerp16(_mm_unpackhi_epi8(t00, zero), _mm_unpackhi_epi8(t01, zero), fvHi);
+    const __m128i rightLo = Lerp16(_mm_unpacklo_epi8(t10, zero), _mm_unpacklo_epi8(t11, zero), fvLo);
+    const __m128i rightHi = Lerp16(_mm_unpackhi_epi8(t10, zero), _mm_unpackhi_epi8(t11, zero), fvHi);
+    return _mm_packus_epi16(Lerp16(leftLo, rightLo, fuLo), Lerp16(leftHi, rightHi, fuHi));
+}
+
+// Bilinear filtering of four pixels along one pair of texel rows (the vertical weight fixed): each
+// pixel's two neighbouring texels come from one 8-byte load per row.
+inline __m128i BilinearRow(const std::uint32_t* top, const std::uint32_t* bottom, const std::int64_t* iu,
+                           __m128i fu, __m128i fv16, __m128i alphaOr)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k256 = _mm_set1_epi16(256);
+    __m128i fuLo, fuHi;
+    SpreadWeights(fu, fuLo, fuHi);
+    auto pair = [&](int k, __m128i weights) {
+        // Column pairs of pixels k and k + 1 mixed down, then across with the pixel's own weights.
+        const __m128i t = _mm_or_si128(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + iu[k])),
+                                                          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + iu[k + 1]))),
+                                       alphaOr);
+        const __m128i b = _mm_or_si128(
+            _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom + iu[k])),
+                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom + iu[k + 1]))),
+            alphaOr);
+        const __m128i first = Lerp16(_mm_unpacklo_epi8(t, zero), _mm_unpacklo_epi8(b, zero), fv16);
+        const __m128i second = Lerp16(_mm_unpackhi_epi8(t, zero), _mm_unpackhi_epi8(b, zero), fv16);
+        const __m128i inverse = _mm_sub_epi16(k256, weights);
+        const __m128i a = _mm_mullo_epi16(first, _mm_unpacklo_epi64(inverse, weights));
+        const __m128i c = _mm_mullo_epi16(second, _mm_unpackhi_epi64(inverse, weights));
+        const __m128i sum = _mm_add_epi16(_mm_unpacklo_epi64(a, c), _mm_unpackhi_epi64(a, c));
+        return _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(128)), 8);
+    };
+    return _mm_packus_epi16(pair(0, fuLo), pair(2, fuHi));
 }
 
 // Channel() of four int32 plane values per channel, packed as four ARGB words.
@@ -763,66 +793,130 @@ void SpanSimd(const DrawState& s, const TriSetup& t, int y, int x0, int x1)
     const Axis ax(level.width, sm.addressU);
     const Axis ay(level.height, sm.addressV);
 
-    // A row of texels read in order, one per pixel, without leaving the level.
-    const std::uint32_t* run = nullptr;
-    if (!Bilinear && pu.a == (std::int64_t{1} << kFraction) && pv.a == 0) {
-        const std::int64_t first = tu >> kFraction;
-        const std::int64_t row = tv >> kFraction;
-        if (first >= 0 && first + count <= level.width && row >= 0 && row < level.height)
-            run = level.texels + static_cast<std::size_t>(row) * level.width + first;
-    }
-
     std::uint32_t* color = s.target.color + static_cast<std::size_t>(y) * s.target.width + x0;
-    alignas(16) std::uint32_t q[4][4];
-    alignas(16) std::int32_t w[2][4];
-    for (int i = 0; i < chunks; ++i) {
-        __m128i texel;
-        if (run != nullptr) {
-            texel = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + 4 * i));
-        } else if constexpr (!Bilinear) {
-            for (int k = 0; k < 4; ++k) {
-                q[0][k] = level.texels[static_cast<std::size_t>(ay(tv >> kFraction)) * level.width + ax(tu >> kFraction)];
-                tu += pu.a;
-                tv += pv.a;
+    auto loop = [&](auto fetch) {
+        for (int i = 0; i < chunks; ++i) {
+            __m128i texel = _mm_or_si128(fetch(i), alphaOr);
+            if constexpr (Gouraud) {
+                diffuse = PackChannels(planes[0], planes[1], planes[2], planes[3]);
+                for (int c = 0; c < 4; ++c)
+                    planes[c] = _mm_add_epi32(planes[c], steps[c]);
             }
-            texel = _mm_load_si128(reinterpret_cast<const __m128i*>(q[0]));
+            const __m128i src = Combine4<Modulate>(texel, diffuse, alphaFromDiffuse);
+            __m128i* out = reinterpret_cast<__m128i*>(color + 4 * i);
+            __m128i dst = _mm_setzero_si128();
+            if constexpr (B != BlendMode::Off)
+                dst = _mm_loadu_si128(out);
+            _mm_storeu_si128(out, Output4<B>(src, dst));
+        }
+    };
+
+    // Whether the texel indices of every pixel processed here stay inside the level without
+    // addressing (linear coordinates: the first and the last pixel decide); bilinear also reads the
+    // next texel.
+    const int lastPixel = 4 * chunks - 1;
+    const std::int64_t shift = Bilinear ? kHalf : 0;
+    const std::int64_t uFirst = (tu - shift) >> kFraction;
+    const std::int64_t uLast = (tu + pu.a * lastPixel - shift) >> kFraction;
+    const std::int64_t vFirst = (tv - shift) >> kFraction;
+    const std::int64_t vLast = (tv + pv.a * lastPixel - shift) >> kFraction;
+    const int reach = Bilinear ? 1 : 0;
+    const bool inside = std::min(uFirst, uLast) >= 0 && std::max(uFirst, uLast) + reach < level.width &&
+                        std::min(vFirst, vLast) >= 0 && std::max(vFirst, vLast) + reach < level.height;
+    const std::uint32_t* texels = level.texels;
+    const std::size_t pitch = static_cast<std::size_t>(level.width);
+
+    if constexpr (!Bilinear) {
+        if (inside && pu.a == (std::int64_t{1} << kFraction) && pv.a == 0) {
+            // A row of texels read in order, one per pixel.
+            const std::uint32_t* run = texels + static_cast<std::size_t>(vFirst) * pitch + uFirst;
+            loop([&](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + 4 * i)); });
+        } else if (inside) {
+            loop([&](int) {
+                std::uint32_t q[4];
+                for (int k = 0; k < 4; ++k) {
+                    q[k] = texels[static_cast<std::size_t>(tv >> kFraction) * pitch + static_cast<std::size_t>(tu >> kFraction)];
+                    tu += pu.a;
+                    tv += pv.a;
+                }
+                return _mm_setr_epi32(static_cast<int>(q[0]), static_cast<int>(q[1]), static_cast<int>(q[2]),
+                                      static_cast<int>(q[3]));
+            });
         } else {
-            for (int k = 0; k < 4; ++k) {
-                const std::int64_t u = tu - kHalf;
-                const std::int64_t v = tv - kHalf;
-                const std::int64_t iu = u >> kFraction;
-                const std::int64_t iv = v >> kFraction;
-                w[0][k] = static_cast<std::int32_t>((u >> 8) & 255);
-                w[1][k] = static_cast<std::int32_t>((v >> 8) & 255);
-                const int xa = ax(iu), xb = ax(iu + 1);
-                const std::uint32_t* r0 = level.texels + static_cast<std::size_t>(ay(iv)) * level.width;
-                const std::uint32_t* r1 = level.texels + static_cast<std::size_t>(ay(iv + 1)) * level.width;
-                q[0][k] = r0[xa];
-                q[1][k] = r0[xb];
-                q[2][k] = r1[xa];
-                q[3][k] = r1[xb];
-                tu += pu.a;
-                tv += pv.a;
-            }
-            const __m128i t00 = _mm_or_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(q[0])), alphaOr);
-            const __m128i t10 = _mm_or_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(q[1])), alphaOr);
-            const __m128i t01 = _mm_or_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(q[2])), alphaOr);
-            const __m128i t11 = _mm_or_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(q[3])), alphaOr);
-            texel = BilinearMix(t00, t10, t01, t11, _mm_load_si128(reinterpret_cast<const __m128i*>(w[0])),
-                                _mm_load_si128(reinterpret_cast<const __m128i*>(w[1])));
+            loop([&](int) {
+                std::uint32_t q[4];
+                for (int k = 0; k < 4; ++k) {
+                    q[k] = texels[static_cast<std::size_t>(ay(tv >> kFraction)) * pitch + ax(tu >> kFraction)];
+                    tu += pu.a;
+                    tv += pv.a;
+                }
+                return _mm_setr_epi32(static_cast<int>(q[0]), static_cast<int>(q[1]), static_cast<int>(q[2]),
+                                      static_cast<int>(q[3]));
+            });
         }
-        texel = _mm_or_si128(texel, alphaOr);
-        if constexpr (Gouraud) {
-            diffuse = PackChannels(planes[0], planes[1], planes[2], planes[3]);
-            for (int c = 0; c < 4; ++c)
-                planes[c] = _mm_add_epi32(planes[c], steps[c]);
+    } else {
+        auto bilinear = [&](auto address) {
+            return [&, address](int) {
+                std::uint32_t q[4][4];
+                int wu[4], wv[4];
+                for (int k = 0; k < 4; ++k) {
+                    const std::int64_t u = tu - kHalf;
+                    const std::int64_t v = tv - kHalf;
+                    const std::int64_t iu = u >> kFraction;
+                    const std::int64_t iv = v >> kFraction;
+                    wu[k] = static_cast<int>((u >> 8) & 255);
+                    wv[k] = static_cast<int>((v >> 8) & 255);
+                    int xa, xb;
+                    std::size_t ra, rb;
+                    address(iu, iv, xa, xb, ra, rb);
+                    q[0][k] = texels[ra + xa];
+                    q[1][k] = texels[ra + xb];
+                    q[2][k] = texels[rb + xa];
+                    q[3][k] = texels[rb + xb];
+                    tu += pu.a;
+                    tv += pv.a;
+                }
+                auto vec = [](const std::uint32_t* v) {
+                    return _mm_setr_epi32(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
+                                          static_cast<int>(v[3]));
+                };
+                return BilinearMix(_mm_or_si128(vec(q[0]), alphaOr), _mm_or_si128(vec(q[1]), alphaOr),
+                                   _mm_or_si128(vec(q[2]), alphaOr), _mm_or_si128(vec(q[3]), alphaOr),
+                                   _mm_setr_epi32(wu[0], wu[1], wu[2], wu[3]), _mm_setr_epi32(wv[0], wv[1], wv[2], wv[3]));
+            };
+        };
+        if (inside && pv.a == 0) {
+            const std::int64_t v = tv - kHalf;
+            const std::uint32_t* top = texels + static_cast<std::size_t>(v >> kFraction) * pitch;
+            const std::uint32_t* bottom = top + pitch;
+            const __m128i fv16 = _mm_set1_epi16(static_cast<short>((v >> 8) & 255));
+            loop([&](int) {
+                std::int64_t iu[4];
+                int wu[4];
+                for (int k = 0; k < 4; ++k) {
+                    const std::int64_t u = tu - kHalf;
+                    iu[k] = u >> kFraction;
+                    wu[k] = static_cast<int>((u >> 8) & 255);
+                    tu += pu.a;
+                }
+                return BilinearRow(top, bottom, iu, _mm_setr_epi32(wu[0], wu[1], wu[2], wu[3]), fv16, alphaOr);
+            });
+        } else if (inside) {
+            loop(bilinear([pitch](std::int64_t iu, std::int64_t iv, int& xa, int& xb, std::size_t& ra, std::size_t& rb) {
+                xa = static_cast<int>(iu);
+                xb = xa + 1;
+                ra = static_cast<std::size_t>(iv) * pitch;
+                rb = ra + pitch;
+            }));
+        } else {
+            loop(bilinear([&ax, &ay, pitch](std::int64_t iu, std::int64_t iv, int& xa, int& xb, std::size_t& ra,
+                                            std::size_t& rb) {
+                xa = ax(iu);
+                xb = ax(iu + 1);
+                ra = static_cast<std::size_t>(ay(iv)) * pitch;
+                rb = static_cast<std::size_t>(ay(iv + 1)) * pitch;
+            }));
         }
-        const __m128i src = Combine4<Modulate>(texel, diffuse, alphaFromDiffuse);
-        __m128i* out = reinterpret_cast<__m128i*>(color + 4 * i);
-        __m128i dst = _mm_setzero_si128();
-        if constexpr (B != BlendMode::Off)
-            dst = _mm_loadu_si128(out);
-        _mm_storeu_si128(out, Output4<B>(src, dst));
     }
     if (x0 + 4 * chunks <= x1)
         scalar(s, t, y, x0 + 4 * chunks, x1);

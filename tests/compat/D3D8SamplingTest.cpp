@@ -53,8 +53,8 @@ std::uint32_t Grey(std::uint32_t g)
 
 } // namespace
 
-// Bilinear filtering weighs the four texels around the sample point in 1/256 steps (rows first, each
-// step rounded down after adding a half); wrap takes the neighbour across the edge, clamp the edge texel.
+// Bilinear filtering weighs the four texels around the sample point in 1/256 steps (down the columns
+// first, then across, each step rounded down after adding a half); wrap takes the neighbour across the edge, clamp the edge texel.
 // Anisotropic filtering samples as bilinear.
 TEST(D3D8Sampling, BilinearWeightsWithWrapAndClamp)
 {
@@ -101,7 +101,7 @@ TEST(D3D8Sampling, BilinearWeightsWithWrapAndClamp)
     d.Clear(0);
     // Pixel (0, 0) samples u = v = 0.5.
     ASSERT_EQ(d.Draw(Quad(0, 0, 1, 1, 0.5f, 0.5f, 1.0f, 1.0f), {0, 1, 2, 3}, D3DPT_TRIANGLESTRIP), D3D_OK);
-    // Top row: (128, 96, 128); bottom row: (128, 128, 128); between them: (128, 112, 128).
+    // Left column: (32, 16, 0); right column: (224, 208, 255); between them: (128, 112, 128).
     EXPECT_EQ(d.Read().At(0, 0), 0xFF807080u);
     d.device->SetTexture(0, nullptr);
     texture->Release();
@@ -193,7 +193,7 @@ TEST(D3D8Sampling, MipLevelChosenPerTriangle)
 }
 
 // The specialised span routines (four pixels at a time) give exactly the general routine's pixels over
-// random triangles and quads: point and bilinear filtering, mip levels, wrap and clamp over sizes that
+// random triangles and quads (1:1 and scaled): point and bilinear filtering, mip levels, wrap and clamp over sizes that
 // are powers of two and others, texel-exact 1:1 quads, flat, white and varying colours, the alpha
 // operation on and off, and the blend modes.
 TEST(D3D8Sampling, FastPathsMatchTheGeneralPathWhenFiltering)
@@ -248,8 +248,12 @@ TEST(D3D8Sampling, FastPathsMatchTheGeneralPathWhenFiltering)
                 const float u0 = (static_cast<float>(pick(20)) - 6.0f + 0.5f) / tw;
                 const float v0 = (static_cast<float>(pick(10)) - 3.0f + 0.5f) / th;
                 const D3DCOLOR c = colour();
-                vertices = {V(x0, y0, c, 0.5f, u0, v0), V(x0 + w, y0, c, 0.5f, u0 + w / tw, v0),
-                            V(x0, y0 + h, c, 0.5f, u0, v0 + h / th), V(x0 + w, y0 + h, c, 0.5f, u0 + w / tw, v0 + h / th)};
+                // Half of them scaled (texels per pixel other than one).
+                const float su = pick(2) != 0 ? 1.0f : uniform(0.3f, 2.5f);
+                const float sv = pick(2) != 0 ? 1.0f : uniform(0.3f, 2.5f);
+                const float u1 = u0 + w * su / tw, v1 = v0 + h * sv / th;
+                vertices = {V(x0, y0, c, 0.5f, u0, v0), V(x0 + w, y0, c, 0.5f, u1, v0), V(x0, y0 + h, c, 0.5f, u0, v1),
+                            V(x0 + w, y0 + h, c, 0.5f, u1, v1)};
                 EXPECT_EQ(d.Draw(vertices, {0, 1, 2, 3}, D3DPT_TRIANGLESTRIP), D3D_OK);
             } else {
                 for (int k = 0; k < 3; ++k)
