@@ -234,6 +234,27 @@ TEST_F(ModelFixture, BoxAndTorusShapes)
     EXPECT_EQ(empty->GetPrimitiveCount(), 0u);
 }
 
+TEST_F(ModelFixture, PickingAClippedModelStaysInsideItsOwnBuffers)
+{
+    // One triangle cut to a five-cornered piece: three clipped triangles against one of its own.
+    std::unique_ptr<Model> triangle(new Model(kQuadFlags, 3, 3, 1, nullptr, camera, false, false));
+    auto* v = triangle->GetVertexBuffer()->LockVertices<ColouredVertex>(0, 3);
+    v[0].position = Vector3(0, 0, 0);
+    v[1].position = Vector3(40, 0, 0);
+    v[2].position = Vector3(0, 40, 0);
+    triangle->GetVertexBuffer()->Unlock();
+    const u32 indices[3] = {0, 1, 2};
+    triangle->GetIndexBuffer()->SetIndices(0, 3, indices);
+    triangle->UpdateBoundingBox();
+    ModelClipper clipper(BoundingBox(Vector3(5, 5, -1), Vector3(30, 30, 1)));
+    triangle->SetClipper(&clipper);
+    triangle->Update(true);
+    ASSERT_EQ(triangle->GetPrimitiveCount(), 3u);
+    f32 distance = 0.0f;
+    EXPECT_TRUE(triangle->Pick(Ray(Vector3(2, 2, -1), Vector3(0, 0, 2)), &distance));
+    EXPECT_NEAR(distance, 1.0f, 1e-4f);
+}
+
 // One bone carries a 10 x 10 square; key frame 0 moves it to (20, 10), key frame 1 to (30, 20)
 // turned a quarter about its centre.
 ModelFileContents SkinnedSquare()
@@ -323,11 +344,17 @@ TEST_F(ModelFixture, ClippedQuadDrawsOnlyInsideTheRegion)
     frame = Draw({copy.get()});
     EXPECT_EQ(Count(frame, kGreen), 20u * 10u);
 
+    // Colour changes reach the clipped copy and the own vertices it is cut from each update.
+    general->SetColor(Color(1, 0, 0, 1));
+    EXPECT_EQ(Count(Draw({general.get()}), kRed), 20u * 10u);
+    general->Update(true);
+    EXPECT_EQ(Count(Draw({general.get()}), kRed), 20u * 10u);
+
     // Detached, the whole quad is drawn again.
     general->SetClipper(nullptr);
     general->Update(true);
     frame = Draw({general.get()});
-    EXPECT_EQ(Count(frame, kGreen), 40u * 20u);
+    EXPECT_EQ(Count(frame, kRed), 40u * 20u);
 }
 
 } // namespace
