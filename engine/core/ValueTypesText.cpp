@@ -9,500 +9,198 @@ namespace LumoraEngine {
 
 namespace {
 
+// The list readers of either character type, picked by overload.
+void ParseNumbers(const char* text, f32* c, int n) { ParseFloats(text, c, n); }
+void ParseNumbers(const wchar_t* text, f32* c, int n) { ParseFloatsW(text, c, n); }
+void ParseNumbers(const char* text, i32* c, int n) { ParseIntList(text, c, n); }
+void ParseNumbers(const wchar_t* text, i32* c, int n) { ParseIntListW(text, c, n); }
+void ParseNumbers(const char* text, u32* c, int n) { ParseInts(text, c, n); }
+void ParseNumbers(const wchar_t* text, u32* c, int n) { ParseIntsW(text, c, n); }
+
 // Zeroes the components, then reads them in order from the text.
-void ReadFloats(const char* text, f32* c, int n)
+template <typename C>
+void ReadFloats(const C* text, f32* c, int n)
 {
     for (int i = 0; i < n; ++i) {
         c[i] = 0.0f;
     }
-    ParseFloats(text, c, n);
+    ParseNumbers(text, c, n);
 }
 
-void ReadFloats(const wchar_t* text, f32* c, int n)
+enum class IntKind { Signed, Unsigned };
+
+// Unsigned numbers are stored into signed 32-bit components (same bits).
+template <typename C>
+void ReadInts(const C* text, i32* c, int n, IntKind kind)
 {
-    for (int i = 0; i < n; ++i) {
-        c[i] = 0.0f;
+    if (kind == IntKind::Signed) {
+        for (int i = 0; i < n; ++i) {
+            c[i] = 0;
+        }
+        ParseNumbers(text, c, n);
+        return;
     }
-    ParseFloatsW(text, c, n);
-}
-
-void ReadSigned(const char* text, i32* c, int n)
-{
-    for (int i = 0; i < n; ++i) {
-        c[i] = 0;
-    }
-    ParseIntList(text, c, n);
-}
-
-void ReadSigned(const wchar_t* text, i32* c, int n)
-{
-    for (int i = 0; i < n; ++i) {
-        c[i] = 0;
-    }
-    ParseIntListW(text, c, n);
-}
-
-// Unsigned numbers stored into signed 32-bit components (same bits).
-void ReadUnsigned(const char* text, i32* c, int n)
-{
     u32 values[4] = {0, 0, 0, 0};
-    ParseInts(text, values, n);
+    ParseNumbers(text, values, n);
     for (int i = 0; i < n; ++i) {
         c[i] = static_cast<i32>(values[i]);
     }
 }
 
-void ReadUnsigned(const wchar_t* text, i32* c, int n)
+template <typename C>
+void Read(const C* text, Vector2& value)
 {
-    u32 values[4] = {0, 0, 0, 0};
-    ParseIntsW(text, values, n);
-    for (int i = 0; i < n; ++i) {
-        c[i] = static_cast<i32>(values[i]);
-    }
+    f32 c[2];
+    ReadFloats(text, c, 2);
+    value.x = c[0];
+    value.y = c[1];
 }
+
+template <typename C>
+void Read(const C* text, Vector3& value)
+{
+    f32 c[3];
+    ReadFloats(text, c, 3);
+    value.x = c[0];
+    value.y = c[1];
+    value.z = c[2];
+}
+
+template <typename C>
+void Read(const C* text, Color& value)
+{
+    f32 c[4];
+    ReadFloats(text, c, 4);
+    value.r = c[0];
+    value.g = c[1];
+    value.b = c[2];
+    value.a = c[3];
+}
+
+template <typename C>
+void Read(const C* text, Point& value, IntKind kind)
+{
+    i32 c[2];
+    ReadInts(text, c, 2, kind);
+    value.x = c[0];
+    value.y = c[1];
+}
+
+template <typename C>
+void Read(const C* text, IntVector3& value, IntKind kind)
+{
+    i32 c[3];
+    ReadInts(text, c, 3, kind);
+    value.x = c[0];
+    value.y = c[1];
+    value.z = c[2];
+}
+
+template <typename C>
+void Read(const C* text, IntVector4& value, IntKind kind)
+{
+    i32 c[4];
+    ReadInts(text, c, 4, kind);
+    value.x = c[0];
+    value.y = c[1];
+    value.z = c[2];
+    value.w = c[3];
+}
+
+// A new value read from the text; `kind` is the signedness for integer types.
+template <typename T, typename C, typename... Kind>
+T ReadNew(const C* text, Kind... kind)
+{
+    T value;
+    Read(text, value, kind...);
+    return value;
+}
+
+constexpr IntKind kSigned = IntKind::Signed;
+constexpr IntKind kUnsigned = IntKind::Unsigned;
 
 } // namespace
 
-void ParseVector2(const char* text, Vector2& value)
-{
-    f32 c[2];
-    ReadFloats(text, c, 2);
-    value.x = c[0];
-    value.y = c[1];
-}
+void ParseVector2(const char* text, Vector2& value) { Read(text, value); }
+void ParseVector2W(const wchar_t* text, Vector2& value) { Read(text, value); }
+void ParseVector2(const std::string& text, Vector2& value) { Read(text.c_str(), value); }
+void ParseVector2W(const std::wstring& text, Vector2& value) { Read(text.c_str(), value); }
+Vector2 StringToVector2(const char* text) { return ReadNew<Vector2>(text); }
+Vector2 StringToVector2(const std::string& text) { return ReadNew<Vector2>(text.c_str()); }
+Vector2 StringToVector2W(const wchar_t* text) { return ReadNew<Vector2>(text); }
+Vector2 StringToVector2W(const std::wstring& text) { return ReadNew<Vector2>(text.c_str()); }
 
-void ParseVector2W(const wchar_t* text, Vector2& value)
-{
-    f32 c[2];
-    ReadFloats(text, c, 2);
-    value.x = c[0];
-    value.y = c[1];
-}
+void ParseVector3(const char* text, Vector3& value) { Read(text, value); }
+void ParseVector3W(const wchar_t* text, Vector3& value) { Read(text, value); }
+void ParseVector3(const std::string& text, Vector3& value) { Read(text.c_str(), value); }
+void ParseVector3W(const std::wstring& text, Vector3& value) { Read(text.c_str(), value); }
+Vector3 StringToVector3(const char* text) { return ReadNew<Vector3>(text); }
+Vector3 StringToVector3(const std::string& text) { return ReadNew<Vector3>(text.c_str()); }
+Vector3 StringToVector3W(const wchar_t* text) { return ReadNew<Vector3>(text); }
+Vector3 StringToVector3W(const std::wstring& text) { return ReadNew<Vector3>(text.c_str()); }
 
-void ParseVector2(const std::string& text, Vector2& value) { ParseVector2(text.c_str(), value); }
-void ParseVector2W(const std::wstring& text, Vector2& value) { ParseVector2W(text.c_str(), value); }
+void ParseColor(const char* text, Color& value) { Read(text, value); }
+void ParseColorW(const wchar_t* text, Color& value) { Read(text, value); }
+void ParseColor(const std::string& text, Color& value) { Read(text.c_str(), value); }
+void ParseColorW(const std::wstring& text, Color& value) { Read(text.c_str(), value); }
+Color StringToColor(const char* text) { return ReadNew<Color>(text); }
+Color StringToColor(const std::string& text) { return ReadNew<Color>(text.c_str()); }
+Color StringToColorW(const wchar_t* text) { return ReadNew<Color>(text); }
+Color StringToColorW(const std::wstring& text) { return ReadNew<Color>(text.c_str()); }
 
-void ParseVector3(const char* text, Vector3& value)
-{
-    f32 c[3];
-    ReadFloats(text, c, 3);
-    value.x = c[0];
-    value.y = c[1];
-    value.z = c[2];
-}
+void StringToIntPair(const char* text, Point& value) { Read(text, value, kSigned); }
+void StringToIntPairW(const wchar_t* text, Point& value) { Read(text, value, kSigned); }
+void StringToIntPair(const std::string& text, Point& value) { Read(text.c_str(), value, kSigned); }
+void StringToIntPairW(const std::wstring& text, Point& value) { Read(text.c_str(), value, kSigned); }
+Point StringToPoint(const char* text) { return ReadNew<Point>(text, kSigned); }
+Point StringToPoint(const std::string& text) { return ReadNew<Point>(text.c_str(), kSigned); }
+Point StringToPointW(const wchar_t* text) { return ReadNew<Point>(text, kSigned); }
+Point StringToPointW(const std::wstring& text) { return ReadNew<Point>(text.c_str(), kSigned); }
 
-void ParseVector3W(const wchar_t* text, Vector3& value)
-{
-    f32 c[3];
-    ReadFloats(text, c, 3);
-    value.x = c[0];
-    value.y = c[1];
-    value.z = c[2];
-}
+void ParseIntVector3(const char* text, IntVector3& value) { Read(text, value, kSigned); }
+void ParseIntVector3W(const wchar_t* text, IntVector3& value) { Read(text, value, kSigned); }
+void ParseIntVector3(const std::string& text, IntVector3& value) { Read(text.c_str(), value, kSigned); }
+void ParseIntVector3W(const std::wstring& text, IntVector3& value) { Read(text.c_str(), value, kSigned); }
+IntVector3 StringToIntVector3(const char* text) { return ReadNew<IntVector3>(text, kSigned); }
+IntVector3 StringToIntVector3(const std::string& text) { return ReadNew<IntVector3>(text.c_str(), kSigned); }
+IntVector3 StringToIntVector3W(const wchar_t* text) { return ReadNew<IntVector3>(text, kSigned); }
+IntVector3 StringToIntVector3W(const std::wstring& text) { return ReadNew<IntVector3>(text.c_str(), kSigned); }
 
-void ParseVector3(const std::string& text, Vector3& value) { ParseVector3(text.c_str(), value); }
-void ParseVector3W(const std::wstring& text, Vector3& value) { ParseVector3W(text.c_str(), value); }
+void ParseIntVector4(const char* text, IntVector4& value) { Read(text, value, kSigned); }
+void ParseIntVector4W(const wchar_t* text, IntVector4& value) { Read(text, value, kSigned); }
+void ParseIntVector4(const std::string& text, IntVector4& value) { Read(text.c_str(), value, kSigned); }
+void ParseIntVector4W(const std::wstring& text, IntVector4& value) { Read(text.c_str(), value, kSigned); }
+IntVector4 StringToIntVector4(const char* text) { return ReadNew<IntVector4>(text, kSigned); }
+IntVector4 StringToIntVector4(const std::string& text) { return ReadNew<IntVector4>(text.c_str(), kSigned); }
+IntVector4 StringToIntVector4W(const wchar_t* text) { return ReadNew<IntVector4>(text, kSigned); }
+IntVector4 StringToIntVector4W(const std::wstring& text) { return ReadNew<IntVector4>(text.c_str(), kSigned); }
 
-void ParseColor(const char* text, Color& value)
-{
-    f32 c[4];
-    ReadFloats(text, c, 4);
-    value.r = c[0];
-    value.g = c[1];
-    value.b = c[2];
-    value.a = c[3];
-}
+void ParsePoint(const char* text, Point& value) { Read(text, value, kUnsigned); }
+void ParsePointW(const wchar_t* text, Point& value) { Read(text, value, kUnsigned); }
+void ParsePoint(const std::string& text, Point& value) { Read(text.c_str(), value, kUnsigned); }
+void ParsePointW(const std::wstring& text, Point& value) { Read(text.c_str(), value, kUnsigned); }
+Point StringToUPoint(const char* text) { return ReadNew<Point>(text, kUnsigned); }
+Point StringToUPoint(const std::string& text) { return ReadNew<Point>(text.c_str(), kUnsigned); }
+Point StringToUPointW(const wchar_t* text) { return ReadNew<Point>(text, kUnsigned); }
+Point StringToUPointW(const std::wstring& text) { return ReadNew<Point>(text.c_str(), kUnsigned); }
 
-void ParseColorW(const wchar_t* text, Color& value)
-{
-    f32 c[4];
-    ReadFloats(text, c, 4);
-    value.r = c[0];
-    value.g = c[1];
-    value.b = c[2];
-    value.a = c[3];
-}
+void ParseUIntVector3(const char* text, IntVector3& value) { Read(text, value, kUnsigned); }
+void ParseUIntVector3W(const wchar_t* text, IntVector3& value) { Read(text, value, kUnsigned); }
+void ParseUIntVector3(const std::string& text, IntVector3& value) { Read(text.c_str(), value, kUnsigned); }
+void ParseUIntVector3W(const std::wstring& text, IntVector3& value) { Read(text.c_str(), value, kUnsigned); }
+IntVector3 StringToUIntVector3(const char* text) { return ReadNew<IntVector3>(text, kUnsigned); }
+IntVector3 StringToUIntVector3(const std::string& text) { return ReadNew<IntVector3>(text.c_str(), kUnsigned); }
+IntVector3 StringToUIntVector3W(const wchar_t* text) { return ReadNew<IntVector3>(text, kUnsigned); }
+IntVector3 StringToUIntVector3W(const std::wstring& text) { return ReadNew<IntVector3>(text.c_str(), kUnsigned); }
 
-void ParseColor(const std::string& text, Color& value) { ParseColor(text.c_str(), value); }
-void ParseColorW(const std::wstring& text, Color& value) { ParseColorW(text.c_str(), value); }
-
-void StringToIntPair(const char* text, Point& value)
-{
-    i32 c[2];
-    ReadSigned(text, c, 2);
-    value.x = c[0];
-    value.y = c[1];
-}
-
-void StringToIntPairW(const wchar_t* text, Point& value)
-{
-    i32 c[2];
-    ReadSigned(text, c, 2);
-    value.x = c[0];
-    value.y = c[1];
-}
-
-void StringToIntPair(const std::string& text, Point& value) { StringToIntPair(text.c_str(), value); }
-void StringToIntPairW(const std::wstring& text, Point& value) { StringToIntPairW(text.c_str(), value); }
-
-void ParseIntVector3(const char* text, IntVector3& value)
-{
-    i32 c[3];
-    ReadSigned(text, c, 3);
-    value.x = c[0];
-    value.y = c[1];
-    value.z = c[2];
-}
-
-void ParseIntVector3W(const wchar_t* text, IntVector3& value)
-{
-    i32 c[3];
-    ReadSigned(text, c, 3);
-    value.x = c[0];
-    value.y = c[1];
-    value.z = c[2];
-}
-
-void ParseIntVector3(const std::string& text, IntVector3& value) { ParseIntVector3(text.c_str(), value); }
-void ParseIntVector3W(const std::wstring& text, IntVector3& value) { ParseIntVector3W(text.c_str(), value); }
-
-void ParseIntVector4(const char* text, IntVector4& value)
-{
-    i32 c[4];
-    ReadSigned(text, c, 4);
-    value.x = c[0];
-    value.y = c[1];
-    value.z = c[2];
-    value.w = c[3];
-}
-
-void ParseIntVector4W(const wchar_t* text, IntVector4& value)
-{
-    i32 c[4];
-    ReadSigned(text, c, 4);
-    value.x = c[0];
-    value.y = c[1];
-    value.z = c[2];
-    value.w = c[3];
-}
-
-void ParseIntVector4(const std::string& text, IntVector4& value) { ParseIntVector4(text.c_str(), value); }
-void ParseIntVector4W(const std::wstring& text, IntVector4& value) { ParseIntVector4W(text.c_str(), value); }
-
-void ParsePoint(const char* text, Point& value)
-{
-    i32 c[2];
-    ReadUnsigned(text, c, 2);
-    value.x = c[0];
-    value.y = c[1];
-}
-
-void ParsePointW(const wchar_t* text, Point& value)
-{
-    i32 c[2];
-    ReadUnsigned(text, c, 2);
-    value.x = c[0];
-    value.y = c[1];
-}
-
-void ParsePoint(const std::string& text, Point& value) { ParsePoint(text.c_str(), value); }
-void ParsePointW(const std::wstring& text, Point& value) { ParsePointW(text.c_str(), value); }
-
-void ParseUIntVector3(const char* text, IntVector3& value)
-{
-    i32 c[3];
-    ReadUnsigned(text, c, 3);
-    value.x = c[0];
-    value.y = c[1];
-    value.z = c[2];
-}
-
-void ParseUIntVector3W(const wchar_t* text, IntVector3& value)
-{
-    i32 c[3];
-    ReadUnsigned(text, c, 3);
-    value.x = c[0];
-    value.y = c[1];
-    value.z = c[2];
-}
-
-void ParseUIntVector3(const std::string& text, IntVector3& value) { ParseUIntVector3(text.c_str(), value); }
-void ParseUIntVector3W(const std::wstring& text, IntVector3& value) { ParseUIntVector3W(text.c_str(), value); }
-
-void ParseUIntVector4(const char* text, IntVector4& value)
-{
-    i32 c[4];
-    ReadUnsigned(text, c, 4);
-    value.x = c[0];
-    value.y = c[1];
-    value.z = c[2];
-    value.w = c[3];
-}
-
-void ParseUIntVector4W(const wchar_t* text, IntVector4& value)
-{
-    i32 c[4];
-    ReadUnsigned(text, c, 4);
-    value.x = c[0];
-    value.y = c[1];
-    value.z = c[2];
-    value.w = c[3];
-}
-
-void ParseUIntVector4(const std::string& text, IntVector4& value) { ParseUIntVector4(text.c_str(), value); }
-void ParseUIntVector4W(const std::wstring& text, IntVector4& value) { ParseUIntVector4W(text.c_str(), value); }
-
-Vector2 StringToVector2(const char* text)
-{
-    Vector2 value;
-    ParseVector2(text, value);
-    return value;
-}
-
-Vector2 StringToVector2(const std::string& text)
-{
-    Vector2 value;
-    ParseVector2(text, value);
-    return value;
-}
-
-Vector2 StringToVector2W(const wchar_t* text)
-{
-    Vector2 value;
-    ParseVector2W(text, value);
-    return value;
-}
-
-Vector2 StringToVector2W(const std::wstring& text)
-{
-    Vector2 value;
-    ParseVector2W(text, value);
-    return value;
-}
-
-Vector3 StringToVector3(const char* text)
-{
-    Vector3 value;
-    ParseVector3(text, value);
-    return value;
-}
-
-Vector3 StringToVector3(const std::string& text)
-{
-    Vector3 value;
-    ParseVector3(text, value);
-    return value;
-}
-
-Vector3 StringToVector3W(const wchar_t* text)
-{
-    Vector3 value;
-    ParseVector3W(text, value);
-    return value;
-}
-
-Vector3 StringToVector3W(const std::wstring& text)
-{
-    Vector3 value;
-    ParseVector3W(text, value);
-    return value;
-}
-
-Color StringToColor(const char* text)
-{
-    Color value;
-    ParseColor(text, value);
-    return value;
-}
-
-Color StringToColor(const std::string& text)
-{
-    Color value;
-    ParseColor(text, value);
-    return value;
-}
-
-Color StringToColorW(const wchar_t* text)
-{
-    Color value;
-    ParseColorW(text, value);
-    return value;
-}
-
-Color StringToColorW(const std::wstring& text)
-{
-    Color value;
-    ParseColorW(text, value);
-    return value;
-}
-
-Point StringToPoint(const char* text)
-{
-    Point value;
-    StringToIntPair(text, value);
-    return value;
-}
-
-Point StringToPoint(const std::string& text)
-{
-    Point value;
-    StringToIntPair(text, value);
-    return value;
-}
-
-Point StringToPointW(const wchar_t* text)
-{
-    Point value;
-    StringToIntPairW(text, value);
-    return value;
-}
-
-Point StringToPointW(const std::wstring& text)
-{
-    Point value;
-    StringToIntPairW(text, value);
-    return value;
-}
-
-IntVector3 StringToIntVector3(const char* text)
-{
-    IntVector3 value;
-    ParseIntVector3(text, value);
-    return value;
-}
-
-IntVector3 StringToIntVector3(const std::string& text)
-{
-    IntVector3 value;
-    ParseIntVector3(text, value);
-    return value;
-}
-
-IntVector3 StringToIntVector3W(const wchar_t* text)
-{
-    IntVector3 value;
-    ParseIntVector3W(text, value);
-    return value;
-}
-
-IntVector3 StringToIntVector3W(const std::wstring& text)
-{
-    IntVector3 value;
-    ParseIntVector3W(text, value);
-    return value;
-}
-
-IntVector4 StringToIntVector4(const char* text)
-{
-    IntVector4 value;
-    ParseIntVector4(text, value);
-    return value;
-}
-
-IntVector4 StringToIntVector4(const std::string& text)
-{
-    IntVector4 value;
-    ParseIntVector4(text, value);
-    return value;
-}
-
-IntVector4 StringToIntVector4W(const wchar_t* text)
-{
-    IntVector4 value;
-    ParseIntVector4W(text, value);
-    return value;
-}
-
-IntVector4 StringToIntVector4W(const std::wstring& text)
-{
-    IntVector4 value;
-    ParseIntVector4W(text, value);
-    return value;
-}
-
-Point StringToUPoint(const char* text)
-{
-    Point value;
-    ParsePoint(text, value);
-    return value;
-}
-
-Point StringToUPoint(const std::string& text)
-{
-    Point value;
-    ParsePoint(text, value);
-    return value;
-}
-
-Point StringToUPointW(const wchar_t* text)
-{
-    Point value;
-    ParsePointW(text, value);
-    return value;
-}
-
-Point StringToUPointW(const std::wstring& text)
-{
-    Point value;
-    ParsePointW(text, value);
-    return value;
-}
-
-IntVector3 StringToUIntVector3(const char* text)
-{
-    IntVector3 value;
-    ParseUIntVector3(text, value);
-    return value;
-}
-
-IntVector3 StringToUIntVector3(const std::string& text)
-{
-    IntVector3 value;
-    ParseUIntVector3(text, value);
-    return value;
-}
-
-IntVector3 StringToUIntVector3W(const wchar_t* text)
-{
-    IntVector3 value;
-    ParseUIntVector3W(text, value);
-    return value;
-}
-
-IntVector3 StringToUIntVector3W(const std::wstring& text)
-{
-    IntVector3 value;
-    ParseUIntVector3W(text, value);
-    return value;
-}
-
-IntVector4 StringToUIntVector4(const char* text)
-{
-    IntVector4 value;
-    ParseUIntVector4(text, value);
-    return value;
-}
-
-IntVector4 StringToUIntVector4(const std::string& text)
-{
-    IntVector4 value;
-    ParseUIntVector4(text, value);
-    return value;
-}
-
-IntVector4 StringToUIntVector4W(const wchar_t* text)
-{
-    IntVector4 value;
-    ParseUIntVector4W(text, value);
-    return value;
-}
-
-IntVector4 StringToUIntVector4W(const std::wstring& text)
-{
-    IntVector4 value;
-    ParseUIntVector4W(text, value);
-    return value;
-}
+void ParseUIntVector4(const char* text, IntVector4& value) { Read(text, value, kUnsigned); }
+void ParseUIntVector4W(const wchar_t* text, IntVector4& value) { Read(text, value, kUnsigned); }
+void ParseUIntVector4(const std::string& text, IntVector4& value) { Read(text.c_str(), value, kUnsigned); }
+void ParseUIntVector4W(const std::wstring& text, IntVector4& value) { Read(text.c_str(), value, kUnsigned); }
+IntVector4 StringToUIntVector4(const char* text) { return ReadNew<IntVector4>(text, kUnsigned); }
+IntVector4 StringToUIntVector4(const std::string& text) { return ReadNew<IntVector4>(text.c_str(), kUnsigned); }
+IntVector4 StringToUIntVector4W(const wchar_t* text) { return ReadNew<IntVector4>(text, kUnsigned); }
+IntVector4 StringToUIntVector4W(const std::wstring& text) { return ReadNew<IntVector4>(text.c_str(), kUnsigned); }
 
 // ---- Value types to text ----
 
