@@ -35,6 +35,14 @@ void AppendUtf8(std::string& out, char32_t c)
     }
 }
 
+// Runs an in-place edit on a copy of the text and returns the copy.
+template <typename S, typename Edit, typename... Args>
+S EditedCopy(const S& text, Edit edit, const Args&... args)
+{
+    S out(text);
+    edit(out, args...);
+    return out;
+}
 
 } // namespace
 
@@ -251,19 +259,9 @@ void ToLowerW(std::wstring& text)
     }
 }
 
-std::string ToLowerCopy(const std::string& text)
-{
-    std::string out(text);
-    ToLower(out);
-    return out;
-}
+std::string ToLowerCopy(const std::string& text) { return EditedCopy(text, ToLower); }
 
-std::wstring ToLowerCopyW(const std::wstring& text)
-{
-    std::wstring out(text);
-    ToLowerW(out);
-    return out;
-}
+std::wstring ToLowerCopyW(const std::wstring& text) { return EditedCopy(text, ToLowerW); }
 
 void ToUpper(std::string& text)
 {
@@ -277,19 +275,9 @@ void ToUpperW(std::wstring& text)
     }
 }
 
-std::string ToUpperCopy(const std::string& text)
-{
-    std::string out(text);
-    ToUpper(out);
-    return out;
-}
+std::string ToUpperCopy(const std::string& text) { return EditedCopy(text, ToUpper); }
 
-std::wstring ToUpperCopyW(const std::wstring& text)
-{
-    std::wstring out(text);
-    ToUpperW(out);
-    return out;
-}
+std::wstring ToUpperCopyW(const std::wstring& text) { return EditedCopy(text, ToUpperW); }
 
 // ---- Trimming ----
 
@@ -329,53 +317,23 @@ void TrimW(std::wstring& text)
     StripBack(text, IsWideSpace);
 }
 
-std::string TrimCopy(const std::string& text)
-{
-    std::string out(text);
-    Trim(out);
-    return out;
-}
+std::string TrimCopy(const std::string& text) { return EditedCopy(text, Trim); }
 
-std::wstring TrimCopyW(const std::wstring& text)
-{
-    std::wstring out(text);
-    TrimW(out);
-    return out;
-}
+std::wstring TrimCopyW(const std::wstring& text) { return EditedCopy(text, TrimW); }
 
 void TrimLeft(std::string& text) { StripFront(text, IsNarrowSpace); }
 void TrimLeftW(std::wstring& text) { StripFront(text, IsWideSpace); }
 
-std::string TrimLeftCopy(const std::string& text)
-{
-    std::string out(text);
-    TrimLeft(out);
-    return out;
-}
+std::string TrimLeftCopy(const std::string& text) { return EditedCopy(text, TrimLeft); }
 
-std::wstring TrimLeftCopyW(const std::wstring& text)
-{
-    std::wstring out(text);
-    TrimLeftW(out);
-    return out;
-}
+std::wstring TrimLeftCopyW(const std::wstring& text) { return EditedCopy(text, TrimLeftW); }
 
 void TrimRight(std::string& text) { StripBack(text, IsNarrowSpace); }
 void TrimRightW(std::wstring& text) { StripBack(text, IsWideSpace); }
 
-std::string TrimRightCopy(const std::string& text)
-{
-    std::string out(text);
-    TrimRight(out);
-    return out;
-}
+std::string TrimRightCopy(const std::string& text) { return EditedCopy(text, TrimRight); }
 
-std::wstring TrimRightCopyW(const std::wstring& text)
-{
-    std::wstring out(text);
-    TrimRightW(out);
-    return out;
-}
+std::wstring TrimRightCopyW(const std::wstring& text) { return EditedCopy(text, TrimRightW); }
 
 void TrimChar(std::string& text, char c)
 {
@@ -391,19 +349,9 @@ void TrimCharW(std::wstring& text, wchar_t c)
     StripBack(text, is);
 }
 
-std::string TrimCharCopy(const std::string& text, char c)
-{
-    std::string out(text);
-    TrimChar(out, c);
-    return out;
-}
+std::string TrimCharCopy(const std::string& text, char c) { return EditedCopy(text, TrimChar, c); }
 
-std::wstring TrimCharCopyW(const std::wstring& text, wchar_t c)
-{
-    std::wstring out(text);
-    TrimCharW(out, c);
-    return out;
-}
+std::wstring TrimCharCopyW(const std::wstring& text, wchar_t c) { return EditedCopy(text, TrimCharW, c); }
 
 void TrimLeftChar(std::string& text, char c)
 {
@@ -415,19 +363,9 @@ void TrimLeftCharW(std::wstring& text, wchar_t c)
     StripFront(text, [c](wchar_t x) { return x == c; });
 }
 
-std::string TrimLeftCharCopy(const std::string& text, char c)
-{
-    std::string out(text);
-    TrimLeftChar(out, c);
-    return out;
-}
+std::string TrimLeftCharCopy(const std::string& text, char c) { return EditedCopy(text, TrimLeftChar, c); }
 
-std::wstring TrimLeftCharCopyW(const std::wstring& text, wchar_t c)
-{
-    std::wstring out(text);
-    TrimLeftCharW(out, c);
-    return out;
-}
+std::wstring TrimLeftCharCopyW(const std::wstring& text, wchar_t c) { return EditedCopy(text, TrimLeftCharW, c); }
 
 void TrimRightChar(std::string& text, char c)
 {
@@ -439,19 +377,9 @@ void TrimRightCharW(std::wstring& text, wchar_t c)
     StripBack(text, [c](wchar_t x) { return x == c; });
 }
 
-std::string TrimRightCharCopy(const std::string& text, char c)
-{
-    std::string out(text);
-    TrimRightChar(out, c);
-    return out;
-}
+std::string TrimRightCharCopy(const std::string& text, char c) { return EditedCopy(text, TrimRightChar, c); }
 
-std::wstring TrimRightCharCopyW(const std::wstring& text, wchar_t c)
-{
-    std::wstring out(text);
-    TrimRightCharW(out, c);
-    return out;
-}
+std::wstring TrimRightCharCopyW(const std::wstring& text, wchar_t c) { return EditedCopy(text, TrimRightCharW, c); }
 
 // ---- Replacing and removing ----
 
@@ -514,17 +442,13 @@ void ReplaceAllW(std::wstring& text, const std::wstring& search, const std::wstr
 std::string ReplaceAllCopy(const std::string& text, const std::string& search, const std::string& replacement,
                            int* count)
 {
-    std::string out(text);
-    ReplaceAll(out, search, replacement, count);
-    return out;
+    return EditedCopy(text, ReplaceAll, search, replacement, count);
 }
 
 std::wstring ReplaceAllCopyW(const std::wstring& text, const std::wstring& search, const std::wstring& replacement,
                              int* count)
 {
-    std::wstring out(text);
-    ReplaceAllW(out, search, replacement, count);
-    return out;
+    return EditedCopy(text, ReplaceAllW, search, replacement, count);
 }
 
 void ReplaceAllNoCase(std::string& text, const std::string& search, const std::string& replacement, int* count)
@@ -540,17 +464,13 @@ void ReplaceAllNoCaseW(std::wstring& text, const std::wstring& search, const std
 std::string ReplaceAllNoCaseCopy(const std::string& text, const std::string& search, const std::string& replacement,
                                  int* count)
 {
-    std::string out(text);
-    ReplaceAllNoCase(out, search, replacement, count);
-    return out;
+    return EditedCopy(text, ReplaceAllNoCase, search, replacement, count);
 }
 
 std::wstring ReplaceAllNoCaseCopyW(const std::wstring& text, const std::wstring& search,
                                    const std::wstring& replacement, int* count)
 {
-    std::wstring out(text);
-    ReplaceAllNoCaseW(out, search, replacement, count);
-    return out;
+    return EditedCopy(text, ReplaceAllNoCaseW, search, replacement, count);
 }
 
 void RemoveAll(std::string& text, const std::string& search) { ReplaceAll(text, search, std::string()); }

@@ -117,6 +117,13 @@ i64 ReadInt64(const C* text, int base)
                                                    : static_cast<i64>(s.magnitude);
 }
 
+// A 32-bit long truncated to its low 16 bits.
+template <typename C>
+i16 ReadShort(const C* text, int base)
+{
+    return static_cast<i16>(static_cast<u16>(static_cast<u32>(ReadLong32(text, base))));
+}
+
 locale_t NumericLocale()
 {
     static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
@@ -179,14 +186,14 @@ f32 ReadFloat(const C* p)
 
 i16 StringToShort(const char* text, int base)
 {
-    return static_cast<i16>(static_cast<u16>(static_cast<u32>(ReadLong32(text, base))));
+    return ReadShort(text, base);
 }
 
 i16 StringToShort(const std::string& text, int base) { return StringToShort(text.c_str(), base); }
 
 i16 StringToShortW(const wchar_t* text, int base)
 {
-    return static_cast<i16>(static_cast<u16>(static_cast<u32>(ReadLong32(text, base))));
+    return ReadShort(text, base);
 }
 
 i16 StringToShortW(const std::wstring& text, int base) { return StringToShortW(text.c_str(), base); }
