@@ -34,6 +34,14 @@ std::wstring CTimeNow()
 
 bool IsColor(const Color& a, const Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
+// printf formatting into 512 bytes (longer text is cut), as wide text.
+__attribute__((format(printf, 1, 0))) std::wstring FormatWide(const char* format, va_list args)
+{
+    char buffer[512];
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    return CStringToWide(buffer);
+}
+
 } // namespace
 
 MessageManager::MessageManager(const std::wstring& title, bool fileEnabled, bool reopenPerMessage,
@@ -241,27 +249,25 @@ std::wstring MessageManager::EscapeHtml(const std::wstring& text)
 
 void MessageManager::LogSuccessFormat(const char* format, ...)
 {
-    char buffer[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    const std::wstring text = FormatWide(format, args);
     va_end(args);
     if (MessageManager* log = Instance()) {
-        log->LogSuccess(CStringToWide(buffer));
+        log->LogSuccess(text);
     }
 }
 
 void MessageManager::LogFatalFormat(const char* format, ...)
 {
-    char buffer[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    const std::wstring text = FormatWide(format, args);
     va_end(args);
     if (MessageManager* log = Instance()) {
-        log->LogFatal(CStringToWide(buffer));
+        log->LogFatal(text);
     }
-    throw FatalError(CStringToWide(buffer));
+    throw FatalError(text);
 }
 
 } // namespace LumoraEngine
