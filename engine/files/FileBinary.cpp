@@ -37,6 +37,15 @@ std::wstring ResolveWidePath(const std::wstring& path)
 // Values are stored little-endian; the machines we build for are little-endian too.
 static_assert(std::endian::native == std::endian::little, "FileBinary assumes a little-endian host");
 
+// One stored value of a plain type; a short read throws like Read.
+template <typename T>
+T ReadOne(FileBinary& file)
+{
+    T value = 0;
+    file.Read(&value, sizeof(T), 1);
+    return value;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -386,66 +395,15 @@ void FileBinary::SetWriteCallback(bool enable, FlushWriteBufferCallbackBase* cal
 // ---------------------------------------------------------------------------------------------
 // Typed values
 
-u8 FileBinary::ReadUInt8()
-{
-    u8 v = 0;
-    Read(&v, 1, 1);
-    return v;
-}
-
-char FileBinary::ReadChar()
-{
-    char v = 0;
-    Read(&v, 1, 1);
-    return v;
-}
-
-bool FileBinary::ReadBool()
-{
-    return ReadUInt8() != 0;
-}
-
-i16 FileBinary::ReadInt16()
-{
-    i16 v = 0;
-    Read(&v, 2, 1);
-    return v;
-}
-
-u16 FileBinary::ReadUInt16()
-{
-    u16 v = 0;
-    Read(&v, 2, 1);
-    return v;
-}
-
-u32 FileBinary::ReadUInt32()
-{
-    u32 v = 0;
-    Read(&v, 4, 1);
-    return v;
-}
-
-i32 FileBinary::ReadInt32()
-{
-    i32 v = 0;
-    Read(&v, 4, 1);
-    return v;
-}
-
-f32 FileBinary::ReadFloat()
-{
-    f32 v = 0;
-    Read(&v, 4, 1);
-    return v;
-}
-
-u64 FileBinary::ReadUInt64()
-{
-    u64 v = 0;
-    Read(&v, 8, 1);
-    return v;
-}
+u8 FileBinary::ReadUInt8() { return ReadOne<u8>(*this); }
+char FileBinary::ReadChar() { return ReadOne<char>(*this); }
+bool FileBinary::ReadBool() { return ReadUInt8() != 0; }
+i16 FileBinary::ReadInt16() { return ReadOne<i16>(*this); }
+u16 FileBinary::ReadUInt16() { return ReadOne<u16>(*this); }
+u32 FileBinary::ReadUInt32() { return ReadOne<u32>(*this); }
+i32 FileBinary::ReadInt32() { return ReadOne<i32>(*this); }
+f32 FileBinary::ReadFloat() { return ReadOne<f32>(*this); }
+u64 FileBinary::ReadUInt64() { return ReadOne<u64>(*this); }
 
 void FileBinary::ReadIntPair(i32& first, i32& second)
 {
