@@ -70,6 +70,39 @@ void SortUnique(std::vector<std::string>& paths)
     paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
 }
 
+// The entries of a folder on disk (as paths below the folder as given) and in every pack mounted
+// at or above it, sorted without repeats, added to `list`. The folder is taken with its trailing
+// '\', so "data" reaches "data\".
+template <typename ListDisk, typename ListPack>
+void MergeListing(const FileManager& files, const std::string& folder, ListDisk listDisk, ListPack listPack,
+                  std::vector<std::string>& list)
+{
+    std::vector<std::string> paths;
+    const std::wstring wideFolder = CStringToWide(folder.c_str());
+    const std::wstring absolute = files.MakeAbsolute(wideFolder);
+    std::vector<std::wstring> disk;
+    listDisk(absolute, disk);
+    const size_t cut = absolute.size() - wideFolder.size();
+    for (const std::wstring& path : disk) {
+        paths.push_back(WideToString(path.substr(cut)));
+    }
+    const std::string withSlash = WithTrailingBackslash(folder);
+    const std::vector<std::string>& prefixes = files.GetMountPrefixes();
+    for (size_t i = 0; i < files.GetPackCount(); ++i) {
+        const std::string& prefix = prefixes[i];
+        if (!BeginsWith(withSlash, prefix)) {
+            continue;
+        }
+        std::vector<std::string> packed;
+        listPack(*files.GetPack(i), withSlash.substr(prefix.size()), packed);
+        for (const std::string& path : packed) {
+            paths.push_back(prefix + path);
+        }
+    }
+    SortUnique(paths);
+    list.insert(list.end(), paths.begin(), paths.end());
+}
+
 } // namespace
 
 FileManager::FileManager(const std::wstring& baseFolder, const std::wstring& userFolder, bool mount,
@@ -270,57 +303,27 @@ bool FileManager::ExistsInPacks(const std::string& path) const
 void FileManager::ListFiles(const std::string& folder, const std::string& mask, bool recursive,
                             std::vector<std::string>& list) const
 {
-    std::vector<std::string> paths;
-    const std::wstring wideFolder = CStringToWide(folder.c_str());
-    const std::wstring absolute = MakeAbsolute(wideFolder);
-    std::vector<std::wstring> disk;
-    ListFilesOnDisk(absolute, CStringToWide(mask.c_str()), recursive, disk);
-    const size_t cut = absolute.size() - wideFolder.size();
-    for (const std::wstring& path : disk) {
-        paths.push_back(WideToString(path.substr(cut)));
-    }
-    // As ListFolder does, the folder is taken with its trailing '\', so "data" reaches "data\".
-    const std::string withSlash = WithTrailingBackslash(folder);
-    for (size_t i = 0; i < m_archives.size(); ++i) {
-        const std::string& prefix = m_mountPrefixes[i];
-        if (!BeginsWith(withSlash, prefix)) {
-            continue;
-        }
-        std::vector<std::string> packed;
-        m_archives[i]->ListFiles(withSlash.substr(prefix.size()), mask, recursive, packed);
-        for (const std::string& path : packed) {
-            paths.push_back(prefix + path);
-        }
-    }
-    SortUnique(paths);
-    list.insert(list.end(), paths.begin(), paths.end());
+    const std::wstring wideMask = CStringToWide(mask.c_str());
+    MergeListing(
+        *this, folder,
+        [&](const std::wstring& absolute, std::vector<std::wstring>& disk) {
+            ListFilesOnDisk(absolute, wideMask, recursive, disk);
+        },
+        [&](const PackFile& pack, const std::string& inner, std::vector<std::string>& packed) {
+            pack.ListFiles(inner, mask, recursive, packed);
+        },
+        list);
 }
 
 void FileManager::ListFolder(const std::string& folder, std::vector<std::string>& list) const
 {
-    std::vector<std::string> paths;
-    const std::wstring wideFolder = CStringToWide(folder.c_str());
-    const std::wstring absolute = MakeAbsolute(wideFolder);
-    std::vector<std::wstring> disk;
-    ListFoldersOnDisk(absolute, disk);
-    const size_t cut = absolute.size() - wideFolder.size();
-    for (const std::wstring& path : disk) {
-        paths.push_back(WideToString(path.substr(cut)));
-    }
-    const std::string withSlash = WithTrailingBackslash(folder);
-    for (size_t i = 0; i < m_archives.size(); ++i) {
-        const std::string& prefix = m_mountPrefixes[i];
-        if (!BeginsWith(withSlash, prefix)) {
-            continue;
-        }
-        std::vector<std::string> packed;
-        m_archives[i]->ListFolders(withSlash.substr(prefix.size()), packed);
-        for (const std::string& path : packed) {
-            paths.push_back(prefix + path);
-        }
-    }
-    SortUnique(paths);
-    list.insert(list.end(), paths.begin(), paths.end());
+    MergeListing(
+        *this, folder,
+        [](const std::wstring& absolute, std::vector<std::wstring>& disk) { ListFoldersOnDisk(absolute, disk); },
+        [](const PackFile& pack, const std::string& inner, std::vector<std::string>& packed) {
+            pack.ListFolders(inner, packed);
+        },
+        list);
 }
 
 i32 FileManager::ShellOpen(const std::wstring& path)
