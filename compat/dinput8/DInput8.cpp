@@ -58,6 +58,22 @@ Hub& GetHub()
     return *hub;
 }
 
+// QueryInterface of an object that offers its own interface and no other.
+template <typename Object>
+HRESULT QueryOwnInterface(Object* self, REFIID riid, REFIID own, void** object)
+{
+    if (object == nullptr) {
+        return E_INVALIDARG;
+    }
+    if (riid == own) {
+        self->AddRef();
+        *object = self;
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
 HWND TopLevel(HWND window)
 {
     HWND top = window;
@@ -77,16 +93,7 @@ public:
 
     HRESULT QueryInterface(REFIID riid, void** object) override
     {
-        if (object == nullptr) {
-            return E_INVALIDARG;
-        }
-        if (riid == IID_IDirectInputDevice8W) {
-            AddRef();
-            *object = this;
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
+        return QueryOwnInterface(this, riid, IID_IDirectInputDevice8W, object);
     }
 
     ULONG AddRef() override { return ++m_refs; }
@@ -488,16 +495,7 @@ class DirectInput final : public IDirectInput8W {
 public:
     HRESULT QueryInterface(REFIID riid, void** object) override
     {
-        if (object == nullptr) {
-            return E_INVALIDARG;
-        }
-        if (riid == IID_IDirectInput8W) {
-            AddRef();
-            *object = this;
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
+        return QueryOwnInterface(this, riid, IID_IDirectInput8W, object);
     }
 
     ULONG AddRef() override { return ++m_refs; }
