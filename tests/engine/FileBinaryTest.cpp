@@ -8,9 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,33 +19,22 @@
 #include "engine/files/FileBinary.h"
 #include "engine/files/MemoryMappedFile.h"
 
+#include "engine/support/ErrorMessage.h"
+#include "support/TestFiles.h"
+
 using namespace LumoraEngine;
+using LumoraTest::MessageOf;
 
 namespace {
 
 using Bytes = std::vector<u8>;
 
-struct BinaryFileDir {
-    std::filesystem::path path;
-    BinaryFileDir()
-    {
-        path = std::filesystem::temp_directory_path() / ("lm_binary_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-    }
-    ~BinaryFileDir() { std::filesystem::remove_all(path); }
+struct BinaryFileDir : LumoraTest::ScratchFolder {
+    BinaryFileDir() : ScratchFolder("binary") {}
 
-    std::wstring Name(const std::string& name) const { return (path / name).wstring(); }
-    std::wstring Make(const std::string& name, const Bytes& bytes) const
-    {
-        std::ofstream out(path / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return Name(name);
-    }
-    Bytes Load(const std::string& name) const
-    {
-        std::ifstream in(path / name, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::wstring Name(const std::string& name) const { return (Path() / name).wstring(); }
+    std::wstring Make(const std::string& name, const Bytes& bytes) const { return WriteBytes(name, bytes).wstring(); }
+    Bytes Load(const std::string& name) const { return LumoraTest::ReadFileBytes(Path() / name); }
     // Writes with a fresh FileBinary and gives the bytes that reached the file.
     Bytes Written(const std::function<void(FileBinary&)>& write) const
     {
@@ -59,16 +46,6 @@ struct BinaryFileDir {
         return Load("written.bin");
     }
 };
-
-std::wstring MessageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const Error& error) {
-        return error.GetMessage();
-    }
-    return L"<no error>";
-}
 
 size_t OpenDescriptorCount()
 {
@@ -459,16 +436,16 @@ TEST(FileBinary, WriteBufferAndCallback)
         f.WriteUInt32(0x11223344);
         f.WriteString("hi");
         expected = {0x44, 0x33, 0x22, 0x11, 3, 'h', 'i', 0};
-        EXPECT_EQ(std::filesystem::file_size(dir.path / "buffered.bin"), 0u); // still in the buffer
+        EXPECT_EQ(std::filesystem::file_size(dir.Path() / "buffered.bin"), 0u); // still in the buffer
         EXPECT_TRUE(callback.calls.empty());
         EXPECT_EQ(f.GetPosition(), 8u); // flushes
-        EXPECT_EQ(std::filesystem::file_size(dir.path / "buffered.bin"), 8u);
+        EXPECT_EQ(std::filesystem::file_size(dir.Path() / "buffered.bin"), 8u);
         EXPECT_EQ(callback.calls, std::vector<u32>{8});
 
         // Half the buffer is still buffered.
         const Bytes half(32768, 0x5A);
         f.WriteBytes(half.data(), static_cast<u32>(half.size()));
-        EXPECT_EQ(std::filesystem::file_size(dir.path / "buffered.bin"), 8u);
+        EXPECT_EQ(std::filesystem::file_size(dir.Path() / "buffered.bin"), 8u);
         expected.insert(expected.end(), half.begin(), half.end());
 
         // A larger write goes straight to the file, after the buffered bytes, and is seen once.
@@ -478,7 +455,7 @@ TEST(FileBinary, WriteBufferAndCallback)
         }
         f.WriteBytes(big.data(), static_cast<u32>(big.size()));
         expected.insert(expected.end(), big.begin(), big.end());
-        EXPECT_EQ(std::filesystem::file_size(dir.path / "buffered.bin"), expected.size());
+        EXPECT_EQ(std::filesystem::file_size(dir.Path() / "buffered.bin"), expected.size());
         EXPECT_EQ(callback.calls, (std::vector<u32>{8, 32768, 40000}));
 
         // A write with a place for its count also bypasses the buffer.
@@ -668,8 +645,8 @@ TEST(FileBinary, DiskFullMidFileLeavesNoCompleteLookingFile)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 42); // the failure was reported
-    ASSERT_TRUE(std::filesystem::exists(dir.path / "partial.bin"));
-    EXPECT_LE(std::filesystem::file_size(dir.path / "partial.bin"), 100000u);
+    ASSERT_TRUE(std::filesystem::exists(dir.Path() / "partial.bin"));
+    EXPECT_LE(std::filesystem::file_size(dir.Path() / "partial.bin"), 100000u);
     EXPECT_FALSE(ChecksummedFileIsComplete(path));
 
     // The same writer with room to spare produces a complete file.
@@ -696,7 +673,7 @@ TEST(FileBinary, NarrowPathsOpenToo)
 {
     BinaryFileDir dir;
     dir.Make("narrow.bin", {5, 0, 0, 0});
-    FileBinary f((dir.path / "narrow.bin").string(), 0, 100);
+    FileBinary f((dir.Path() / "narrow.bin").string(), 0, 100);
     EXPECT_EQ(f.ReadUInt32(), 5u);
 }
 

@@ -13,7 +13,7 @@
 #include "engine/files/FileTextual.h"
 #include "engine/files/PackFile.h"
 #include "engine/files/PackWriter.h"
-#include "engine/support/ScratchFolder.h"
+#include "support/TestFiles.h"
 
 using namespace LumoraEngine;
 using LumoraTest::ScratchFolder;

@@ -13,7 +13,7 @@
 #include "engine/core/TextTools.h"
 #include "engine/files/EngineFile.h"
 #include "engine/files/FileSystem.h"
-#include "engine/support/ScratchFolder.h"
+#include "support/TestFiles.h"
 
 using namespace LumoraEngine;
 using LumoraTest::ScratchFolder;

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,24 +14,20 @@
 #include "engine/files/EngineFile.h"
 #include "engine/files/MemoryMappedFile.h"
 
+#include "engine/support/ErrorMessage.h"
+#include "support/TestFiles.h"
+
 using namespace LumoraEngine;
+using LumoraTest::MessageOf;
 
 namespace {
 
-struct DiskFileDir {
-    std::filesystem::path path;
-    DiskFileDir()
-    {
-        path = std::filesystem::temp_directory_path() / ("lm_file_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-    }
-    ~DiskFileDir() { std::filesystem::remove_all(path); }
+struct DiskFileDir : LumoraTest::ScratchFolder {
+    DiskFileDir() : ScratchFolder("file") {}
 
     std::wstring Make(const std::string& name, const std::vector<u8>& bytes) const
     {
-        std::ofstream out(path / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return (path / name).wstring();
+        return WriteBytes(name, bytes).wstring();
     }
 };
 
@@ -43,16 +38,6 @@ std::vector<u8> Pattern(u32 size)
         bytes[i] = static_cast<u8>((i * 7 + i / 251) & 0xFF);
     }
     return bytes;
-}
-
-std::wstring MessageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const Error& error) {
-        return error.GetMessage();
-    }
-    return L"<no error>";
 }
 
 } // namespace
@@ -100,20 +85,20 @@ TEST(EngineFile, OpenModesPairUpAndOthersAreRefused)
 TEST(EngineFile, OpenFailuresCarryThePathAndTheErrorNumber)
 {
     DiskFileDir dir;
-    const std::wstring missing = (dir.path / "missing.bin").wstring();
+    const std::wstring missing = (dir.Path() / "missing.bin").wstring();
     EXPECT_EQ(MessageOf([&] { EngineFile file(missing, 0, 0); }),
               L"Can't create file '" + missing + L"' GetLastError = 2");
-    const std::wstring folder = dir.path.wstring();
+    const std::wstring folder = dir.Path().wstring();
     EXPECT_NE(MessageOf([&] { EngineFile file(folder, 0, 0); }).find(L"Can't create file '" + folder + L"'"),
               std::wstring::npos);
-    EXPECT_THROW(EngineFile((dir.path / "no" / "such.bin").wstring(), 2, 0), FileError);
+    EXPECT_THROW(EngineFile((dir.Path() / "no" / "such.bin").wstring(), 2, 0), FileError);
 }
 
 TEST(EngineFile, EnginePathsWithBackslashesAreOpened)
 {
     DiskFileDir dir;
     dir.Make("slashes.bin", {9});
-    std::wstring path = dir.path.wstring() + L"\\slashes.bin";
+    std::wstring path = dir.Path().wstring() + L"\\slashes.bin";
     EngineFile file(path, 0, 0);
     EXPECT_EQ(file.GetSize(), 1u);
 }
@@ -239,7 +224,7 @@ TEST(MemoryMappedFile, WindowsOutsideTheFileAreRefused)
     empty.Read(nullptr, 0, &got);
     EXPECT_EQ(got, 0u);
 
-    EngineFile writer((dir.path / "out.bin").wstring(), 2, 0);
+    EngineFile writer((dir.Path() / "out.bin").wstring(), 2, 0);
     EXPECT_EQ(writer.CreateMapping(), nullptr);
     EngineFile nothing(dir.Make("empty.bin", {}), 0, 0);
     EXPECT_EQ(nothing.CreateMapping(), nullptr);

@@ -3,9 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,36 +11,26 @@
 #include "engine/files/FileBinary.h"
 #include "engine/files/FileTextual.h"
 
+#include "support/TestFiles.h"
+
 using namespace LumoraEngine;
 
 namespace {
 
 using Bytes = std::vector<u8>;
 
-struct TextFileDir {
-    std::filesystem::path path;
-    TextFileDir()
-    {
-        path = std::filesystem::temp_directory_path() / ("lm_text_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-    }
-    ~TextFileDir() { std::filesystem::remove_all(path); }
+struct TextFileDir : LumoraTest::ScratchFolder {
+    TextFileDir() : ScratchFolder("text") {}
 
-    std::wstring Make(const Bytes& bytes) const
-    {
-        std::ofstream out(path / "in.txt", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return (path / "in.txt").wstring();
-    }
+    std::wstring Make(const Bytes& bytes) const { return WriteBytes("in.txt", bytes).wstring(); }
     Bytes Written(i32 encoding, const std::function<void(FileTextual&)>& write) const
     {
         {
-            FileTextual text((path / "out.txt").wstring(), 1, encoding);
+            FileTextual text((Path() / "out.txt").wstring(), 1, encoding);
             write(text);
             text.Close();
         }
-        std::ifstream in(path / "out.txt", std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return LumoraTest::ReadFileBytes(Path() / "out.txt");
     }
     // Every ReadLine result until it gives false.
     std::vector<std::string> Lines(const Bytes& bytes) const
@@ -232,7 +220,7 @@ TEST(FileTextual, OverAnOpenBinaryFile)
     FileTextual text(new FileBinary(dir.Make({'h', 'i'}), 0, 100), 0, 0);
     ASSERT_NE(text.GetData(), nullptr);
     EXPECT_EQ(text.GetData()[1], 'i');
-    EXPECT_EQ(text.GetPath(), (dir.path / "in.txt").wstring());
+    EXPECT_EQ(text.GetPath(), (dir.Path() / "in.txt").wstring());
     std::string line;
     EXPECT_TRUE(text.ReadLine(line));
     EXPECT_EQ(line, "hi");

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -12,29 +11,15 @@
 #include "engine/core/TextTools.h"
 #include "engine/files/NativePath.h"
 
+#include "support/TestFiles.h"
+
 using namespace LumoraEngine;
+using LumoraTest::ReadFileText;
+using LumoraTest::ScratchFolder;
 
 namespace {
 
-std::string ReadAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::filesystem::path ExecutableFolder() { return ToNativePath(GetExecutableFolder()); }
-
-struct TempDir {
-    std::filesystem::path path;
-    TempDir()
-    {
-        path = std::filesystem::temp_directory_path() / ("lm_logfile_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
 
 const char* const kDate = "[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}";
 
@@ -43,13 +28,13 @@ const char* const kDate = "[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9
 // The whole file of a short session, byte for byte apart from the two dates.
 TEST(MessageManagerFile, WholeFileLayout)
 {
-    TempDir dir;
+    const ScratchFolder dir("logfile");
     {
-        MessageManager log(L"Game", true, true, dir.path.wstring(), L"run");
+        MessageManager log(L"Game", true, true, dir.Path().wstring(), L"run");
         log.LogError(L"bad");
         log.Log(L"plain");
     }
-    const std::string body = ReadAll(dir.path / "run.html");
+    const std::string body = ReadFileText(dir.Path() / "run.html");
     const std::string white = "<FONT color=\"#FFFFFF\">";
     const std::string green = "<FONT color=\"#00FF00\">";
     const std::regex expected(
@@ -62,14 +47,14 @@ TEST(MessageManagerFile, WholeFileLayout)
 
 TEST(MessageManagerFile, PathForms)
 {
-    TempDir dir;
+    const ScratchFolder dir("logfile");
     // Empty folder and an absolute name: used unchanged, no extension added.
-    const std::wstring absolute = StringToWide((dir.path / "plain.log").string());
+    const std::wstring absolute = StringToWide((dir.Path() / "plain.log").string());
     {
         MessageManager log(L"T", true, false, L"", absolute);
         EXPECT_EQ(log.GetPath(), absolute);
     }
-    EXPECT_TRUE(std::filesystem::exists(dir.path / "plain.log"));
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "plain.log"));
 
     // Empty folder and a relative name: placed in the executable's folder, no extension added.
     const std::string relative = "lm_log_rel_" + std::to_string(::getpid());
@@ -81,7 +66,7 @@ TEST(MessageManagerFile, PathForms)
     std::filesystem::remove(ExecutableFolder() / relative);
 
     // A folder that does not exist: no file, the messages still count.
-    MessageManager missing(L"T", true, false, StringToWide((dir.path / "no" / "such").string()), L"");
+    MessageManager missing(L"T", true, false, StringToWide((dir.Path() / "no" / "such").string()), L"");
     missing.Log(L"x");
     EXPECT_EQ(missing.GetMessageCount(), 1u);
 }
@@ -90,12 +75,12 @@ TEST(MessageManagerFile, PathForms)
 // with "<BR>" for its line breaks, and throws FatalError with the text.
 TEST(MessageManagerFile, FatalWritesOneLineAndThrows)
 {
-    TempDir dir;
+    const ScratchFolder dir("logfile");
     const std::filesystem::path fatalFile = ExecutableFolder() / "FatalErrorLog.txt";
     const bool existed = std::filesystem::exists(fatalFile);
-    const size_t before = existed ? ReadAll(fatalFile).size() : 0;
+    const size_t before = existed ? ReadFileText(fatalFile).size() : 0;
 
-    MessageManager log(L"Game", true, false, dir.path.wstring(), L"");
+    MessageManager log(L"Game", true, false, dir.Path().wstring(), L"");
     try {
         log.LogFatal(L"first\nsecond");
         FAIL() << "LogFatal returned";
@@ -103,7 +88,7 @@ TEST(MessageManagerFile, FatalWritesOneLineAndThrows)
         EXPECT_EQ(e.GetMessage(), L"first\nsecond");
     }
     // Other test programs beside this one may append too: look for exactly one line of ours.
-    const std::string added = ReadAll(fatalFile).substr(before);
+    const std::string added = ReadFileText(fatalFile).substr(before);
     const std::regex line("[1-9][0-9]?\\.[1-9][0-9]?\\.[0-9]{4} [0-9]{1,2}:[0-9]{1,2}:[0-9]{1,2}: first second");
     std::istringstream lines(added);
     int ours = 0;
@@ -114,8 +99,8 @@ TEST(MessageManagerFile, FatalWritesOneLineAndThrows)
     EXPECT_EQ(added.back(), '\n');
     EXPECT_EQ(log.GetMessage(0).text, L"PROGRAM ABORTING: first\nsecond\n");
     EXPECT_EQ(log.GetMessage(0).level, 4);
-    EXPECT_NE(ReadAll(dir.path / "Game.html").find("<FONT color=\"#FF0000\">PROGRAM ABORTING: first<BR>second<BR><BR>"
-                                                    "</FONT>"),
+    EXPECT_NE(ReadFileText(dir.Path() / "Game.html")
+                  .find("<FONT color=\"#FF0000\">PROGRAM ABORTING: first<BR>second<BR><BR></FONT>"),
               std::string::npos);
     if (!existed) {
         std::filesystem::remove(fatalFile);

@@ -1,48 +1,27 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
 
+#include "support/TestFiles.h"
+
 using namespace LumoraEngine;
-
-namespace {
-
-std::string ReadAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct TempDir {
-    std::filesystem::path path;
-    TempDir()
-    {
-        path = std::filesystem::temp_directory_path() / ("lm_log_" + std::to_string(::getpid()) + "_" +
-                                                         std::to_string(reinterpret_cast<uintptr_t>(this)));
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
-
-} // namespace
+using LumoraTest::ReadFileText;
+using LumoraTest::ScratchFolder;
 
 TEST(MessageManager, WritesLevelsEscapedAndFlushed)
 {
-    TempDir dir;
-    auto* log = new MessageManager(L"Game", true, false, dir.path.wstring(), L"");
-    const auto file = dir.path / "Game.html";
+    const ScratchFolder dir("log");
+    auto* log = new MessageManager(L"Game", true, false, dir.Path().wstring(), L"");
+    const auto file = dir.Path() / "Game.html";
     log->Log(L"");
     log->Log(L"a<b & c>\nline");
     log->LogWarning(L"w");
     log->LogSuccess(L"ok");
     // Flushed after every message: the file holds the lines without the destructor.
-    const std::string body = ReadAll(file);
+    const std::string body = ReadFileText(file);
     EXPECT_NE(body.find("<HTML><HEAD><TITLE>Game Log</TITLE></HEAD><BODY bgcolor=\"#000000\">"), std::string::npos);
     EXPECT_NE(body.find("<BR>a&lt;b &amp; c&gt;<BR>line<BR>"), std::string::npos);
     EXPECT_NE(body.find("<FONT color=\"#7F7F7F\"><BR>w!<BR></FONT>"), std::string::npos);
@@ -54,7 +33,7 @@ TEST(MessageManager, WritesLevelsEscapedAndFlushed)
     EXPECT_EQ(log->GetMessage(2).text, L"\nw!");
     EXPECT_EQ(log->GetMessage(2).level, 2);
     delete log;
-    const std::string done = ReadAll(file);
+    const std::string done = ReadFileText(file);
     EXPECT_NE(done.find("</FONT></FONT></BODY></HTML>"), std::string::npos);
     EXPECT_EQ(done.rfind("</HTML>"), done.size() - 7);
 }

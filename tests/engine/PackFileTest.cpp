@@ -12,7 +12,7 @@
 #include "engine/files/MemoryMappedFile.h"
 #include "engine/files/PackFile.h"
 #include "engine/files/PackWriter.h"
-#include "engine/support/ScratchFolder.h"
+#include "support/TestFiles.h"
 
 using namespace LumoraEngine;
 using LumoraTest::ScratchFolder;

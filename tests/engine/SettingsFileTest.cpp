@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/core/Config.h"
-#include "engine/support/ScratchFolder.h"
+#include "support/TestFiles.h"
 
 using namespace LumoraEngine;
 using LumoraTest::ScratchFolder;

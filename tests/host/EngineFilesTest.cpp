@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -14,15 +13,12 @@
 #include "engine/files/FileManager.h"
 #include "engine/files/PackWriter.h"
 
+#include "support/TestFiles.h"
+
 using namespace LumoraEngine;
+using LumoraTest::ReadFileText;
 
 namespace {
-
-std::string ReadText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 TEST(EngineFiles, FileManagerMountsTheBaseFolderAndSettingsSurviveTheRun)
 {
@@ -57,7 +53,7 @@ TEST(EngineFiles, FileManagerMountsTheBaseFolderAndSettingsSurviveTheRun)
         EXPECT_EQ(Config::Instance()->GetValueText("v_fullscreen"), "0"); // read at start-up
     }
     // Written at exit, with the line of the variable nobody registered in this run.
-    const std::string saved = ReadText(root / "user" / "Files Host.ini");
+    const std::string saved = ReadFileText(root / "user" / "Files Host.ini");
     EXPECT_NE(saved.find("v_fullscreen 0\r\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("g_later 4\r\n"), std::string::npos) << saved;
 

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include <sys/wait.h>
 
@@ -13,29 +12,11 @@
 #include "engine/core/TextTools.h"
 #include "engine/engine/Engine.h"
 
+#include "support/TestFiles.h"
+
 using namespace LumoraEngine;
-
-namespace {
-
-std::string ReadAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct TempDir {
-    std::filesystem::path path;
-    TempDir()
-    {
-        path = std::filesystem::temp_directory_path() / ("lm_engine_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
-
-} // namespace
+using LumoraTest::ReadFileText;
+using LumoraTest::ScratchFolder;
 
 TEST(EngineSettings, Defaults)
 {
@@ -93,11 +74,11 @@ TEST(Engine, InstallsLogFirstAndSeedsRandom)
 
 TEST(Engine, QuitLogsExitingAndClearsMessagesEachFrame)
 {
-    TempDir dir;
+    const ScratchFolder dir("engine");
     EngineSettings s;
     s.gameName = L"Host";
     s.logEnabled = true;
-    s.logFolder = dir.path.wstring();
+    s.logFolder = dir.Path().wstring();
     {
         Engine engine(s);
         MessageManager* log = MessageManager::Instance();
@@ -122,7 +103,7 @@ TEST(Engine, QuitLogsExitingAndClearsMessagesEachFrame)
         EXPECT_EQ(log->GetMessage(0).level, 0);
     }
     // The log outlives the engine and already holds the line.
-    EXPECT_NE(ReadAll(dir.path / "Host.html").find("<BR>Exiting...<BR><BR>"), std::string::npos);
+    EXPECT_NE(ReadFileText(dir.Path() / "Host.html").find("<BR>Exiting...<BR><BR>"), std::string::npos);
     // Leave a file-less log for the tests that follow.
     MessageManager::Instance(new MessageManager(L"tests", false, false, L"", L""));
 }
@@ -167,23 +148,23 @@ TEST(Engine, HostRunsHeadlessAndQuits)
         GTEST_SKIP() << "host program not built";
     }
     for (const char* audio : {"dummy", "no-such-driver"}) {
-        TempDir dir;
-        const std::filesystem::path user = dir.path / "Lumora" / "Lumora";
+        const ScratchFolder dir("engine");
+        const std::filesystem::path user = dir.Path() / "Lumora" / "Lumora";
         std::filesystem::create_directories(user);
         std::ofstream(user / "Lumora.ini", std::ios::binary) << "d_demo_frames 5\r\nv_vsync 0\r\n";
-        const std::string command = "env XDG_DATA_HOME='" + dir.path.string() + "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=" +
+        const std::string command = "env XDG_DATA_HOME='" + dir.Path().string() + "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=" +
                                     audio + " '" + program.string() + "' >/dev/null 2>&1";
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << audio;
         EXPECT_EQ(WEXITSTATUS(status), 0) << audio;
-        const std::string log = ReadAll(user / "Lumora.html");
+        const std::string log = ReadFileText(user / "Lumora.html");
         EXPECT_NE(log.find("<TITLE>Lumora Log</TITLE>"), std::string::npos) << audio;
         EXPECT_NE(log.find("<BR>Exiting...<BR><BR>"), std::string::npos) << audio;
         EXPECT_NE(log.find("Lumora Log end: "), std::string::npos) << audio;
         // Nothing of the demo data failed to load.
         EXPECT_EQ(log.find(WideToString(MessageManager::ColorToHtml(Color(1.0f, 0.0f, 0.0f)))), std::string::npos)
             << audio << "\n" << log;
-        const std::string ini = ReadAll(user / "Lumora.ini");
+        const std::string ini = ReadFileText(user / "Lumora.ini");
         EXPECT_NE(ini.find("v_vsync 0\r\n"), std::string::npos) << ini;
         EXPECT_NE(ini.find("v_fullscreen 0\r\n"), std::string::npos) << ini;
         EXPECT_EQ(ini.find("d_demo_frames"), std::string::npos) << ini;

@@ -3,8 +3,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,16 +13,13 @@
 #include "engine/files/PackWriter.h"
 #include "engine/render/Image.h"
 
+#include "support/TestFiles.h"
+
 using namespace LumoraEngine;
+using LumoraTest::ReadFileBytes;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<u8> ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<u8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::vector<u8> Pixels(const Image& image)
 {
@@ -54,7 +49,7 @@ TEST(ImageDataTree, LoadFromArchivesAndSaveUnderTheBaseFolder)
     for (const char* extension : extensions) {
         const fs::path file = loose / (std::string("p.") + extension);
         ASSERT_TRUE(picture.Save(StringToWide(file.string()))) << extension;
-        sources.push_back({std::string("img/p.") + extension, ReadBytes(file)});
+        sources.push_back({std::string("img/p.") + extension, ReadFileBytes(file)});
     }
     sources.push_back({"img/bad.tga", std::vector<u8>(18, 0)});
     WritePackFile(StringToWide((base / "data" / "pack0.pak").string()), BuildPackArchive(sources));

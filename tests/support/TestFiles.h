@@ -28,4 +28,8 @@ private:
     std::filesystem::path m_path;
 };
 
+// The whole file; empty when it cannot be read.
+std::string ReadFileText(const std::filesystem::path& path);
+std::vector<LumoraEngine::u8> ReadFileBytes(const std::filesystem::path& path);
+
 } // namespace LumoraTest

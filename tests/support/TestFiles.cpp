@@ -1,4 +1,4 @@
-#include "engine/support/ScratchFolder.h"
+#include "support/TestFiles.h"
 
 #include <unistd.h>
 
@@ -44,6 +44,18 @@ std::string ScratchFolder::Read(const std::filesystem::path& path)
         return "<missing>";
     }
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string ReadFileText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<LumoraEngine::u8> ReadFileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<LumoraEngine::u8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 } // namespace LumoraTest
