@@ -13,6 +13,8 @@
 #include "engine/render/IndexBuffer.h"
 #include "engine/render/Model.h"
 #include "engine/render/ModelFileWriter.h"
+#include "engine/render/Shader.h"
+#include "engine/render/ShaderDescriptor.h"
 #include "engine/render/VertexBuffer.h"
 #include "render/support/ModelFixture.h"
 #include "render/support/TempDataTree.h"
@@ -248,6 +250,30 @@ TEST_F(ModelFileTest, SavedFlagsAndIndexWidths)
         big.flags |= kDynamic;
         EXPECT_EQ(Save(*read, "big"), BuildModelFile(big));
     }
+}
+
+TEST_F(ModelFileTest, MaterialFileBesideTheModel)
+{
+    // Without a material file the model gets the default material.
+    std::unique_ptr<Model> plain = Load("plain", BuildModelFile(StaticContents()));
+    ASSERT_NE(plain->GetShaderDescriptor(), nullptr);
+    EXPECT_EQ(plain->GetShaderDescriptor()->GetStageCount(), 0u);
+
+    ShaderDescriptor material;
+    material.AddTexture("data\\wood", false, true);
+    material.SetAlphaBlend();
+    ASSERT_TRUE(material.Save(StringToWide(tree.PathOf("data\\crate.srf").string())));
+    std::unique_ptr<Model> crate = Load("crate", BuildModelFile(StaticContents()));
+    const Shader* shader = crate->GetShaderDescriptor();
+    ASSERT_EQ(shader->GetStageCount(), 1u);
+    EXPECT_EQ(shader->GetStage(0)->fileName, "data\\wood");
+    EXPECT_TRUE(shader->blending);
+
+    // Saving with the material writes it beside the model.
+    ASSERT_TRUE(crate->Save(StringToWide(tree.PathOf("data\\copy\\crate.mlf").string()), true));
+    const ShaderDescriptor copy("data\\copy\\crate.srf");
+    ASSERT_EQ(copy.GetStageCount(), 1u);
+    EXPECT_EQ(copy.GetStage(0)->fileName, "data\\wood");
 }
 
 TEST_F(ModelFileTest, BrokenFilesAreRefused)
