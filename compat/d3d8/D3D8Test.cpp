@@ -373,6 +373,14 @@ unsigned PresentCount(IDirect3DDevice8* device)
     return d != nullptr ? d->m_presentCount : 0;
 }
 
+bool ShowPresentedFrameOn(IDirect3DDevice8* device, SDL_Surface* surface)
+{
+    D3D8Soft::Device8* d = AsDevice(device);
+    if (d == nullptr || d->m_presented.empty())
+        return false;
+    return D3D8Soft::CopyFrameToSurface(d->m_presented.data(), d->m_presentedWidth, d->m_presentedHeight, surface);
+}
+
 std::vector<std::uint16_t> ReadDepthBuffer(IDirect3DDevice8* device)
 {
     auto* d = AsDevice(device);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+struct SDL_Surface;
+
 namespace D3D8Test {
 
 // What Direct3DCreate8 and the interfaces it makes report. Applies to interfaces created afterwards.
@@ -105,6 +107,9 @@ Image ReadBackBuffer(IDirect3DDevice8* device);
 // The frame of the last successful Present (empty before the first one).
 Image ReadPresentedFrame(IDirect3DDevice8* device);
 unsigned PresentCount(IDirect3DDevice8* device);
+// Shows the last presented frame on a surface the way Present shows it in the device window (scaled
+// when the sizes differ); false when there is no frame or nothing was copied.
+bool ShowPresentedFrameOn(IDirect3DDevice8* device, SDL_Surface* surface);
 // Depth values (0 to 65535) row by row from the top; empty without a depth buffer.
 std::vector<std::uint16_t> ReadDepthBuffer(IDirect3DDevice8* device);
 

@@ -102,8 +102,28 @@ void Device8::ApplyParameters(const D3DPRESENT_PARAMETERS& parameters)
     SetDefaultStates();
 }
 
-// Copies the back buffer into the device window, scaled when the client size differs. Headless video
-// drivers show nothing; the presented frame stays readable either way.
+// Copies an X8R8G8B8 frame onto an SDL surface of any format, scaled (nearest) when the sizes differ.
+bool CopyFrameToSurface(const std::uint32_t* frame, UINT width, UINT height, SDL_Surface* target)
+{
+    if (frame == nullptr || target == nullptr || width == 0 || height == 0)
+        return false;
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(frame), static_cast<int>(width),
+                                                             static_cast<int>(height), 32, static_cast<int>(width * 4),
+                                                             SDL_PIXELFORMAT_RGB888);
+    if (source == nullptr)
+        return false;
+    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    int result = 0;
+    if (target->w == source->w && target->h == source->h)
+        result = SDL_BlitSurface(source, nullptr, target, nullptr);
+    else
+        result = SDL_BlitScaled(source, nullptr, target, nullptr);
+    SDL_FreeSurface(source);
+    return result == 0;
+}
+
+// Copies the presented frame into the device window, scaled when the client size differs. Headless
+// video drivers show nothing; the presented frame stays readable either way.
 void Device8::ShowInWindow()
 {
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -113,21 +133,8 @@ void Device8::ShowInWindow()
     SDL_Window* sdl = window != nullptr ? win32compat::GetSdlWindow(window) : nullptr;
     if (sdl == nullptr)
         return;
-    SDL_Surface* target = SDL_GetWindowSurface(sdl);
-    if (target == nullptr)
-        return;
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(m_presented.data(), static_cast<int>(m_width),
-                                                             static_cast<int>(m_height), 32,
-                                                             static_cast<int>(m_width * 4), SDL_PIXELFORMAT_RGB888);
-    if (source == nullptr)
-        return;
-    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-    if (target->w == source->w && target->h == source->h)
-        SDL_BlitSurface(source, nullptr, target, nullptr);
-    else
-        SDL_BlitScaled(source, nullptr, target, nullptr);
-    SDL_FreeSurface(source);
-    SDL_UpdateWindowSurface(sdl);
+    if (CopyFrameToSurface(m_presented.data(), m_presentedWidth, m_presentedHeight, SDL_GetWindowSurface(sdl)))
+        SDL_UpdateWindowSurface(sdl);
 }
 
 void Device8::SetDefaultStates()

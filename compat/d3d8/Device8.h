@@ -9,7 +9,13 @@
 #include <cstdint>
 #include <vector>
 
+struct SDL_Surface;
+
 namespace D3D8Soft {
+
+// The copy of Present into the window: an X8R8G8B8 frame onto an SDL surface, scaled (nearest) when
+// the sizes differ. False when nothing was copied.
+bool CopyFrameToSurface(const std::uint32_t* frame, UINT width, UINT height, SDL_Surface* target);
 
 class Device8 final : public IDirect3DDevice8 {
 public:

@@ -3,6 +3,7 @@
 
 #include "compat/support/D3D8Fixture.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -217,6 +218,48 @@ TEST_F(D3D8Device, FrameCallsAndPresentedFrame)
     d.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
     EXPECT_EQ(D3D8Test::ReadPresentedFrame(d.device).At(0, 0), 0xFF123456u);
     EXPECT_EQ(D3D8Test::ReadBackBuffer(d.device).At(0, 0), 0xFF000000u);
+}
+
+// What Present shows in the window: the frame copied onto the window's surface (here a surface of our
+// own, in the window surfaces' usual formats), as it is at the same size and scaled (nearest) at others.
+TEST_F(D3D8Device, PresentedFrameShownOnASurface)
+{
+    Device d(4, 2);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 4, 2, 32, SDL_PIXELFORMAT_RGB888);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_FALSE(D3D8Test::ShowPresentedFrameOn(d.device, surface)); // nothing presented yet
+    SDL_FreeSurface(surface);
+    for (UINT x = 0; x < 4; ++x) {
+        const D3DRECT rect{static_cast<LONG>(x), 0, static_cast<LONG>(x + 1), 1};
+        d.device->Clear(1, &rect, D3DCLEAR_TARGET, 0xFF000000u | (0x40u * (x + 1)) << 16 | 0x11u * x, 1.0f, 0);
+    }
+    ASSERT_EQ(d.device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    const D3D8Test::Image frame = D3D8Test::ReadPresentedFrame(d.device);
+    struct Case {
+        int width, height;
+        Uint32 format;
+    } cases[] = {{4, 2, SDL_PIXELFORMAT_RGB888}, {8, 4, SDL_PIXELFORMAT_RGB888}, {8, 4, SDL_PIXELFORMAT_ARGB8888},
+                 {2, 1, SDL_PIXELFORMAT_RGB888}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " " << SDL_GetPixelFormatName(c.format));
+        SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, c.width, c.height, 32, c.format);
+        ASSERT_NE(target, nullptr);
+        ASSERT_TRUE(D3D8Test::ShowPresentedFrameOn(d.device, target));
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                Uint32 pixel;
+                std::memcpy(&pixel, static_cast<const Uint8*>(target->pixels) + y * target->pitch + x * 4, 4);
+                Uint8 r, g, b;
+                SDL_GetRGB(pixel, target->format, &r, &g, &b);
+                // Nearest: the source pixel under the target pixel's centre.
+                const std::uint32_t expected = frame.At(static_cast<UINT>((2 * x + 1) * 4 / (2 * c.width)),
+                                                        static_cast<UINT>((2 * y + 1) * 2 / (2 * c.height)));
+                EXPECT_EQ(0xFF000000u | static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 | b,
+                          expected)
+                    << x << ", " << y;
+            }
+        SDL_FreeSurface(target);
+    }
 }
 
 TEST_F(D3D8Device, DrawCallsAreChecked)
