@@ -115,7 +115,7 @@ void WriteDemoData(const std::filesystem::path& baseFolder)
 
     // Loose: the model, a lit box from (-1, -1, -1) to (1, 1, 1) with its back faces culled.
     const u32 flags = ModelFlags::Visible | ModelFlags::DepthTest | ModelFlags::Lighting | ModelFlags::SecondList |
-                      ModelFlags::CullCounterClockwise;
+                      ModelFlags::CullClockwise;
     Write(data / "demo" / "crate.mdl", BuildModelFile(BoxModelContents(flags, Vector3(-1.0f), Vector3(1.0f))));
 }
 

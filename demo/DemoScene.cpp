@@ -30,14 +30,14 @@ DemoScene::DemoScene()
     }
     m_camera = CameraManager::Instance()->CreateCamera(0);
     if (m_camera != nullptr) {
-        m_camera->SetPosition(Vector3(0.0f, 0.0f, -5.0f));
+        m_camera->SetPosition(Vector3(0.0f, 0.0f, 5.0f));
     }
     LightManager* lights = LightManager::Instance();
     lights->SetAmbientColor(Color(0.35f, 0.35f, 0.35f, 1.0f));
     m_light = lights->CreateLight();
     if (m_light != nullptr) {
         m_light->SetType(LightDirectional);
-        m_light->SetDirection(Vector3(0.3f, -0.4f, 1.0f));
+        m_light->SetDirection(Vector3(0.4f, -0.5f, -1.0f));
         m_light->SetDiffuse(Color(0.8f, 0.8f, 0.8f, 1.0f));
         m_light->SetAmbient(Color(0.0f, 0.0f, 0.0f, 1.0f));
         m_light->SetEnabled(true);
