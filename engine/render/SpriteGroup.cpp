@@ -114,6 +114,9 @@ void SpriteGroup::Clear()
             m_freeSlots.push_back(static_cast<i32>(i));
         }
     }
+    // No quad of the cleared sprites is drawn again, even before the next rebuild.
+    m_drawnCount = 0;
+    WriteQuads(0);
 }
 
 i32 SpriteGroup::GetDrawnSlot(u32 drawPosition) const

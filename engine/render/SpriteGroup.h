@@ -64,7 +64,7 @@ public:
     // The slot for direct changes, or null for an index out of range.
     Sprite* GetSprite(i32 index);
     const Sprite* GetSprite(i32 index) const;
-    // Frees every slot in use.
+    // Frees every slot in use; the model draws no quad from then on.
     void Clear();
 
     // The per-frame rebuild from the camera; a hidden group keeps its last quads.

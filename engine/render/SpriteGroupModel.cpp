@@ -94,6 +94,9 @@ void SpriteGroup::Update()
 
 void SpriteGroup::WriteQuads(u32 count)
 {
+    if (m_model == nullptr) {
+        return;
+    }
     VertexBuffer* vertices = m_model->GetVertexBuffer();
     IndexBuffer* indices = m_model->GetIndexBuffer();
     if (vertices == nullptr || indices == nullptr) {

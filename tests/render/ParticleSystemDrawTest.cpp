@@ -174,9 +174,19 @@ TEST_F(ParticleDrawTest, ACloneOfARunningSystemDrawsNoGhosts)
     ParticleSystem* source = Still(3, Vector3(32.0f, 24.0f, 0.0f), 3.0f, Color(1.0f, 1.0f, 1.0f, 1.0f));
     ASSERT_EQ(Count(EngineFrame(100), kWhite), 36u);
 
+    // Cloned by the game's own work between the system phase and the render phase: the sprite
+    // groups have rebuilt already, the models are drawn next.
+    g_clock += 100;
+    TimerManager::Instance()->Update();
+    particles->Update();
+    groups->Update();
     ParticleSystem* clone = particles->CloneParticleSystem(source);
     EXPECT_NE(clone->GetModel(), source->GetModel());
     source->SetVisible(false);
+    models->Update();
+    models->Render();
+    models->Present();
+    EXPECT_EQ(Count(Frame(), kWhite), 0u);
     EXPECT_EQ(Count(EngineFrame(100), kWhite), 0u);
 
     clone->SetPosition(Vector3(10.0f, 10.0f, 0.0f));
