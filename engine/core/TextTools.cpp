@@ -303,6 +303,13 @@ void StripBack(S& text, Pred strip)
     text.erase(k);
 }
 
+// A predicate true for one given character.
+template <typename C>
+auto Matching(C c)
+{
+    return [c](C x) { return x == c; };
+}
+
 } // namespace
 
 void Trim(std::string& text)
@@ -337,45 +344,29 @@ std::wstring TrimRightCopyW(const std::wstring& text) { return EditedCopy(text, 
 
 void TrimChar(std::string& text, char c)
 {
-    const auto is = [c](char x) { return x == c; };
-    StripFront(text, is);
-    StripBack(text, is);
+    StripFront(text, Matching(c));
+    StripBack(text, Matching(c));
 }
 
 void TrimCharW(std::wstring& text, wchar_t c)
 {
-    const auto is = [c](wchar_t x) { return x == c; };
-    StripFront(text, is);
-    StripBack(text, is);
+    StripFront(text, Matching(c));
+    StripBack(text, Matching(c));
 }
 
 std::string TrimCharCopy(const std::string& text, char c) { return EditedCopy(text, TrimChar, c); }
 
 std::wstring TrimCharCopyW(const std::wstring& text, wchar_t c) { return EditedCopy(text, TrimCharW, c); }
 
-void TrimLeftChar(std::string& text, char c)
-{
-    StripFront(text, [c](char x) { return x == c; });
-}
-
-void TrimLeftCharW(std::wstring& text, wchar_t c)
-{
-    StripFront(text, [c](wchar_t x) { return x == c; });
-}
+void TrimLeftChar(std::string& text, char c) { StripFront(text, Matching(c)); }
+void TrimLeftCharW(std::wstring& text, wchar_t c) { StripFront(text, Matching(c)); }
 
 std::string TrimLeftCharCopy(const std::string& text, char c) { return EditedCopy(text, TrimLeftChar, c); }
 
 std::wstring TrimLeftCharCopyW(const std::wstring& text, wchar_t c) { return EditedCopy(text, TrimLeftCharW, c); }
 
-void TrimRightChar(std::string& text, char c)
-{
-    StripBack(text, [c](char x) { return x == c; });
-}
-
-void TrimRightCharW(std::wstring& text, wchar_t c)
-{
-    StripBack(text, [c](wchar_t x) { return x == c; });
-}
+void TrimRightChar(std::string& text, char c) { StripBack(text, Matching(c)); }
+void TrimRightCharW(std::wstring& text, wchar_t c) { StripBack(text, Matching(c)); }
 
 std::string TrimRightCharCopy(const std::string& text, char c) { return EditedCopy(text, TrimRightChar, c); }
 
@@ -550,9 +541,8 @@ void SplitT(const S& text, C delimiter, std::vector<S>& out)
         return;
     }
     S rest(text);
-    const auto is = [delimiter](C x) { return x == delimiter; };
-    StripFront(rest, is);
-    StripBack(rest, is);
+    StripFront(rest, Matching(delimiter));
+    StripBack(rest, Matching(delimiter));
     size_t start = 0;
     size_t pos = 0;
     while ((pos = rest.find(delimiter, start)) != S::npos) {
