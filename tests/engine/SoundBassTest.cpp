@@ -13,9 +13,12 @@
 #include "engine/files/FileManager.h"
 #include "engine/files/PackWriter.h"
 #include "engine/platform/SoundSystem_BASS.h"
+
+#include "support/TestFiles.h"
 #include "support/WavWriter.h"
 
 using namespace LumoraEngine;
+using LumoraTest::WriteFileBytes;
 using namespace test_support;
 namespace fs = std::filesystem;
 
@@ -62,7 +65,7 @@ protected:
         }
         std::vector<u8> bytes = BuildWav(1, 1, 44100, 16, Pcm16(v));
         fs::path p = dir / name;
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        WriteFileBytes(p, bytes);
         return p.string();
     }
     std::vector<float> Mix(u32 frames)
@@ -288,8 +291,7 @@ TEST_F(SoundBassTest, DataTreeNamesOpenFromDiskAndFromPacks)
     WritePackFile((dir / "data" / "sounds.pak").wstring(),
                   BuildPackArchive({{"packed.wav", BuildWav(1, 1, 44100, 16, Pcm16(packed))}}));
     std::vector<u8> disk = BuildWav(1, 1, 44100, 16, Pcm16(onDisk));
-    std::ofstream(dir / "data" / "disk.wav", std::ios::binary)
-        .write(reinterpret_cast<const char*>(disk.data()), std::streamsize(disk.size()));
+    WriteFileBytes(dir / "data" / "disk.wav", disk);
     FileManager::Instance(new FileManager(dir.wstring(), L"", true));
 
     struct Case {

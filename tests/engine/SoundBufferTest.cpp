@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,9 +9,12 @@
 #include "engine/core/MessageManager.h"
 #include "engine/platform/Sound.h"
 #include "engine/platform/SoundBuffer.h"
+
+#include "support/TestFiles.h"
 #include "support/WavWriter.h"
 
 using namespace LumoraEngine;
+using LumoraTest::WriteFileBytes;
 using namespace test_support;
 namespace fs = std::filesystem;
 
@@ -68,7 +70,7 @@ protected:
     std::string Write(const std::string& name, const std::vector<u8>& bytes)
     {
         fs::path p = dir / name;
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        WriteFileBytes(p, bytes);
         return p.string();
     }
     std::unique_ptr<RecordingBuffer> Load(const std::string& path)

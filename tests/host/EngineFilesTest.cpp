@@ -17,6 +17,7 @@
 
 using namespace LumoraEngine;
 using LumoraTest::ReadFileText;
+using LumoraTest::WriteFileBytes;
 
 namespace {
 
@@ -28,8 +29,7 @@ TEST(EngineFiles, FileManagerMountsTheBaseFolderAndSettingsSurviveTheRun)
     std::filesystem::create_directories(root / "user");
     {
         const std::vector<u8> archive = BuildPackArchive({{"x.xml", {'p', 'k'}}});
-        std::ofstream out(root / "base" / "data" / "pack0.pak", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
+        WriteFileBytes(root / "base" / "data" / "pack0.pak", archive);
         std::ofstream ini(root / "user" / "Files Host.ini", std::ios::binary);
         ini << "v_fullscreen 0\r\ng_later 4\r\n";
     }

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "compat/d3d8/D3D8Test.h"
 #include "engine/engine/Engine.h"
@@ -16,7 +15,11 @@
 #include "engine/render/ModelManager.h"
 #include "engine/render/d3d8/RenderSystem_D3D8.h"
 
+#include "host/support/EngineFrames.h"
+#include "support/TestFiles.h"
+
 using namespace LumoraEngine;
+using LumoraTest::WriteFileBytes;
 
 namespace {
 
@@ -30,8 +33,7 @@ TEST(EngineModels, ModelFromAPackIsDrawnByTheRenderPhase)
         const ModelFileContents quad =
             QuadModelContents(ModelFlags::Visible | ModelFlags::FirstList, Vector2(100, 100), Vector2(300, 200), 0.0f);
         const std::vector<u8> archive = BuildPackArchive({{"models\\quad.mlf", BuildModelFile(quad)}});
-        std::ofstream out(root / "base" / "data" / "pack0.pak", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
+        WriteFileBytes(root / "base" / "data" / "pack0.pak", archive);
     }
     EngineSettings s;
     s.gameName = L"Model Host";
@@ -59,20 +61,8 @@ TEST(EngineModels, ModelFromAPackIsDrawnByTheRenderPhase)
         model->SetColor(Color(1.0f, 0.0f, 0.0f, 1.0f));
 
         IDirect3DDevice8* device = rs->GetDevice();
-        const auto frame = [&] {
-            engine.Update();
-            engine.UpdateSystems();
-            engine.Render();
-            engine.EndFrame();
-            return D3D8Test::ReadPresentedFrame(device);
-        };
-        const auto red = [](const D3D8Test::Image& image) {
-            unsigned n = 0;
-            for (std::uint32_t pixel : image.pixels) {
-                n += pixel == 0xFFFF0000u ? 1 : 0;
-            }
-            return n;
-        };
+        const auto frame = [&] { return LumoraTest::RunFrame(engine, device); };
+        const auto red = [](const D3D8Test::Image& image) { return LumoraTest::CountPixels(image, 0xFFFF0000u); };
         const unsigned presents = D3D8Test::PresentCount(device);
         EXPECT_EQ(red(frame()), 0u); // the first ready frame draws nothing
         const D3D8Test::Image image = frame();

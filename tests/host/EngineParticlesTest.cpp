@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "compat/d3d8/D3D8Test.h"
 #include "engine/engine/Engine.h"
@@ -16,7 +15,11 @@
 #include "engine/render/ParticleSystemManager.h"
 #include "engine/render/d3d8/RenderSystem_D3D8.h"
 
+#include "host/support/EngineFrames.h"
+#include "support/TestFiles.h"
+
 using namespace LumoraEngine;
+using LumoraTest::WriteFileBytes;
 
 namespace {
 
@@ -45,8 +48,7 @@ TEST(EngineParticles, AParticleBornInAFrameIsDrawnInThatFrame)
     {
         // Only the archive holds the effect.
         const std::vector<u8> archive = BuildPackArchive({{"fx\\spark.psf", EncodeParticleFile(StillSpark())}});
-        std::ofstream out(root / "base" / "data" / "pack0.pak", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
+        WriteFileBytes(root / "base" / "data" / "pack0.pak", archive);
     }
     EngineSettings s;
     s.gameName = L"Particle Host";
@@ -72,20 +74,8 @@ TEST(EngineParticles, AParticleBornInAFrameIsDrawnInThatFrame)
         spark->SetPosition(Vector3(320.0f, 240.0f, 0.0f));
 
         IDirect3DDevice8* device = rs->GetDevice();
-        const auto frame = [&] {
-            engine.Update();
-            engine.UpdateSystems();
-            engine.Render();
-            engine.EndFrame();
-            return D3D8Test::ReadPresentedFrame(device);
-        };
-        const auto white = [](const D3D8Test::Image& image) {
-            unsigned n = 0;
-            for (std::uint32_t pixel : image.pixels) {
-                n += pixel == 0xFFFFFFFFu ? 1 : 0;
-            }
-            return n;
-        };
+        const auto frame = [&] { return LumoraTest::RunFrame(engine, device); };
+        const auto white = [](const D3D8Test::Image& image) { return LumoraTest::CountPixels(image, 0xFFFFFFFFu); };
         frame(); // the first ready frame draws nothing
 
         // The particle systems update before the sprite groups rebuild: the quad of the particle

@@ -2,15 +2,17 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/engine/Engine.h"
 #include "engine/platform/Sound.h"
+
+#include "support/TestFiles.h"
 #include "support/WavWriter.h"
 
 using namespace LumoraEngine;
+using LumoraTest::WriteFileBytes;
 
 namespace {
 
@@ -25,7 +27,7 @@ int RunWithSound()
 {
     std::filesystem::path file = std::filesystem::temp_directory_path() / ("lm_engine_sound_" + std::to_string(::getpid()) + ".wav");
     std::vector<std::uint8_t> bytes = test_support::BuildWav(1, 1, 44100, 16, std::vector<std::uint8_t>(88200, 0));
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    WriteFileBytes(file, bytes);
     int result = 0;
     {
         Engine engine{EngineSettings()};

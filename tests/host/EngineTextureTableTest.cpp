@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "engine/core/MessageManager.h"
 #include "engine/engine/Engine.h"
@@ -11,7 +10,10 @@
 #include "engine/render/TextureFileWriters.h"
 #include "engine/render/TextureInfoBox.h"
 
+#include "support/TestFiles.h"
+
 using namespace LumoraEngine;
+using LumoraTest::WriteFileBytes;
 
 // The engine reads the texture table of its base folder at start-up; the names of the table are
 // then resolved without touching the disk.
@@ -25,8 +27,7 @@ TEST(EngineTextureTable, ReadFromTheBaseFolderAtStartUp)
             {"data\\gui\\button", ".png", "", 128, 64, 32, 3, 0},
             {"data\\gui\\panel", ".jpg", "_alpha.tga", 256, 256, 24, 1, 0},
         });
-        std::ofstream out(base / "data" / "textures.tsf", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(table.data()), static_cast<std::streamsize>(table.size()));
+        WriteFileBytes(base / "data" / "textures.tsf", table);
     }
     EngineSettings settings;
     settings.baseFolder = base.wstring();

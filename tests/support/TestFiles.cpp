@@ -32,8 +32,7 @@ std::filesystem::path ScratchFolder::WriteBytes(const std::string& relative,
 {
     const std::filesystem::path path = m_path / relative;
     std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    WriteFileBytes(path, bytes);
     return path;
 }
 
@@ -44,6 +43,12 @@ std::string ScratchFolder::Read(const std::filesystem::path& path)
         return "<missing>";
     }
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const std::filesystem::path& path, const std::vector<LumoraEngine::u8>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string ReadFileText(const std::filesystem::path& path)

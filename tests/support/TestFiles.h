@@ -28,6 +28,8 @@ private:
     std::filesystem::path m_path;
 };
 
+// Writes (replaces) a file; its folder must exist.
+void WriteFileBytes(const std::filesystem::path& path, const std::vector<LumoraEngine::u8>& bytes);
 // The whole file; empty when it cannot be read.
 std::string ReadFileText(const std::filesystem::path& path);
 std::vector<LumoraEngine::u8> ReadFileBytes(const std::filesystem::path& path);
