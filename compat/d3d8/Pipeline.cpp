@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <emmintrin.h>
 #include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace D3D8Soft {
 
@@ -608,6 +611,8 @@ bool AffineEligible(const DrawState& s)
     return colour && alpha;
 }
 
+#if defined(__SSE2__)
+
 // ---- SSE2 span routines ----------------------------------------------------------------------------
 //
 // Four pixels at a time for the common case: one textured stage (colour and alpha MODULATE of texture
@@ -946,6 +951,15 @@ SpanRoutine PickSimd(const DrawState& s, const TriSetup& t, BlendMode blend)
     return bilinear ? PickSimdBlend<true, false, false>(blend) : PickSimdBlend<false, false, false>(blend);
 }
 
+#else
+
+SpanRoutine PickSimd(const DrawState&, const TriSetup&, BlendMode)
+{
+    return nullptr;
+}
+
+#endif // __SSE2__
+
 bool g_fastPaths = true;
 
 // The span routine for one triangle.
@@ -1167,6 +1181,28 @@ void Pipeline::PrepareVertices(const DrawState& s, const DrawCall& call)
     m_attributeCount = 8 + 2 * s.stageCount;
     m_world = ToMat4(s.world);
     m_wvp = Mul(Mul(m_world, ToMat4(s.view)), ToMat4(s.projection));
+    // Normals go through the inverse transpose, so that a scaled or sheared world keeps them
+    // perpendicular to the surface (row vectors: n' = n * inverse(W)^T). A singular world uses W.
+    const double (*w)[4] = m_world.m;
+    const double c00 = w[1][1] * w[2][2] - w[1][2] * w[2][1];
+    const double c01 = w[1][2] * w[2][0] - w[1][0] * w[2][2];
+    const double c02 = w[1][0] * w[2][1] - w[1][1] * w[2][0];
+    const double det = w[0][0] * c00 + w[0][1] * c01 + w[0][2] * c02;
+    if (std::fabs(det) > 1e-300 && std::isfinite(det)) {
+        // inverse(W)^T = cofactor matrix / det.
+        const double cof[3][3] = {{c00, c01, c02},
+                                  {w[0][2] * w[2][1] - w[0][1] * w[2][2], w[0][0] * w[2][2] - w[0][2] * w[2][0],
+                                   w[0][1] * w[2][0] - w[0][0] * w[2][1]},
+                                  {w[0][1] * w[1][2] - w[0][2] * w[1][1], w[0][2] * w[1][0] - w[0][0] * w[1][2],
+                                   w[0][0] * w[1][1] - w[0][1] * w[1][0]}};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                m_normal[i][j] = cof[i][j] / det;
+    } else {
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                m_normal[i][j] = w[i][j];
+    }
 }
 
 // Transforms and lights vertex i of the range (only vertices that indices reach are read).
@@ -1196,9 +1232,10 @@ void Pipeline::TransformVertex(const DrawState& s, const DrawCall& call, UINT i,
             const Vec3 wp{pos[0] * world.m[0][0] + pos[1] * world.m[1][0] + pos[2] * world.m[2][0] + world.m[3][0],
                           pos[0] * world.m[0][1] + pos[1] * world.m[1][1] + pos[2] * world.m[2][1] + world.m[3][1],
                           pos[0] * world.m[0][2] + pos[1] * world.m[1][2] + pos[2] * world.m[2][2] + world.m[3][2]};
-            const Vec3 wn{normal[0] * world.m[0][0] + normal[1] * world.m[1][0] + normal[2] * world.m[2][0],
-                          normal[0] * world.m[0][1] + normal[1] * world.m[1][1] + normal[2] * world.m[2][1],
-                          normal[0] * world.m[0][2] + normal[1] * world.m[1][2] + normal[2] * world.m[2][2]};
+            const double (*nm)[3] = m_normal;
+            const Vec3 wn{normal[0] * nm[0][0] + normal[1] * nm[1][0] + normal[2] * nm[2][0],
+                          normal[0] * nm[0][1] + normal[1] * nm[1][1] + normal[2] * nm[2][1],
+                          normal[0] * nm[0][2] + normal[1] * nm[1][2] + normal[2] * nm[2][2]};
             const Rgba c = LightVertex(s, wp, wn, hasDiffuse, vertexColor);
             out.v[4] = static_cast<float>(std::clamp(c.r, 0.0, 1.0) * 255.0);
             out.v[5] = static_cast<float>(std::clamp(c.g, 0.0, 1.0) * 255.0);

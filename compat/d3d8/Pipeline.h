@@ -113,6 +113,7 @@ private:
     std::vector<std::int32_t> m_slots;  // per vertex of the range: its place in m_vertices, or -1
     std::vector<ClipVertex> m_vertices; // the transformed vertices
     Mat4 m_world{};
+    double m_normal[3][3]{}; // transforms normals: the inverse transpose of the world's 3 x 3 part
     Mat4 m_wvp{};
     int m_attributeCount = 8;
 };

@@ -610,6 +610,37 @@ TEST(D3D8Raster, PointAndSpotLightsTable)
     }
 }
 
+// Normals go through the inverse transpose of the world matrix: stretching depth by 2 halves a
+// normal along it (the light then counts half), unless normals are normalised.
+TEST(D3D8Raster, NormalsFollowTheInverseTransposeOfTheWorld)
+{
+    for (const BOOL normalize : {FALSE, TRUE}) {
+        SCOPED_TRACE(normalize);
+        Device d(4, 4);
+        d.ScreenSpace();
+        D3DMATRIX world = D3D8Fixture::Identity();
+        world._33 = 2;
+        d.device->SetTransform(D3DTS_WORLD, &world);
+        d.device->SetRenderState(D3DRS_LIGHTING, TRUE);
+        d.device->SetRenderState(D3DRS_NORMALIZENORMALS, normalize);
+        D3DMATERIAL8 material{};
+        material.Diffuse = D3DCOLORVALUE{1, 1, 1, 1};
+        d.device->SetMaterial(&material);
+        D3DLIGHT8 light{};
+        light.Type = D3DLIGHT_DIRECTIONAL;
+        light.Diffuse = D3DCOLORVALUE{0.8f, 0.8f, 0.8f, 1};
+        light.Direction = D3DVECTOR{0, 0, 1};
+        ASSERT_EQ(d.device->SetLight(0, &light), D3D_OK);
+        ASSERT_EQ(d.device->LightEnable(0, TRUE), D3D_OK);
+        const D3DCOLOR white = 0xFFFFFFFFu;
+        d.Clear(0);
+        ASSERT_EQ(d.Draw({V(0, 0, white, 0.25f), V(4, 0, white, 0.25f), V(0, 4, white, 0.25f), V(4, 4, white, 0.25f)},
+                         {0, 1, 2, 3}, D3DPT_TRIANGLESTRIP),
+                  D3D_OK);
+        EXPECT_EQ(d.Read().At(1, 1), normalize ? D3DCOLOR_XRGB(204, 204, 204) : D3DCOLOR_XRGB(102, 102, 102));
+    }
+}
+
 // Vertex data comes from files: non-finite and huge coordinates, degenerate and enormous triangles
 // and extreme texture coordinates draw what they can and never read or write outside the buffers.
 TEST(D3D8Raster, HostileVerticesAreSafe)
