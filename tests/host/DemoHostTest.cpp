@@ -14,7 +14,16 @@
 #include "engine/core/TextTools.h"
 #include "engine/engine/Engine.h"
 #include "engine/files/FileManager.h"
+#include "engine/platform/Controls.h"
+#include "engine/platform/Sound.h"
+#include "engine/platform/Window.h"
+#include "engine/render/CameraManager.h"
 #include "engine/render/Image.h"
+#include "engine/render/LightManager.h"
+#include "engine/render/ParticleSystemManager.h"
+#include "engine/render/ShaderManager.h"
+#include "engine/render/SpriteGroupManager.h"
+#include "engine/render/TextureInfoBox.h"
 #include "engine/render/Model.h"
 #include "engine/render/ModelManager.h"
 #include "engine/render/Shader.h"
@@ -120,6 +129,19 @@ protected:
 TEST_F(DemoHost, DrawsTheCrateWithItsPackedMaterialAndTexture)
 {
     Engine engine(settings);
+    // Every manager is in its holder, the texture table (in the pack) and sound included.
+    EXPECT_NE(TextureInfoBox::Instance(), nullptr);
+    EXPECT_NE(Window::Instance(), nullptr);
+    EXPECT_NE(RenderSystem::Instance(), nullptr);
+    EXPECT_NE(CameraManager::Instance(), nullptr);
+    EXPECT_NE(LightManager::Instance(), nullptr);
+    EXPECT_NE(ShaderManager::Instance(), nullptr);
+    EXPECT_NE(ModelManager::Instance(), nullptr);
+    EXPECT_NE(SpriteGroupManager::Instance(), nullptr);
+    EXPECT_NE(ParticleSystemManager::Instance(), nullptr);
+    EXPECT_NE(Controls::Instance(), nullptr);
+    EXPECT_NE(SoundSystem::Instance(), nullptr);
+    EXPECT_NE(SoundManager::Instance(), nullptr);
     // Only the model lies on disk; its material and texture come from "data\pack0.pak".
     FileManager* files = FileManager::Instance();
     EXPECT_TRUE(fs::exists(root / "base" / "data" / "demo" / "crate.mdl"));
