@@ -18,6 +18,7 @@
 #include "support/WavWriter.h"
 
 using namespace LumoraEngine;
+using LumoraTest::ScratchFolder;
 using LumoraTest::WriteFileBytes;
 using namespace test_support;
 namespace fs = std::filesystem;
@@ -41,8 +42,6 @@ class SoundBassTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() / ("lm_sound_bass_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
         MessageManager::Instance()->ClearMessages();
         BASS_CompatSetOffline(1);
         SoundSystem::Instance(new SoundSystem_BASS());
@@ -53,7 +52,6 @@ protected:
         manager.reset();
         SoundSystem::Instance(new NullSystem()); // frees the back end
         BASS_CompatSetOffline(0);
-        fs::remove_all(dir);
     }
 
     // A mono 16-bit file at the output rate whose frame i holds value(i).
@@ -86,7 +84,8 @@ protected:
         SoundBuffer* CloneBuffer(const SoundBuffer*, u8*) override { return nullptr; }
     };
 
-    fs::path dir;
+    const ScratchFolder tempFolder{"sound_bass"};
+    const fs::path dir = tempFolder.Path();
     std::unique_ptr<SoundManager> manager;
 };
 

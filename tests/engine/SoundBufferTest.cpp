@@ -14,6 +14,7 @@
 #include "support/WavWriter.h"
 
 using namespace LumoraEngine;
+using LumoraTest::ScratchFolder;
 using LumoraTest::WriteFileBytes;
 using namespace test_support;
 namespace fs = std::filesystem;
@@ -60,12 +61,9 @@ class SoundBufferTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() / ("lm_sound_buffer_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
         scratch.assign(SoundBufferManager::ScratchSize, 0xEE);
         MessageManager::Instance()->ClearMessages();
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     std::string Write(const std::string& name, const std::vector<u8>& bytes)
     {
@@ -92,7 +90,8 @@ protected:
         return out;
     }
 
-    fs::path dir;
+    const ScratchFolder tempFolder{"sound_buffer"};
+    const fs::path dir = tempFolder.Path();
     std::vector<u8> scratch;
 };
 

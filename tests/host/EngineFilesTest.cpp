@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -17,14 +15,15 @@
 
 using namespace LumoraEngine;
 using LumoraTest::ReadFileText;
+using LumoraTest::ScratchFolder;
 using LumoraTest::WriteFileBytes;
 
 namespace {
 
 TEST(EngineFiles, FileManagerMountsTheBaseFolderAndSettingsSurviveTheRun)
 {
-    const auto root = std::filesystem::temp_directory_path() / ("lm_engine_files_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(root);
+    const ScratchFolder scratch("engine_files");
+    const std::filesystem::path& root = scratch.Path();
     std::filesystem::create_directories(root / "base" / "data");
     std::filesystem::create_directories(root / "user");
     {
@@ -59,7 +58,6 @@ TEST(EngineFiles, FileManagerMountsTheBaseFolderAndSettingsSurviveTheRun)
 
     // Later tests get a manager whose folders stay valid.
     FileManager::Instance(new FileManager(std::filesystem::temp_directory_path().wstring(), L"", false));
-    std::filesystem::remove_all(root);
 }
 
 } // namespace

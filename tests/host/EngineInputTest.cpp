@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -11,22 +10,19 @@
 #include "engine/platform/Controls.h"
 #include "engine/platform/Window.h"
 
+#include "support/TestFiles.h"
+
 using namespace LumoraEngine;
+using LumoraTest::ScratchFolder;
 
 namespace {
 
-std::filesystem::path Folder()
-{
-    auto path = std::filesystem::temp_directory_path() / ("lm_engine_input_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(path);
-    return path;
-}
-
 TEST(EngineInput, InputIsInstalledReadEachFrameAndPrintScreenAsksForAScreenshot)
 {
+    const ScratchFolder folder("engine_input");
     EngineSettings s;
     s.gameName = L"Input Host";
-    s.settingsFolder = Folder().wstring();
+    s.settingsFolder = folder.Wide();
     s.displayMode = "800x600x32";
     {
         Engine engine(s);
@@ -57,16 +53,16 @@ TEST(EngineInput, InputIsInstalledReadEachFrameAndPrintScreenAsksForAScreenshot)
         engine.Update();
         engine.EndFrame();
     }
-    std::filesystem::remove_all(Folder());
 }
 
 // Losing the focus drops the key states at once (the window's message pump, before any input read);
 // once the window is closing it no longer does.
 TEST(EngineInput, FocusLossClearsTheKeysUnlessTheWindowIsClosing)
 {
+    const ScratchFolder folder("engine_input");
     EngineSettings s;
     s.gameName = L"Focus Host";
-    s.settingsFolder = Folder().wstring();
+    s.settingsFolder = folder.Wide();
     s.displayMode = "800x600x32";
     {
         Engine engine(s);
@@ -92,7 +88,6 @@ TEST(EngineInput, FocusLossClearsTheKeysUnlessTheWindowIsClosing)
             engine.EndFrame();
         }
     }
-    std::filesystem::remove_all(Folder());
 }
 
 } // namespace

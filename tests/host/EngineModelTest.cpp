@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "compat/d3d8/D3D8Test.h"
@@ -19,14 +17,15 @@
 #include "support/TestFiles.h"
 
 using namespace LumoraEngine;
+using LumoraTest::ScratchFolder;
 using LumoraTest::WriteFileBytes;
 
 namespace {
 
 TEST(EngineModels, ModelFromAPackIsDrawnByTheRenderPhase)
 {
-    const auto root = std::filesystem::temp_directory_path() / ("lm_engine_models_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(root);
+    const ScratchFolder scratch("engine_models");
+    const std::filesystem::path& root = scratch.Path();
     std::filesystem::create_directories(root / "base" / "data");
     {
         // Only the archive holds the model: the file manager has to find it there.
@@ -77,7 +76,6 @@ TEST(EngineModels, ModelFromAPackIsDrawnByTheRenderPhase)
         EXPECT_EQ(image.At(99, 280), 0xFF0000FFu);
         EXPECT_EQ(image.At(100, 380), 0xFF0000FFu);
     }
-    std::filesystem::remove_all(root);
 }
 
 } // namespace

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "compat/d3d8/D3D8Test.h"
@@ -19,6 +17,7 @@
 #include "support/TestFiles.h"
 
 using namespace LumoraEngine;
+using LumoraTest::ScratchFolder;
 using LumoraTest::WriteFileBytes;
 
 namespace {
@@ -42,8 +41,8 @@ ParticleFileData StillSpark()
 
 TEST(EngineParticles, AParticleBornInAFrameIsDrawnInThatFrame)
 {
-    const auto root = std::filesystem::temp_directory_path() / ("lm_engine_particles_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(root);
+    const ScratchFolder scratch("engine_particles");
+    const std::filesystem::path& root = scratch.Path();
     std::filesystem::create_directories(root / "base" / "data");
     {
         // Only the archive holds the effect.
@@ -95,7 +94,6 @@ TEST(EngineParticles, AParticleBornInAFrameIsDrawnInThatFrame)
         EXPECT_FALSE(spark->IsVisible());
         EXPECT_TRUE(particles->GetWatchList().empty());
     }
-    std::filesystem::remove_all(root);
 }
 
 } // namespace

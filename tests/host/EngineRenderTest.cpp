@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "engine/engine/Engine.h"
@@ -10,14 +8,17 @@
 #include "engine/render/LightManager.h"
 #include "engine/render/RenderSystem.h"
 
+#include "support/TestFiles.h"
+
 using namespace LumoraEngine;
+using LumoraTest::ScratchFolder;
 
 namespace {
 
 TEST(EngineRender, RenderSystemCamerasAndLightsAreInstalledAndUpdatedEachFrame)
 {
-    const auto folder = std::filesystem::temp_directory_path() / ("lm_engine_render_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const ScratchFolder scratch("engine_render");
+    const std::filesystem::path& folder = scratch.Path();
     EngineSettings s;
     s.gameName = L"Render Host";
     s.settingsFolder = folder.wstring();
@@ -44,7 +45,6 @@ TEST(EngineRender, RenderSystemCamerasAndLightsAreInstalledAndUpdatedEachFrame)
         EXPECT_FALSE(rs->GetAmbientColor().NotEqual(Color(0.5f, 0.5f, 0.5f, 1.0f)));
         EXPECT_NE(camera->GetProjection().m[11], 0.0f); // the perspective projection was computed
     }
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

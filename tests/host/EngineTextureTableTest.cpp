@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "engine/core/MessageManager.h"
@@ -13,14 +11,15 @@
 #include "support/TestFiles.h"
 
 using namespace LumoraEngine;
+using LumoraTest::ScratchFolder;
 using LumoraTest::WriteFileBytes;
 
 // The engine reads the texture table of its base folder at start-up; the names of the table are
 // then resolved without touching the disk.
 TEST(EngineTextureTable, ReadFromTheBaseFolderAtStartUp)
 {
-    const std::filesystem::path base =
-        std::filesystem::temp_directory_path() / ("lm_engine_tsf_" + std::to_string(::getpid()));
+    const ScratchFolder scratch("engine_tsf");
+    const std::filesystem::path& base = scratch.Path();
     std::filesystem::create_directories(base / "data");
     {
         const std::vector<u8> table = BuildTextureTable({
@@ -46,6 +45,5 @@ TEST(EngineTextureTable, ReadFromTheBaseFolderAtStartUp)
         EXPECT_EQ("data\\gui\\panel_alpha.tga", alpha);
         EXPECT_EQ(256, entry->GetWidth());
     }
-    std::filesystem::remove_all(base);
     MessageManager::Instance(new MessageManager(L"tests", false, false, L"", L""));
 }

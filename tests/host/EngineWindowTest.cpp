@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "engine/core/Config.h"
@@ -9,23 +7,20 @@
 #include "engine/engine/Engine.h"
 #include "engine/platform/Window.h"
 
+#include "support/TestFiles.h"
+
 using namespace LumoraEngine;
+using LumoraTest::ScratchFolder;
 
 namespace {
 
-std::filesystem::path Folder()
-{
-    auto path = std::filesystem::temp_directory_path() / ("lm_engine_window_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(path);
-    return path;
-}
-
 TEST(EngineWindow, WindowAndTimersAreInstalledAndDriveTheFrame)
 {
+    const ScratchFolder folder("engine_window");
     EngineSettings s;
     s.gameName = L"Window Host";
     s.version = 105;
-    s.settingsFolder = Folder().wstring();
+    s.settingsFolder = folder.Wide();
     s.displayMode = "1024x768x32";
     s.fullScreenDefault = true;
     s.centreWindow = true;
@@ -54,7 +49,6 @@ TEST(EngineWindow, WindowAndTimersAreInstalledAndDriveTheFrame)
         engine.EndFrame();
     }
     EXPECT_TRUE(Window::Instance()->IsClosing()); // set by the engine's destructor
-    std::filesystem::remove_all(Folder());
 }
 
 } // namespace

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +15,7 @@
 
 using namespace LumoraEngine;
 using LumoraTest::ReadFileBytes;
+using LumoraTest::ScratchFolder;
 namespace fs = std::filesystem;
 
 namespace {
@@ -33,8 +32,8 @@ std::vector<u8> Pixels(const Image& image)
 // from the base folder; relative wide paths are saved under the base folder.
 TEST(ImageDataTree, LoadFromArchivesAndSaveUnderTheBaseFolder)
 {
-    const fs::path root = fs::temp_directory_path() / ("lm_image_tree_" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    const ScratchFolder scratch("image_tree");
+    const fs::path& root = scratch.Path();
     const fs::path base = root / "base";
     const fs::path loose = root / "loose";
     fs::create_directories(base / "data");
@@ -89,6 +88,5 @@ TEST(ImageDataTree, LoadFromArchivesAndSaveUnderTheBaseFolder)
         Image missing;
         EXPECT_FALSE(missing.Load("data\\img\\none.png"));
     }
-    fs::remove_all(root);
     MessageManager::Instance(new MessageManager(L"tests", false, false, L"", L""));
 }
