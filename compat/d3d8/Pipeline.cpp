@@ -616,7 +616,7 @@ bool AffineEligible(const DrawState& s)
 // ---- SSE2 span routines ----------------------------------------------------------------------------
 //
 // Four pixels at a time for the common case: one textured stage (colour and alpha MODULATE of texture
-// and diffuse), no depth test, no perspective, one mip level, blending off or the usual alpha blend.
+// and diffuse), any depth mode, no perspective, one mip level, blending off or the usual alpha blend.
 // Every step is the integer arithmetic of the scalar routines (Lerp8, Div255Small, Channel), done in
 // 16-bit lanes where no intermediate exceeds 65535, so the pixels are the general routine's.
 
@@ -759,7 +759,9 @@ void SpanSimd(const DrawState& s, const TriSetup& t, int y, int x0, int x1)
 {
     const int count = x1 - x0 + 1;
     const int chunks = count / 4;
-    const SpanRoutine scalar = PickBlend<ZMode::Off, true, !Gouraud>(B);
+    const SpanRoutine scalar = !s.zTest   ? PickBlend<ZMode::Off, true, !Gouraud>(B)
+                               : !s.zWrite ? PickBlend<ZMode::Test, true, !Gouraud>(B)
+                                           : PickBlend<ZMode::TestWrite, true, !Gouraud>(B);
     if (chunks == 0) {
         scalar(s, t, y, x0, x1);
         return;
@@ -799,8 +801,25 @@ void SpanSimd(const DrawState& s, const TriSetup& t, int y, int x0, int x1)
     const Axis ay(level.height, sm.addressV);
 
     std::uint32_t* color = s.target.color + static_cast<std::size_t>(y) * s.target.width + x0;
+    // Depth: tested and written per pixel; pixels that fail keep their colour.
+    std::uint16_t* depth = s.zTest ? s.target.depth + static_cast<std::size_t>(y) * s.target.width + x0 : nullptr;
+    std::int64_t z = s.zTest ? t.z.At(x0, y) : 0;
     auto loop = [&](auto fetch) {
         for (int i = 0; i < chunks; ++i) {
+            __m128i keep = _mm_setzero_si128();
+            if (depth != nullptr) {
+                int failed[4];
+                for (int k = 0; k < 4; ++k) {
+                    const std::uint16_t zq = DepthValue(z);
+                    std::uint16_t& stored = depth[4 * i + k];
+                    const bool pass = DepthPass(s.zFunc, zq, stored);
+                    if (pass && s.zWrite)
+                        stored = zq;
+                    failed[k] = pass ? 0 : -1;
+                    z += t.z.a;
+                }
+                keep = _mm_setr_epi32(failed[0], failed[1], failed[2], failed[3]);
+            }
             __m128i texel = _mm_or_si128(fetch(i), alphaOr);
             if constexpr (Gouraud) {
                 diffuse = PackChannels(planes[0], planes[1], planes[2], planes[3]);
@@ -810,9 +829,10 @@ void SpanSimd(const DrawState& s, const TriSetup& t, int y, int x0, int x1)
             const __m128i src = Combine4<Modulate>(texel, diffuse, alphaFromDiffuse);
             __m128i* out = reinterpret_cast<__m128i*>(color + 4 * i);
             __m128i dst = _mm_setzero_si128();
-            if constexpr (B != BlendMode::Off)
+            if (B != BlendMode::Off || depth != nullptr)
                 dst = _mm_loadu_si128(out);
-            _mm_storeu_si128(out, Output4<B>(src, dst));
+            const __m128i result = Output4<B>(src, dst);
+            _mm_storeu_si128(out, _mm_or_si128(_mm_andnot_si128(keep, result), _mm_and_si128(keep, dst)));
         }
     };
 
@@ -937,7 +957,7 @@ SpanRoutine PickSimdBlend(BlendMode b)
 // The SSE2 routine for a triangle, or null when its state is not one they serve.
 SpanRoutine PickSimd(const DrawState& s, const TriSetup& t, BlendMode blend)
 {
-    if (s.zTest || s.stageCount != 1 || !s.stages[0].hasTexture || blend == BlendMode::Other ||
+    if (s.stageCount != 1 || !s.stages[0].hasTexture || blend == BlendMode::Other ||
         t.sampler[0].mipWeight != 0 || t.sampler[0].level[0].texels == nullptr)
         return nullptr;
     const bool alphaFromTexture = s.stages[0].alphaOp != D3DTOP_DISABLE;
