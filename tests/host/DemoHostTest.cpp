@@ -4,9 +4,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include <SDL.h>
+
 #include "compat/d3d8/D3D8Test.h"
+#include "compat/win32/win32_ext.h"
 #include "demo/DemoData.h"
 #include "demo/DemoScene.h"
 #include "engine/core/Config.h"
@@ -245,22 +250,30 @@ TEST_F(DemoHost, KeepsDrawingThroughADeviceLossAndReset)
     EXPECT_EQ(D3D8Test::ReadPresentedFrame(Device()).pixels, before.pixels);
 }
 
-// The host's own frame loop ends the run in the frame that sets "exit"; the engine logs the end and
-// writes the settings file.
+// The host's frame loop ends the run in the frame that sets "exit", by its own quit (the frame limit)
+// or by the window's close box; the engine logs the end and writes the settings file.
 TEST_F(DemoHost, ExitEndsTheRunAndTheLogAndSettingsFileAreWritten)
 {
-    int frames = 0;
-    {
-        Engine engine(settings);
-        Demo::DemoScene scene;
-        while (!engine.IsQuitting()) {
-            ++frames;
-            Demo::RunFrame(engine, scene, frames == 4);
+    for (bool closeBox : {false, true}) {
+        int frames = 0;
+        {
+            Engine engine(settings);
+            Demo::DemoScene scene;
+            while (!engine.IsQuitting() && frames < 100) {
+                ++frames;
+                if (closeBox && frames == 4) {
+                    win32compat::InjectWindowEvent(Window::Instance()->GetHandle(), SDL_WINDOWEVENT_CLOSE);
+                }
+                Demo::RunFrame(engine, scene, !closeBox && frames == 4);
+            }
         }
+        EXPECT_EQ(frames, 4) << closeBox;
+        EXPECT_TRUE(fs::exists(root / "user" / "Demo Host.ini")) << closeBox;
+        std::ifstream log(root / "user" / "Demo Host.html", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("<BR>Exiting...<BR>"), std::string::npos) << closeBox;
+        fs::remove(root / "user" / "Demo Host.ini");
     }
-    EXPECT_EQ(frames, 4);
-    EXPECT_TRUE(fs::exists(root / "user" / "Demo Host.ini"));
-    EXPECT_TRUE(fs::exists(root / "user" / "Demo Host.html"));
 }
 
 } // namespace
