@@ -637,10 +637,10 @@ struct Axis {
     }
 };
 
+// Div255Small in 16-bit lanes: ((x + 128) x 257) >> 16 equals (x + 127) / 255 for 0 <= x <= 255 x 255.
 inline __m128i Div255x16(__m128i x)
 {
-    const __m128i n = _mm_add_epi16(x, _mm_set1_epi16(127));
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(n, _mm_set1_epi16(1)), _mm_srli_epi16(n, 8)), 8);
+    return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
 
 // (a (256 - w) + b w + 128) >> 8 in 16-bit lanes.
@@ -703,6 +703,26 @@ inline __m128i BilinearRow(const std::uint32_t* top, const std::uint32_t* bottom
     return _mm_packus_epi16(pair(0, fuLo), pair(2, fuHi));
 }
 
+// The horizontal half of bilinear filtering for four pixels: each pixel's pair of neighbouring
+// texels, already mixed down the columns, read with one 8-byte load.
+inline __m128i AcrossMixed(const std::uint32_t* mixed, const std::int64_t* iu, __m128i fu)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k256 = _mm_set1_epi16(256);
+    __m128i fuLo, fuHi;
+    SpreadWeights(fu, fuLo, fuHi);
+    auto pair = [&](int k, __m128i weights) {
+        const __m128i m = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mixed + iu[k])),
+                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mixed + iu[k + 1])));
+        const __m128i inverse = _mm_sub_epi16(k256, weights);
+        const __m128i a = _mm_mullo_epi16(_mm_unpacklo_epi8(m, zero), _mm_unpacklo_epi64(inverse, weights));
+        const __m128i c = _mm_mullo_epi16(_mm_unpackhi_epi8(m, zero), _mm_unpackhi_epi64(inverse, weights));
+        const __m128i sum = _mm_add_epi16(_mm_unpacklo_epi64(a, c), _mm_unpackhi_epi64(a, c));
+        return _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(128)), 8);
+    };
+    return _mm_packus_epi16(pair(0, fuLo), pair(2, fuHi));
+}
+
 // Channel() of four int32 plane values per channel, packed as four ARGB words.
 inline __m128i PackChannels(__m128i r, __m128i g, __m128i b, __m128i a)
 {
@@ -729,6 +749,8 @@ inline __m128i Combine4(__m128i texel, __m128i diffuse, __m128i alphaFromDiffuse
         const __m128i hi = Div255x16(_mm_mullo_epi16(_mm_unpackhi_epi8(texel, zero), _mm_unpackhi_epi8(diffuse, zero)));
         src = _mm_packus_epi16(lo, hi);
     }
+    if (_mm_movemask_epi8(alphaFromDiffuse) == 0)
+        return src;
     return _mm_or_si128(_mm_andnot_si128(alphaFromDiffuse, src), _mm_and_si128(alphaFromDiffuse, diffuse));
 }
 
@@ -770,8 +792,8 @@ void SpanSimd(const DrawState& s, const TriSetup& t, int y, int x0, int x1)
     const SampleLevel& level = sm.level[0];
     const Plane& pu = t.tex[0][0][0];
     const Plane& pv = t.tex[0][0][1];
-    std::int64_t tu = pu.At(x0, y);
-    std::int64_t tv = pv.At(x0, y);
+    const std::int64_t tu = pu.At(x0, y);
+    const std::int64_t tv = pv.At(x0, y);
 
     // Diffuse colour in int32 lanes; spans whose values leave a safe int32 range go scalar.
     __m128i planes[4];
@@ -832,7 +854,10 @@ void SpanSimd(const DrawState& s, const TriSetup& t, int y, int x0, int x1)
             if (B != BlendMode::Off || depth != nullptr)
                 dst = _mm_loadu_si128(out);
             const __m128i result = Output4<B>(src, dst);
-            _mm_storeu_si128(out, _mm_or_si128(_mm_andnot_si128(keep, result), _mm_and_si128(keep, dst)));
+            if (depth != nullptr)
+                _mm_storeu_si128(out, _mm_or_si128(_mm_andnot_si128(keep, result), _mm_and_si128(keep, dst)));
+            else
+                _mm_storeu_si128(out, result);
         }
     };
 
@@ -857,23 +882,25 @@ void SpanSimd(const DrawState& s, const TriSetup& t, int y, int x0, int x1)
             const std::uint32_t* run = texels + static_cast<std::size_t>(vFirst) * pitch + uFirst;
             loop([&](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + 4 * i)); });
         } else if (inside) {
-            loop([&](int) {
+            loop([&](int i) {
                 std::uint32_t q[4];
                 for (int k = 0; k < 4; ++k) {
-                    q[k] = texels[static_cast<std::size_t>(tv >> kFraction) * pitch + static_cast<std::size_t>(tu >> kFraction)];
-                    tu += pu.a;
-                    tv += pv.a;
+                    const std::int64_t n = 4 * i + k;
+                    const std::int64_t cu = tu + n * pu.a;
+                    const std::int64_t cv = tv + n * pv.a;
+                    q[k] = texels[static_cast<std::size_t>(cv >> kFraction) * pitch + static_cast<std::size_t>(cu >> kFraction)];
                 }
                 return _mm_setr_epi32(static_cast<int>(q[0]), static_cast<int>(q[1]), static_cast<int>(q[2]),
                                       static_cast<int>(q[3]));
             });
         } else {
-            loop([&](int) {
+            loop([&](int i) {
                 std::uint32_t q[4];
                 for (int k = 0; k < 4; ++k) {
-                    q[k] = texels[static_cast<std::size_t>(ay(tv >> kFraction)) * pitch + ax(tu >> kFraction)];
-                    tu += pu.a;
-                    tv += pv.a;
+                    const std::int64_t n = 4 * i + k;
+                    const std::int64_t cu = tu + n * pu.a;
+                    const std::int64_t cv = tv + n * pv.a;
+                    q[k] = texels[static_cast<std::size_t>(ay(cv >> kFraction)) * pitch + ax(cu >> kFraction)];
                 }
                 return _mm_setr_epi32(static_cast<int>(q[0]), static_cast<int>(q[1]), static_cast<int>(q[2]),
                                       static_cast<int>(q[3]));
@@ -881,12 +908,15 @@ void SpanSimd(const DrawState& s, const TriSetup& t, int y, int x0, int x1)
         }
     } else {
         auto bilinear = [&](auto address) {
-            return [&, address](int) {
+            return [&, address](int i) {
                 std::uint32_t q[4][4];
                 int wu[4], wv[4];
                 for (int k = 0; k < 4; ++k) {
-                    const std::int64_t u = tu - kHalf;
-                    const std::int64_t v = tv - kHalf;
+                    const std::int64_t n = 4 * i + k;
+                    const std::int64_t cu = tu + n * pu.a;
+                    const std::int64_t cv = tv + n * pv.a;
+                    const std::int64_t u = cu - kHalf;
+                    const std::int64_t v = cv - kHalf;
                     const std::int64_t iu = u >> kFraction;
                     const std::int64_t iv = v >> kFraction;
                     wu[k] = static_cast<int>((u >> 8) & 255);
@@ -898,8 +928,6 @@ void SpanSimd(const DrawState& s, const TriSetup& t, int y, int x0, int x1)
                     q[1][k] = texels[ra + xb];
                     q[2][k] = texels[rb + xa];
                     q[3][k] = texels[rb + xb];
-                    tu += pu.a;
-                    tv += pv.a;
                 }
                 auto vec = [](const std::uint32_t* v) {
                     return _mm_setr_epi32(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
@@ -915,17 +943,54 @@ void SpanSimd(const DrawState& s, const TriSetup& t, int y, int x0, int x1)
             const std::uint32_t* top = texels + static_cast<std::size_t>(v >> kFraction) * pitch;
             const std::uint32_t* bottom = top + pitch;
             const __m128i fv16 = _mm_set1_epi16(static_cast<short>((v >> 8) & 255));
-            loop([&](int) {
-                std::int64_t iu[4];
-                int wu[4];
-                for (int k = 0; k < 4; ++k) {
-                    const std::int64_t u = tu - kHalf;
-                    iu[k] = u >> kFraction;
-                    wu[k] = static_cast<int>((u >> 8) & 255);
-                    tu += pu.a;
+            const std::int64_t low = std::min(uFirst, uLast);
+            const std::int64_t columns = std::max(uFirst, uLast) + 2 - low;
+            if (columns <= 2 * static_cast<std::int64_t>(count) + 8) {
+                // Few columns per pixel: mix the span's texel columns down once (Lerp8 with the fixed
+                // vertical weight), then each pixel only mixes across.
+                thread_local std::vector<std::uint32_t> mixedRow;
+                mixedRow.resize(static_cast<std::size_t>(columns));
+                const std::uint32_t fv = static_cast<std::uint32_t>((v >> 8) & 255);
+                const __m128i zero = _mm_setzero_si128();
+                std::int64_t j = 0;
+                for (; j + 4 <= columns; j += 4) {
+                    const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top + low + j)), alphaOr);
+                    const __m128i b =
+                        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + low + j)), alphaOr);
+                    const __m128i lo = Lerp16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), fv16);
+                    const __m128i hi = Lerp16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), fv16);
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(mixedRow.data() + j), _mm_packus_epi16(lo, hi));
                 }
-                return BilinearRow(top, bottom, iu, _mm_setr_epi32(wu[0], wu[1], wu[2], wu[3]), fv16, alphaOr);
-            });
+                for (; j < columns; ++j)
+                    mixedRow[static_cast<std::size_t>(j)] =
+                        Lerp8(top[low + j] | level.alphaOr, bottom[low + j] | level.alphaOr, fv);
+                const std::uint32_t* mixed = mixedRow.data();
+                loop([&](int i) {
+                    std::int64_t iu[4];
+                    int wu[4];
+                    for (int k = 0; k < 4; ++k) {
+                        const std::int64_t n = 4 * i + k;
+                        const std::int64_t cu = tu + n * pu.a;
+                        const std::int64_t u = cu - kHalf;
+                        iu[k] = (u >> kFraction) - low;
+                        wu[k] = static_cast<int>((u >> 8) & 255);
+                    }
+                    return AcrossMixed(mixed, iu, _mm_setr_epi32(wu[0], wu[1], wu[2], wu[3]));
+                });
+            } else {
+                loop([&](int i) {
+                    std::int64_t iu[4];
+                    int wu[4];
+                    for (int k = 0; k < 4; ++k) {
+                        const std::int64_t n = 4 * i + k;
+                        const std::int64_t cu = tu + n * pu.a;
+                        const std::int64_t u = cu - kHalf;
+                        iu[k] = u >> kFraction;
+                        wu[k] = static_cast<int>((u >> 8) & 255);
+                    }
+                    return BilinearRow(top, bottom, iu, _mm_setr_epi32(wu[0], wu[1], wu[2], wu[3]), fv16, alphaOr);
+                });
+            }
         } else if (inside) {
             loop(bilinear([pitch](std::int64_t iu, std::int64_t iv, int& xa, int& xb, std::size_t& ra, std::size_t& rb) {
                 xa = static_cast<int>(iu);
