@@ -99,7 +99,7 @@ Engine::Engine(const EngineSettings& settings) : m_settings(std::make_unique<Eng
     } catch (const Error&) {
     }
 
-    // 20. SLOT (GUI): GUIManager; install.
+    // 20. The GUI manager is installed here once the GUI toolkit exists.
 
     // 21. Every run draws the same random sequence.
     SetRandomSeed(1234);
@@ -134,8 +134,8 @@ void Engine::Update()
     if (Controls* controls = Controls::Instance()) {
         controls->Update();
     }
-    // 5. SLOT (GUI): GUIManager::Update.
-    // 6. SLOT (console): Console::Update when the console's holder holds one.
+    // 5. GUI input (GUIManager::Update) goes here once the GUI toolkit exists.
+    // 6. Console::Update, when the console exists, goes here.
 
     // 7. The messages since the previous frame have been copied by the console: drop them.
     MessageManager::Instance()->ClearMessages();
@@ -167,7 +167,7 @@ void Engine::UpdateSystems()
 
 void Engine::Render()
 {
-    // 1. SLOT (GUI): GUIManager::Render.
+    // 1. The GUI preparing its models (GUIManager::Render) goes here once the GUI toolkit exists.
     // 2. Every registered model's update and the two draw lists.
     ModelManager::Instance()->Update();
     // 3. The lists drawn between begin-scene and end-scene.

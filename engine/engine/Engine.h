@@ -29,7 +29,7 @@ public:
     // True while "exit" is pending.
     bool IsQuitting() const;
 
-    // SLOT (console): CreateConsole(title, material description, font name, prompt character, probe
+    // Still to come with the developer console: CreateConsole(title, material description, font name, prompt character, probe
     // character, key name, alpha, size, speed) creates the developer console, installs it in its holder
     // and returns it; the application calls it after start-up.
 
