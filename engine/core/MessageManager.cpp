@@ -270,4 +270,25 @@ void MessageManager::LogFatalFormat(const char* format, ...)
     throw FatalError(text);
 }
 
+void LogText(const std::wstring& text)
+{
+    if (MessageManager* log = MessageManager::Instance()) {
+        log->Log(text);
+    }
+}
+
+void LogWarningText(const std::wstring& text)
+{
+    if (MessageManager* log = MessageManager::Instance()) {
+        log->LogWarning(text);
+    }
+}
+
+void LogErrorText(const std::wstring& text)
+{
+    if (MessageManager* log = MessageManager::Instance()) {
+        log->LogError(text);
+    }
+}
+
 } // namespace LumoraEngine

@@ -67,4 +67,9 @@ private:
     std::vector<LogMessage> m_messages;
 };
 
+// Logging through the installed log; nothing happens when none is installed (tools, some tests).
+void LogText(const std::wstring& text);
+void LogWarningText(const std::wstring& text);
+void LogErrorText(const std::wstring& text);
+
 } // namespace LumoraEngine

@@ -33,20 +33,6 @@ const i32 kShellStarted = 42;
 const i32 kShellNoHandler = 31;
 const i32 kShellNotFound = 2;
 
-void Log(const std::wstring& text)
-{
-    if (MessageManager* log = MessageManager::Instance()) {
-        log->Log(text);
-    }
-}
-
-void LogError(const std::wstring& text)
-{
-    if (MessageManager* log = MessageManager::Instance()) {
-        log->LogError(text);
-    }
-}
-
 bool BeginsWith(const std::string& text, const std::string& prefix)
 {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
@@ -109,7 +95,7 @@ FileManager::FileManager(const std::wstring& baseFolder, const std::wstring& use
                          const std::wstring& executablePath)
     : m_userFolder(userFolder)
 {
-    Log(L"Initialization of File Manager...");
+    LogText(L"Initialization of File Manager...");
     m_baseFolder = baseFolder.empty() ? GetExecutableFolder() : baseFolder;
     if (!IsAbsolutePath(m_baseFolder)) {
         char* cwd = ::getcwd(nullptr, 0);
@@ -156,11 +142,11 @@ void FileManager::MountAppendedArchive(const std::wstring& executablePath)
         }
         std::memcpy(&archiveSize, trailer, 4);
     } catch (const FileError& error) {
-        LogError(error.GetMessage());
+        LogErrorText(error.GetMessage());
         return;
     }
     if (archiveSize > size - 7) {
-        LogError(L"Incorrect pack file format");
+        LogErrorText(L"Incorrect pack file format");
         return;
     }
     try {
@@ -329,7 +315,7 @@ void FileManager::ListFolder(const std::string& folder, std::vector<std::string>
 i32 FileManager::ShellOpen(const std::wstring& path)
 {
     if (!HasDisplay()) {
-        Log(L"Shell open of '" + path + L"' skipped: no display");
+        LogText(L"Shell open of '" + path + L"' skipped: no display");
         return kShellNoHandler;
     }
     std::string target;
@@ -345,7 +331,7 @@ i32 FileManager::ShellOpen(const std::wstring& path)
     char* argv[] = {program, target.data(), nullptr};
     pid_t child = 0;
     if (::posix_spawnp(&child, program, nullptr, nullptr, argv, environ) != 0) {
-        LogError(L"Shell open of '" + path + L"' failed: xdg-open could not be started");
+        LogErrorText(L"Shell open of '" + path + L"' failed: xdg-open could not be started");
         return kShellNotFound;
     }
     // Reaped in the background: the handler may run for as long as the document stays open.
@@ -359,7 +345,7 @@ i32 FileManager::ShellOpen(const std::wstring& path)
 
 bool FileManager::InstallScreenSaver(const std::wstring& file)
 {
-    LogError(L"Installing the screen saver '" + file + L"' is not supported on this platform");
+    LogErrorText(L"Installing the screen saver '" + file + L"' is not supported on this platform");
     return false;
 }
 

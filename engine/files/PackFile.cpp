@@ -34,20 +34,6 @@ u32 LoadU32(const u8* bytes)
     return value;
 }
 
-void Log(const std::wstring& text)
-{
-    if (MessageManager* log = MessageManager::Instance()) {
-        log->Log(text);
-    }
-}
-
-void LogError(const std::wstring& text)
-{
-    if (MessageManager* log = MessageManager::Instance()) {
-        log->LogError(text);
-    }
-}
-
 // A name that extraction can write inside its destination.
 bool IsPlainName(const char* name)
 {
@@ -64,7 +50,7 @@ std::string WithTrailingBackslash(const std::string& folder)
 
 PackFile::PackFile(const std::wstring& path, u32 baseOffset, u32 expectedSize) : m_baseOffset(baseOffset)
 {
-    Log(L"...Pack file " + path + L" found...");
+    LogText(L"...Pack file " + path + L" found...");
     try {
         m_container = std::make_unique<EngineFile>(path, 0, 0);
         const u32 containerSize = m_container->GetSize();
@@ -105,13 +91,13 @@ PackFile::PackFile(const std::wstring& path, u32 baseOffset, u32 expectedSize) :
             throw FileError(L"Something wrong with pak mapping!");
         }
     } catch (const FileError& error) {
-        LogError(error.GetMessage());
+        LogErrorText(error.GetMessage());
         FreeFolder(m_root);
         m_directory.reset();
         m_container.reset();
         throw;
     }
-    Log(L"......It contains " + UIntToWString(m_fileCount) + L" files...");
+    LogText(L"......It contains " + UIntToWString(m_fileCount) + L" files...");
 }
 
 PackFile::~PackFile()
@@ -152,7 +138,7 @@ void PackFile::ParseFolder(FolderNode& node, u32 depth)
         throw FileError(kFormatError);
     }
     const u32 fileCount = ReadCount();
-    Log(L"file count in pak = " + UIntToWString(fileCount));
+    LogText(L"file count in pak = " + UIntToWString(fileCount));
     // Counts are checked against the bytes left before anything is reserved.
     if (static_cast<u64>(fileCount) * kMinFileEntry > static_cast<u64>(m_directoryEnd - m_cursor)) {
         throw FileError(kFormatError);
@@ -321,7 +307,7 @@ void PackFile::ExtractNode(const FolderNode& node, const std::wstring& destinati
 {
     for (const FileEntry* entry : node.files) {
         if (!IsPlainName(entry->name)) {
-            LogError(L"Pack file entry '" + CStringToWide(entry->name) + L"' not extracted: not a plain name");
+            LogErrorText(L"Pack file entry '" + CStringToWide(entry->name) + L"' not extracted: not a plain name");
             continue;
         }
         const std::wstring target = destination + CStringToWide(entry->name);
@@ -349,12 +335,12 @@ void PackFile::ExtractNode(const FolderNode& node, const std::wstring& destinati
             out->Close();
             ++m_extractedCount;
         } catch (const FileError& error) {
-            LogError(error.GetMessage());
+            LogErrorText(error.GetMessage());
         }
     }
     for (const FolderNode* child : node.folders) {
         if (!IsPlainName(child->name)) {
-            LogError(L"Pack folder '" + CStringToWide(child->name) + L"' not extracted: not a plain name");
+            LogErrorText(L"Pack folder '" + CStringToWide(child->name) + L"' not extracted: not a plain name");
             continue;
         }
         ExtractNode(*child, destination + CStringToWide(child->name) + L"\\", buffer);

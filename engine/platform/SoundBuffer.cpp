@@ -13,13 +13,6 @@ namespace LumoraEngine {
 
 namespace {
 
-void LogError(const std::wstring& text)
-{
-    if (MessageManager* log = MessageManager::Instance()) {
-        log->LogError(text);
-    }
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -216,11 +209,11 @@ void SoundBuffer::ChooseReader()
         } else if (dot != std::string::npos && m_name.compare(dot + 1, std::string::npos, "wav") == 0) {
             m_reader = std::make_unique<SoundFileReaderWAV>(m_name);
         } else {
-            LogError(L"Failed to load '" + CStringToWide(m_name.c_str()) + L"' sound file - unknown type");
+            LogErrorText(L"Failed to load '" + CStringToWide(m_name.c_str()) + L"' sound file - unknown type");
             m_reader = std::make_unique<SoundFileReaderEMP>(m_name);
         }
     } catch (const FileError& error) {
-        LogError(error.GetMessage());
+        LogErrorText(error.GetMessage());
         m_reader = std::make_unique<SoundFileReaderEMP>(m_name);
     }
     m_dataSize = m_reader->GetDataSize();

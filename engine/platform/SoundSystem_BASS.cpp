@@ -13,13 +13,6 @@ namespace LumoraEngine {
 
 namespace {
 
-void Log(const std::wstring& text)
-{
-    if (MessageManager* log = MessageManager::Instance()) {
-        log->Log(text);
-    }
-}
-
 // The stream's callbacks; the user value is the stream's own FileBinary. They run on the mixer's thread
 // and must not let an exception out.
 void StreamClose(void* user)
@@ -74,8 +67,8 @@ std::string FilePath(const std::string& name)
 
 SoundSystem_BASS::SoundSystem_BASS()
 {
-    Log(L"\nInitialization of BASS Subsystem:");
-    Log(L"...Creating a BASS device...");
+    LogText(L"\nInitialization of BASS Subsystem:");
+    LogText(L"...Creating a BASS device...");
     if (!BASS_Init(-1, 44100, 0, nullptr, nullptr)) {
         Shutdown();
         throw Error();
@@ -90,7 +83,7 @@ SoundSystem_BASS::~SoundSystem_BASS()
 
 void SoundSystem_BASS::Shutdown()
 {
-    Log(L"BASS Subsystem destroying:");
+    LogText(L"BASS Subsystem destroying:");
     BASS_Free();
 }
 
@@ -247,7 +240,7 @@ void Sound_BASS::Pause()
     if (m_handle != 0 && m_channel != 0) {
         BASS_ChannelPause(m_channel);
     } else {
-        Log(L"Sound_BASS::Pause() channel wrong");
+        LogText(L"Sound_BASS::Pause() channel wrong");
     }
     m_state = Paused;
 }
@@ -292,7 +285,7 @@ u32 Sound_BASS::GetState()
 f32 Sound_BASS::GetCurrentTime()
 {
     if (m_channel == 0) {
-        Log(L"Sound_BASS::GetCurrentTime() channel wrong");
+        LogText(L"Sound_BASS::GetCurrentTime() channel wrong");
         return 0.0f;
     }
     return static_cast<f32>(BASS_ChannelBytes2Seconds(m_channel, BASS_ChannelGetPosition(m_channel, BASS_POS_BYTE)));

@@ -35,13 +35,6 @@ std::string FileNamePart(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void LogErrorText(const std::wstring& text)
-{
-    if (MessageManager* log = MessageManager::Instance()) {
-        log->LogError(text);
-    }
-}
-
 } // namespace
 
 ShaderDescriptor::ShaderDescriptor() = default;

@@ -47,20 +47,6 @@ u32 MaxHeight()
     return device != nullptr ? device->GetMaxTextureHeight() : std::numeric_limits<u32>::max();
 }
 
-void Warn(const std::wstring& text)
-{
-    if (MessageManager* log = MessageManager::Instance()) {
-        log->LogWarning(text);
-    }
-}
-
-void LogPlain(const std::wstring& text)
-{
-    if (MessageManager* log = MessageManager::Instance()) {
-        log->Log(text);
-    }
-}
-
 std::wstring PowerOfTwoWarning(const std::string& file)
 {
     return L"Texture Image: '" + StringToWide(file) + L"' image size should be power of two";
@@ -147,7 +133,7 @@ void TextureImage::ReadInfo()
             header.CreateDefault();
         }
         if (!IsPowerOfTwo(header.GetWidth()) || !IsPowerOfTwo(header.GetHeight())) {
-            Warn(PowerOfTwoWarning(m_imageFile));
+            LogWarningText(PowerOfTwoWarning(m_imageFile));
         }
         m_width = std::min(header.GetWidth(), MaxWidth());
         m_height = std::min(header.GetHeight(), MaxHeight());
@@ -165,7 +151,7 @@ void TextureImage::ReadInfo()
         m_mipMaps = false;
         m_showMipMaps = false;
     } catch (const FileError& error) {
-        LogPlain(error.GetMessage());
+        LogText(error.GetMessage());
     }
 }
 
@@ -187,7 +173,7 @@ bool TextureImage::LoadDds()
         m_mipChain.clear();
         return true;
     } catch (const FileError& error) {
-        LogPlain(error.GetMessage());
+        LogText(error.GetMessage());
         return false;
     }
 }
@@ -231,12 +217,12 @@ void TextureImage::FitPictures()
 {
     if (m_alpha != nullptr &&
         (m_alpha->GetWidth() != m_color->GetWidth() || m_alpha->GetHeight() != m_color->GetHeight())) {
-        Warn(L"Texture Image: '" + StringToWide(m_alphaFile) + L"' image size should be the same as '" +
+        LogWarningText(L"Texture Image: '" + StringToWide(m_alphaFile) + L"' image size should be the same as '" +
              StringToWide(m_imageFile) + L"'");
         m_alpha->Resize(m_color->GetWidth(), m_color->GetHeight());
     }
     if (!IsPowerOfTwo(m_color->GetWidth()) || !IsPowerOfTwo(m_color->GetHeight())) {
-        Warn(PowerOfTwoWarning(m_imageFile));
+        LogWarningText(PowerOfTwoWarning(m_imageFile));
         PadToPowerOfTwo(m_color);
         if (m_alpha != nullptr) {
             PadToPowerOfTwo(m_alpha);
