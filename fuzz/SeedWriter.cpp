@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include <vorbis/vorbisenc.h>
 
 #include "engine/core/Config.h"
 #include "engine/core/Error.h"
@@ -28,6 +27,7 @@
 #include "engine/render/ShaderDescriptor.h"
 #include "engine/render/TextureFileWriters.h"
 #include "render/support/ImageCorpus.h"
+#include "compat/support/VorbisWriter.h"
 #include "support/WavWriter.h"
 
 using namespace LumoraEngine;
@@ -173,65 +173,16 @@ void WriteImageSeeds()
     }
 }
 
-Bytes EncodeVorbis(int channels, int rate, int frames)
+// A sine per channel, a different pitch on each.
+Bytes SineVorbis(int channels, int rate, int frames)
 {
-    Bytes out;
-    vorbis_info vi;
-    vorbis_info_init(&vi);
-    vorbis_encode_init_vbr(&vi, channels, rate, 0.1f);
-    vorbis_comment vc;
-    vorbis_comment_init(&vc);
-    vorbis_dsp_state vd;
-    vorbis_analysis_init(&vd, &vi);
-    vorbis_block vb;
-    vorbis_block_init(&vd, &vb);
-    ogg_stream_state os;
-    ogg_stream_init(&os, 5);
-    ogg_page og;
-    ogg_packet op;
-    auto putPage = [&] {
-        out.insert(out.end(), og.header, og.header + og.header_len);
-        out.insert(out.end(), og.body, og.body + og.body_len);
-    };
-    ogg_packet h1, h2, h3;
-    vorbis_analysis_headerout(&vd, &vc, &h1, &h2, &h3);
-    ogg_stream_packetin(&os, &h1);
-    ogg_stream_packetin(&os, &h2);
-    ogg_stream_packetin(&os, &h3);
-    while (ogg_stream_flush(&os, &og) != 0) {
-        putPage();
-    }
-    auto drain = [&] {
-        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-            vorbis_analysis(&vb, nullptr);
-            vorbis_bitrate_addblock(&vb);
-            while (vorbis_bitrate_flushpacket(&vd, &op) != 0) {
-                ogg_stream_packetin(&os, &op);
-                while (ogg_stream_pageout(&os, &og) != 0) {
-                    putPage();
-                }
-            }
-        }
-    };
-    float** buf = vorbis_analysis_buffer(&vd, frames);
-    for (int c = 0; c < channels; ++c) {
-        for (int i = 0; i < frames; ++i) {
-            buf[c][i] = 0.5f * std::sin(0.05f * static_cast<float>(i * (c + 1)));
+    std::vector<float> samples(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
+    for (int i = 0; i < frames; ++i) {
+        for (int c = 0; c < channels; ++c) {
+            samples[static_cast<std::size_t>(i * channels + c)] = 0.5f * std::sin(0.05f * static_cast<float>(i * (c + 1)));
         }
     }
-    vorbis_analysis_wrote(&vd, frames);
-    drain();
-    vorbis_analysis_wrote(&vd, 0);
-    drain();
-    while (ogg_stream_flush(&os, &og) != 0) {
-        putPage();
-    }
-    ogg_stream_clear(&os);
-    vorbis_block_clear(&vb);
-    vorbis_dsp_clear(&vd);
-    vorbis_comment_clear(&vc);
-    vorbis_info_clear(&vi);
-    return out;
+    return test_support::EncodeVorbis(samples, channels, rate, 0.1f, 5);
 }
 
 void WriteSoundSeeds()
@@ -258,8 +209,8 @@ void WriteSoundSeeds()
         Put("wav", w.first, w.second);
         Put("bass_decoder", w.first, w.second);
     }
-    Put("bass_decoder", "mono.ogg", EncodeVorbis(1, 22050, 3000));
-    Put("bass_decoder", "stereo.ogg", EncodeVorbis(2, 44100, 2000));
+    Put("bass_decoder", "mono.ogg", SineVorbis(1, 22050, 3000));
+    Put("bass_decoder", "stereo.ogg", SineVorbis(2, 44100, 2000));
 }
 
 void WriteModelSeeds()

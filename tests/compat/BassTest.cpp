@@ -9,9 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include <vorbis/vorbisenc.h>
-
 #include "compat/bass/bass.h"
+#include "compat/support/VorbisWriter.h"
 #include "support/WavWriter.h"
 
 using namespace test_support;
@@ -69,67 +68,6 @@ std::vector<float> Render(std::uint32_t frames)
 {
     std::vector<float> out(std::size_t(frames) * 2, 99.0f);
     EXPECT_TRUE(BASS_CompatRender(out.data(), frames));
-    return out;
-}
-
-// Ogg Vorbis of the given mono samples, encoded with libvorbisenc.
-std::vector<std::uint8_t> EncodeVorbis(const std::vector<float>& samples, int rate)
-{
-    std::vector<std::uint8_t> out;
-    vorbis_info vi;
-    vorbis_info_init(&vi);
-    EXPECT_EQ(vorbis_encode_init_vbr(&vi, 1, rate, 0.8f), 0);
-    vorbis_comment vc;
-    vorbis_comment_init(&vc);
-    vorbis_dsp_state vd;
-    vorbis_analysis_init(&vd, &vi);
-    vorbis_block vb;
-    vorbis_block_init(&vd, &vb);
-    ogg_stream_state os;
-    ogg_stream_init(&os, 77);
-    ogg_page og;
-    ogg_packet op;
-    auto putPage = [&] {
-        out.insert(out.end(), og.header, og.header + og.header_len);
-        out.insert(out.end(), og.body, og.body + og.body_len);
-    };
-    ogg_packet h1, h2, h3;
-    vorbis_analysis_headerout(&vd, &vc, &h1, &h2, &h3);
-    ogg_stream_packetin(&os, &h1);
-    ogg_stream_packetin(&os, &h2);
-    ogg_stream_packetin(&os, &h3);
-    while (ogg_stream_flush(&os, &og) != 0) {
-        putPage();
-    }
-    auto drain = [&] {
-        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-            vorbis_analysis(&vb, nullptr);
-            vorbis_bitrate_addblock(&vb);
-            while (vorbis_bitrate_flushpacket(&vd, &op) != 0) {
-                ogg_stream_packetin(&os, &op);
-                while (ogg_stream_pageout(&os, &og) != 0) {
-                    putPage();
-                }
-            }
-        }
-    };
-    for (std::size_t at = 0; at < samples.size(); at += 1024) {
-        int n = static_cast<int>(std::min<std::size_t>(1024, samples.size() - at));
-        float** buf = vorbis_analysis_buffer(&vd, n);
-        std::memcpy(buf[0], samples.data() + at, sizeof(float) * std::size_t(n));
-        vorbis_analysis_wrote(&vd, n);
-        drain();
-    }
-    vorbis_analysis_wrote(&vd, 0);
-    drain();
-    while (ogg_stream_flush(&os, &og) != 0) {
-        putPage();
-    }
-    ogg_stream_clear(&os);
-    vorbis_block_clear(&vb);
-    vorbis_dsp_clear(&vd);
-    vorbis_comment_clear(&vc);
-    vorbis_info_clear(&vi);
     return out;
 }
 
@@ -271,7 +209,7 @@ TEST_F(BassTest, DecodesOggVorbisFromStreamAndSample)
         sine[i] = 0.5f * static_cast<float>(std::sin(2 * kPi * 441.0 * i / 44100.0));
     }
     MemFile f;
-    f.data = EncodeVorbis(sine, 44100);
+    f.data = EncodeVorbis(sine, 1, 44100, 0.8f, 77);
     ASSERT_GT(f.data.size(), 100u);
     HSTREAM stream = OpenStream(f);
     ASSERT_NE(stream, 0u);
