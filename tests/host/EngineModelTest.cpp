@@ -18,6 +18,7 @@
 
 using namespace LumoraEngine;
 using LumoraTest::ScratchFolder;
+using LumoraTest::SmallWindowSettings;
 using LumoraTest::WriteFileBytes;
 
 namespace {
@@ -34,14 +35,8 @@ TEST(EngineModels, ModelFromAPackIsDrawnByTheRenderPhase)
         const std::vector<u8> archive = BuildPackArchive({{"models\\quad.mlf", BuildModelFile(quad)}});
         WriteFileBytes(root / "base" / "data" / "pack0.pak", archive);
     }
-    EngineSettings s;
-    s.gameName = L"Model Host";
+    EngineSettings s = SmallWindowSettings(L"Model Host", root);
     s.baseFolder = (root / "base").wstring();
-    s.settingsFolder = root.wstring();
-    s.userFolder = root.wstring();
-    s.logFolder = root.wstring();
-    s.displayMode = "640x480x32";
-    s.fullScreenDefault = false;
     {
         Engine engine(s);
         ASSERT_TRUE(FileManager::Instance()->ExistsInPacks("data\\models\\quad.mlf"));

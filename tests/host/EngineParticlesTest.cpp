@@ -18,6 +18,7 @@
 
 using namespace LumoraEngine;
 using LumoraTest::ScratchFolder;
+using LumoraTest::SmallWindowSettings;
 using LumoraTest::WriteFileBytes;
 
 namespace {
@@ -49,14 +50,8 @@ TEST(EngineParticles, AParticleBornInAFrameIsDrawnInThatFrame)
         const std::vector<u8> archive = BuildPackArchive({{"fx\\spark.psf", EncodeParticleFile(StillSpark())}});
         WriteFileBytes(root / "base" / "data" / "pack0.pak", archive);
     }
-    EngineSettings s;
-    s.gameName = L"Particle Host";
+    EngineSettings s = SmallWindowSettings(L"Particle Host", root);
     s.baseFolder = (root / "base").wstring();
-    s.settingsFolder = root.wstring();
-    s.userFolder = root.wstring();
-    s.logFolder = root.wstring();
-    s.displayMode = "640x480x32";
-    s.fullScreenDefault = false;
     {
         Engine engine(s);
         auto* rs = static_cast<RenderSystem_D3D8*>(RenderSystem::Instance());

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/engine/Engine.h"
+#include "host/support/EngineFrames.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraManager.h"
 #include "engine/render/LightManager.h"
@@ -12,6 +13,7 @@
 
 using namespace LumoraEngine;
 using LumoraTest::ScratchFolder;
+using LumoraTest::SmallWindowSettings;
 
 namespace {
 
@@ -19,13 +21,7 @@ TEST(EngineRender, RenderSystemCamerasAndLightsAreInstalledAndUpdatedEachFrame)
 {
     const ScratchFolder scratch("engine_render");
     const std::filesystem::path& folder = scratch.Path();
-    EngineSettings s;
-    s.gameName = L"Render Host";
-    s.settingsFolder = folder.wstring();
-    s.userFolder = folder.wstring();
-    s.logFolder = folder.wstring();
-    s.displayMode = "640x480x32";
-    s.fullScreenDefault = false;
+    EngineSettings s = SmallWindowSettings(L"Render Host", folder);
     {
         Engine engine(s);
         RenderSystem* rs = RenderSystem::Instance();

@@ -4,6 +4,18 @@
 
 namespace LumoraTest {
 
+LumoraEngine::EngineSettings SmallWindowSettings(const std::wstring& name, const std::filesystem::path& folder)
+{
+    LumoraEngine::EngineSettings s;
+    s.gameName = name;
+    s.settingsFolder = folder.wstring();
+    s.userFolder = folder.wstring();
+    s.logFolder = folder.wstring();
+    s.displayMode = "640x480x32";
+    s.fullScreenDefault = false;
+    return s;
+}
+
 D3D8Test::Image RunFrame(LumoraEngine::Engine& engine, IDirect3DDevice8* device)
 {
     engine.Update();

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <string>
 
 #include "compat/d3d8/D3D8Test.h"
+#include "engine/engine/EngineSettings.h"
 
 namespace LumoraEngine {
 class Engine;
@@ -10,6 +13,8 @@ class Engine;
 
 namespace LumoraTest {
 
+// A windowed 640x480 engine whose settings file, user folder and log all lie in one folder.
+LumoraEngine::EngineSettings SmallWindowSettings(const std::wstring& name, const std::filesystem::path& folder);
 // One whole engine frame (update, systems, render, end), then the frame it presented.
 D3D8Test::Image RunFrame(LumoraEngine::Engine& engine, IDirect3DDevice8* device);
 // How many pixels of the image are exactly this colour.
