@@ -9,6 +9,8 @@
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
 
+#include "compat/bass/Downmix.h"
+
 namespace bass_compat {
 
 // ---------------------------------------------------------------------------------------------------------
@@ -96,12 +98,6 @@ bool ReadAll(ByteSource& source, void* buffer, std::uint32_t count)
     return true;
 }
 
-void PutStereo(float* out, const float* frame, std::uint32_t channels)
-{
-    out[0] = frame[0];
-    out[1] = channels > 1 ? frame[1] : frame[0];
-}
-
 float Finite(float v)
 {
     return std::isfinite(v) ? v : 0.0f;
@@ -139,6 +135,7 @@ public:
         std::uint32_t channels = 0;
         std::uint32_t rate = 0;
         std::uint32_t bits = 0;
+        std::uint32_t mask = 0;
         std::uint64_t at = 12;
         for (int i = 0; i < kMaxChunks && !(haveFormat && haveData) && at + 8 <= length; ++i) {
             std::uint8_t chunk[8];
@@ -164,6 +161,7 @@ public:
                     if (want < 40) {
                         return false;
                     }
+                    mask = ReadU32(fmt + 20);
                     tag = ReadU16(fmt + 24); // the sub-format's leading code
                 }
                 haveFormat = true;
@@ -186,6 +184,7 @@ public:
         m_bits = bits;
         m_channels = channels;
         m_rate = rate;
+        m_mix = StereoDownmix::ForWav(channels, mask);
         m_blockAlign = channels * (bits / 8);
         m_dataOffset = dataOffset;
         m_frames = dataSize / m_blockAlign;
@@ -218,7 +217,7 @@ public:
                 for (std::uint32_t c = 0; c < m_channels; ++c) {
                     frame[c] = Convert(p + c * (m_bits / 8));
                 }
-                PutStereo(out + 2 * std::size_t(done + f), frame, m_channels);
+                m_mix.Mix(frame, out + 2 * std::size_t(done + f));
             }
             done += whole;
             m_frame += whole;
@@ -271,6 +270,7 @@ private:
     }
 
     std::unique_ptr<ByteSource> m_source;
+    StereoDownmix m_mix;
     bool m_float = false;
     std::uint32_t m_bits = 0;
     std::uint32_t m_blockAlign = 1;
@@ -343,6 +343,7 @@ public:
         m_channels = static_cast<std::uint32_t>(info->channels);
         m_rate = static_cast<std::uint32_t>(info->rate);
         m_frames = static_cast<std::uint64_t>(total);
+        m_mix = StereoDownmix::ForVorbis(m_channels);
         return true;
     }
 
@@ -350,7 +351,8 @@ public:
     {
         std::uint32_t done = 0;
         int holes = 0;
-        float frame[2];
+        float frame[StereoDownmix::kMaxChannels];
+        const std::uint32_t used = std::min(m_channels, StereoDownmix::kMaxChannels);
         while (done < frames) {
             float** pcm = nullptr;
             int link = 0;
@@ -366,9 +368,10 @@ public:
                 break; // a chained link of another layout ends the sound
             }
             for (long i = 0; i < n; ++i) {
-                frame[0] = Finite(pcm[0][i]);
-                frame[1] = m_channels > 1 ? Finite(pcm[1][i]) : frame[0];
-                PutStereo(out + 2 * std::size_t(done + i), frame, 2);
+                for (std::uint32_t c = 0; c < used; ++c) {
+                    frame[c] = Finite(pcm[c][i]);
+                }
+                m_mix.Mix(frame, out + 2 * std::size_t(done + i));
             }
             done += static_cast<std::uint32_t>(n);
         }
@@ -382,6 +385,7 @@ public:
 
 private:
     std::unique_ptr<ByteSource> m_source;
+    StereoDownmix m_mix;
     OggVorbis_File m_file{};
     bool m_open = false;
 };

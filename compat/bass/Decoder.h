@@ -1,7 +1,7 @@
 #pragma once
 
-// Byte sources and the decoders of the sound stand-in. Decoders deliver interleaved stereo floats (mono is
-// doubled, channels beyond the second are dropped) at the file's own rate.
+// Byte sources and the decoders of the sound stand-in. Decoders deliver interleaved stereo floats at the
+// file's own rate, multichannel layouts mixed down as compat/bass/Downmix.h says.
 
 #include <cstdint>
 #include <memory>

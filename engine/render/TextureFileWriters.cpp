@@ -129,9 +129,8 @@ std::vector<u8> BuildTextureTable(const std::vector<TextureTableRecord>& records
             return std::strcmp(a->name.c_str(), b->name.c_str()) < 0;
         });
     }
-    std::vector<u8> out;
-    Put32(out, 0);
-    out.insert(out.end(), {'L', 'M', 'T', 'S', 'F'});
+    // The size field (filled in at the end), then the signature.
+    std::vector<u8> out = {0, 0, 0, 0, 'L', 'M', 'T', 'S', 'F'};
     Put32(out, 100);
     Put32(out, static_cast<u32>(order.size()));
     for (const TextureTableRecord* record : order) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -116,13 +117,19 @@ std::vector<DecodeCase> DecodeCases()
     cases.push_back({"format after data", BuildRiff({{"data", Pcm16({-16384})}, {"fmt ", FormatBody(1, 1, 44100, 16)}}),
                      {-0.5f}, {}});
     // Extensible header naming integer PCM.
-    std::vector<std::uint8_t> ext = FormatBody(0xFFFE, 1, 44100, 16);
-    PutU16(ext, 22);
-    PutU16(ext, 16);
-    PutU32(ext, 4);
-    PutU16(ext, 1);
-    ext.resize(40, 0);
-    cases.push_back({"extensible", BuildRiff({{"fmt ", ext}, {"data", Pcm16({4096})}}), {0.125f}, {}});
+    cases.push_back({"extensible", BuildRiff({{"fmt ", ExtensibleFormatBody(1, 1, 44100, 16, 4)}, {"data", Pcm16({4096})}}),
+                     {0.125f}, {}});
+    // Three channels: without a mask left, right and centre (-3 dB to both sides); a mask that names
+    // the low-frequency channel third drops it; channels past the mask's bits are dropped.
+    const std::vector<std::uint8_t> three = Pcm16({8192, -8192, 16384});
+    const float centre = 0.5f * 0.70710678f;
+    cases.push_back({"3 channels", BuildWav(1, 3, 44100, 16, three), {0.25f + centre}, {-0.25f + centre}});
+    cases.push_back({"3 channels, mask FL FR LFE",
+                     BuildRiff({{"fmt ", ExtensibleFormatBody(1, 3, 44100, 16, 0x1 | 0x2 | 0x8)}, {"data", three}}),
+                     {0.25f}, {-0.25f}});
+    cases.push_back({"3 channels, mask FL BR",
+                     BuildRiff({{"fmt ", ExtensibleFormatBody(1, 3, 44100, 16, 0x1 | 0x20)}, {"data", three}}),
+                     {0.25f}, {-0.25f * 0.70710678f}});
     for (DecodeCase& c : cases) {
         if (c.right.empty()) {
             c.right = c.left;
@@ -237,6 +244,107 @@ TEST_F(BassTest, DecodesOggVorbisFromStreamAndSample)
     EXPECT_EQ(f.closes, 1);
     EXPECT_FALSE(BASS_StreamFree(stream));
     EXPECT_EQ(f.closes, 1);
+}
+
+// Amplitude of a tone of a whole number of cycles in every second sample of out, starting at offset.
+double ToneAmplitude(const std::vector<float>& out, std::size_t offset, std::size_t frames, double cyclesPerFrame)
+{
+    double re = 0;
+    double im = 0;
+    for (std::size_t i = 0; i < frames; ++i) {
+        re += out[2 * i + offset] * std::cos(2 * kPi * cyclesPerFrame * double(i));
+        im -= out[2 * i + offset] * std::sin(2 * kPi * cyclesPerFrame * double(i));
+    }
+    return 2 * std::sqrt(re * re + im * im) / double(frames);
+}
+
+// Each channel a tone of its own: the Vorbis file plays every tone on the side its position belongs to,
+// and the same decoded channels stored as an extensible WAV (in mask order) and as a plain WAV play alike.
+TEST_F(BassTest, MultichannelLayoutsMixToTheirSidesAlikeInEveryContainer)
+{
+    enum Side { Left, Right, Both, None };
+    struct Speaker {
+        std::uint32_t bit;
+        Side side;
+        float gain;
+    };
+    const float k = 0.70710678f;
+    const Speaker FL{0x1, Left, 1}, FR{0x2, Right, 1}, FC{0x4, Both, k}, LFE{0x8, None, 0}, BL{0x10, Left, k},
+        BR{0x20, Right, k}, BC{0x100, Both, k}, SL{0x200, Left, k}, SR{0x400, Right, k};
+    // The Vorbis channel orders.
+    const std::vector<std::vector<Speaker>> layouts = {
+        {{0x4, Both, 1}}, // mono at full level
+        {FL, FR},
+        {FL, FC, FR},
+        {FL, FR, BL, BR},
+        {FL, FC, FR, BL, BR},
+        {FL, FC, FR, BL, BR, LFE},
+        {FL, FC, FR, SL, SR, BC, LFE},
+        {FL, FC, FR, SL, SR, BL, BR, LFE},
+    };
+    const std::size_t frames = 8820;
+    const float amplitude = 0.12f;
+    for (const std::vector<Speaker>& layout : layouts) {
+        const std::size_t n = layout.size();
+        SCOPED_TRACE(std::to_string(n) + " channels");
+        std::vector<float> tones(frames * n);
+        for (std::size_t i = 0; i < frames; ++i) {
+            for (std::size_t c = 0; c < n; ++c) {
+                tones[i * n + c] = amplitude * float(std::sin(2 * kPi * double(120 + 100 * c) * double(i) / double(frames)));
+            }
+        }
+        MemFile ogg;
+        ogg.data = EncodeVorbis(tones, int(n), 44100, 0.6f, 9);
+        int decodedChannels = 0;
+        const std::vector<float> decoded = DecodeVorbis(ogg.data, decodedChannels);
+        ASSERT_EQ(std::size_t(decodedChannels), n);
+        ASSERT_EQ(decoded.size(), frames * n);
+
+        // The decoded channels in WAV order (ascending position bits) as 32-bit floats.
+        std::vector<std::size_t> order(n);
+        for (std::size_t c = 0; c < n; ++c) {
+            order[c] = c;
+        }
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return layout[a].bit < layout[b].bit; });
+        std::uint32_t mask = 0;
+        std::vector<std::uint8_t> data;
+        for (std::size_t i = 0; i < frames; ++i) {
+            for (std::size_t c : order) {
+                std::uint32_t u;
+                std::memcpy(&u, &decoded[i * n + c], 4);
+                PutU32(data, u);
+                mask |= layout[c].bit;
+            }
+        }
+        MemFile extensible;
+        extensible.data = BuildRiff({{"fmt ", ExtensibleFormatBody(3, std::uint32_t(n), 44100, 32, mask)}, {"data", data}});
+        MemFile plain;
+        plain.data = BuildWav(3, std::uint32_t(n), 44100, 32, data);
+
+        std::vector<std::vector<float>> outs;
+        for (MemFile* file : {&ogg, &extensible, &plain}) {
+            HSTREAM stream = OpenStream(*file);
+            ASSERT_NE(stream, 0u);
+            ASSERT_TRUE(BASS_ChannelPlay(stream, 0));
+            outs.push_back(Render(std::uint32_t(frames)));
+            EXPECT_TRUE(BASS_StreamFree(stream));
+        }
+        for (std::size_t i = 0; i < frames * 2; ++i) {
+            ASSERT_NEAR(outs[1][i], outs[0][i], 1e-6) << "extensible WAV, sample " << i;
+            ASSERT_EQ(outs[2][i], outs[1][i]) << "plain WAV, sample " << i;
+        }
+        for (std::size_t c = 0; c < n; ++c) {
+            SCOPED_TRACE("channel " + std::to_string(c));
+            const Speaker& s = layout[c];
+            const double cycles = double(120 + 100 * c) / double(frames);
+            const double left = ToneAmplitude(outs[0], 0, frames, cycles);
+            const double right = ToneAmplitude(outs[0], 1, frames, cycles);
+            const double expectLeft = s.side == Left || s.side == Both ? amplitude * s.gain : 0.0;
+            const double expectRight = s.side == Right || s.side == Both ? amplitude * s.gain : 0.0;
+            EXPECT_NEAR(left, expectLeft, 0.1 * amplitude);
+            EXPECT_NEAR(right, expectRight, 0.1 * amplitude);
+        }
+    }
 }
 
 // A looping sample and a one-shot stream mixed, with volume and loop changes between blocks.

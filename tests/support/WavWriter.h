@@ -40,6 +40,19 @@ inline std::vector<std::uint8_t> FormatBody(std::uint32_t tag, std::uint32_t cha
     return b;
 }
 
+// An extensible format chunk body naming sub-format tag (1 integer PCM, 3 float) and a channel mask.
+inline std::vector<std::uint8_t> ExtensibleFormatBody(std::uint32_t tag, std::uint32_t channels, std::uint32_t rate,
+                                                      std::uint32_t bits, std::uint32_t mask)
+{
+    std::vector<std::uint8_t> b = FormatBody(0xFFFE, channels, rate, bits);
+    PutU16(b, 22);
+    PutU16(b, bits);
+    PutU32(b, mask);
+    PutU16(b, tag);
+    b.resize(40, 0);
+    return b;
+}
+
 // Assembles the chunks; odd-sized bodies get their pad byte unless pad is false. riffSize overrides the
 // RIFF size field when not ~0u.
 inline std::vector<std::uint8_t> BuildRiff(const std::vector<WavChunk>& chunks, const char* form = "WAVE",
