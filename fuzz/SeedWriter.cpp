@@ -20,6 +20,7 @@
 #include "engine/core/TextTools.h"
 #include "engine/files/FileTextual.h"
 #include "engine/files/PackWriter.h"
+#include "engine/gui/GUIFontFileWriter.h"
 #include "engine/render/Image.h"
 #include "engine/render/Model.h"
 #include "engine/render/ModelFileWriter.h"
@@ -293,6 +294,29 @@ void WriteParticleSeeds()
     Put("particle_system", "old203.psf", EncodeParticleFile(busy, ParticleFile::OldVersion));
 }
 
+void WriteFontSeeds()
+{
+    for (i32 version : {202, 203, 300, 301, 250, 302}) {
+        FontFileContents contents;
+        contents.version = version;
+        const wchar_t codes[] = L"AV a\u00a0\u00e9";
+        for (u32 i = 0; codes[i] != 0; ++i) {
+            FontFileGlyph glyph;
+            glyph.code = static_cast<u16>(codes[i]);
+            glyph.u = f32(i) / 8.0f;
+            glyph.du = 0.125f;
+            glyph.dv = 0.5f;
+            glyph.advanceFactor = 0.6f;
+            glyph.xOffset = 1.0f;
+            glyph.advanceUnits = 9;
+            glyph.drawable = static_cast<u8>(i & 1);
+            contents.glyphs.push_back(glyph);
+        }
+        contents.kerning = {{'A', 'V', -2}, {0xE9, 'a', 1}, {'A', 'V', -1}};
+        Put("font", "v" + std::to_string(version) + ".fnt", BuildFontFile(contents));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -317,6 +341,7 @@ int main(int argc, char** argv)
         WriteSoundSeeds();
         WriteModelSeeds();
         WriteParticleSeeds();
+        WriteFontSeeds();
     } catch (const Error& error) {
         std::fprintf(stderr, "%s\n", WideToString(error.GetMessage()).c_str());
         return 1;

@@ -334,3 +334,30 @@ TEST_F(GUIFontTest, ManagerSharesFontsByFileAndDeletesWithTheLastName)
 }
 
 } // namespace
+
+namespace {
+
+// The demo data tree of the build holds both fonts baked from DejaVu.
+TEST_F(GUIFontTest, DemoFontsHaveEveryPrintableAsciiGlyph)
+{
+    for (const char* folder : {"demo", "console"}) {
+        SCOPED_TRACE(folder);
+        const std::string base = std::string(LM_BINARY_DIR) + "/game/data/fonts/" + folder + "/";
+        ShaderDescriptor material(base + "font.srf");
+        ASSERT_EQ(material.GetStageCount(), 1u);
+        EXPECT_TRUE(material.blending);
+        GUIFont font(camera, base + "font.fnt", material, false);
+        EXPECT_EQ(font.GetVersion(), 301);
+        EXPECT_EQ(font.FindGlyph(' '), nullptr);
+        for (u16 code = 33; code < 127; ++code) {
+            const GUIFontGlyph* glyph = font.FindGlyph(code);
+            ASSERT_NE(glyph, nullptr) << code;
+            EXPECT_GT(glyph->advanceUnits, 0) << code;
+            EXPECT_GT(glyph->du, 0.0f) << code;
+        }
+        EXPECT_NE(font.FindGlyph(160), nullptr);
+    }
+    EXPECT_TRUE(LoggedErrors().empty());
+}
+
+} // namespace
