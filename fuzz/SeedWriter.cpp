@@ -317,6 +317,15 @@ void WriteFontSeeds()
     }
 }
 
+void WriteExpressionSeeds()
+{
+    const char* const texts[] = {"a='1'", "(a='1'|b!='x')^!(c=d)", "a!b=c", "!(a = ' 1 ')", "a='1'b='1'"};
+    int i = 0;
+    for (const char* text : texts) {
+        Put("expression", "e" + std::to_string(i++) + ".txt", Bytes(text, text + std::strlen(text)));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -342,6 +351,7 @@ int main(int argc, char** argv)
         WriteModelSeeds();
         WriteParticleSeeds();
         WriteFontSeeds();
+        WriteExpressionSeeds();
     } catch (const Error& error) {
         std::fprintf(stderr, "%s\n", WideToString(error.GetMessage()).c_str());
         return 1;
