@@ -138,7 +138,8 @@ public:
 
     VideoVariables* GetVideoVariables() { return &m_video; }
 
-    // Settings file: one line "name value" per saved variable, CR LF, no byte-order mark.
+    // Settings file: one line "name value" per saved variable, CR LF, no byte-order mark. LoadIni and
+    // SaveIni go through the file manager and are built with the file layer (engine/files/SettingsFile.cpp).
     // LoadIni resets every variable, then runs the file's lines; a line of a name nobody registered
     // yet is held and applied at that registration. A missing or unreadable file is silent.
     void LoadIni();

@@ -5,7 +5,6 @@
 
 #include "engine/core/Error.h"
 #include "engine/core/TextTools.h"
-#include "engine/files/NativePath.h"
 
 namespace LumoraEngine {
 
@@ -32,6 +31,10 @@ std::wstring CTimeNow()
     return StringToWide(text);
 }
 
+LogDisk g_disk;
+
+bool HasDisk() { return g_disk.executableFolder != nullptr && g_disk.isAbsolute != nullptr && g_disk.open != nullptr; }
+
 bool IsColor(const Color& a, const Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
 // printf formatting into 512 bytes (longer text is cut), as wide text.
@@ -55,8 +58,12 @@ MessageManager::MessageManager(const std::wstring& title, bool fileEnabled, bool
     if (!folder.empty()) {
         m_path = folder + L"\\" + m_path + L".html";
     }
-    if (!IsAbsolutePath(m_path)) {
-        m_path = GetExecutableFolder() + L"\\" + m_path;
+    if (!HasDisk()) {
+        m_fileEnabled = false;
+        return;
+    }
+    if (!g_disk.isAbsolute(m_path)) {
+        m_path = g_disk.executableFolder() + L"\\" + m_path;
     }
     if (!OpenFile("wt")) {
         return;
@@ -112,7 +119,7 @@ MessageManager::~MessageManager()
 bool MessageManager::OpenFile(const char* mode)
 {
     CloseFile();
-    m_file = std::fopen(ToNativePath(m_path).c_str(), mode);
+    m_file = g_disk.open(m_path, mode);
     return m_file != nullptr;
 }
 
@@ -168,8 +175,11 @@ void MessageManager::LogError(const std::wstring& text) { Write(LevelError, L"\n
 
 void MessageManager::LogFatal(const std::wstring& text)
 {
-    const std::wstring path = GetExecutableFolder() + L"\\FatalErrorLog.txt";
-    if (std::FILE* file = std::fopen(ToNativePath(path).c_str(), "at")) {
+    std::FILE* file = nullptr;
+    if (HasDisk()) {
+        file = g_disk.open(g_disk.executableFolder() + L"\\FatalErrorLog.txt", "at");
+    }
+    if (file != nullptr) {
         const std::time_t now = std::time(nullptr);
         std::tm local{};
         localtime_r(&now, &local);
@@ -190,6 +200,8 @@ void MessageManager::LogFatal(const std::wstring& text)
     Write(LevelFatal, L"PROGRAM ABORTING: " + text + L"\n");
     throw FatalError(text);
 }
+
+void MessageManager::SetDisk(const LogDisk& disk) { g_disk = disk; }
 
 void MessageManager::LogTime() { Write(LevelMessage, CTimeNow()); }
 

@@ -17,6 +17,16 @@ struct LogMessage {
     std::wstring text;
 };
 
+// How the log reaches the disk. The file layer provides it (InstallLogDisk in engine/files/NativePath.h);
+// until it is installed a log writes no file and keeps only its messages.
+struct LogDisk {
+    // Folder of the running executable: home of relative log paths and of "FatalErrorLog.txt".
+    std::wstring (*executableFolder)() = nullptr;
+    bool (*isAbsolute)(const std::wstring& path) = nullptr;
+    // Opens an engine path ("\" separators) with a C runtime mode; null when it cannot.
+    std::FILE* (*open)(const std::wstring& path, const char* mode) = nullptr;
+};
+
 // The engine's log: an HTML file coloured by level, and the messages of the current frame.
 // Levels: 0 message, 1 success, 2 warning, 3 error, 4 fatal.
 class MessageManager : public GlobalPointerHolder<MessageManager> {
@@ -50,6 +60,9 @@ public:
     [[noreturn]] static void LogFatalFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
     const std::wstring& GetPath() const { return m_path; }
+
+    // Installs the disk side for every log made after it.
+    static void SetDisk(const LogDisk& disk);
 
     // Escapes the characters that would break the HTML ("&", "<", ">").
     static std::wstring EscapeHtml(const std::wstring& text);

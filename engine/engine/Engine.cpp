@@ -7,6 +7,7 @@
 #include "engine/core/TimerManager.h"
 #include "engine/core/ValueText.h"
 #include "engine/files/FileManager.h"
+#include "engine/files/NativePath.h"
 #include "engine/platform/Controls_DI8.h"
 #include "engine/platform/SoundSystem_BASS.h"
 #include "engine/platform/Window_WinOS.h"
@@ -36,7 +37,8 @@ Engine::Engine(const EngineSettings& settings) : m_settings(std::make_unique<Eng
 
     // 3. COM start-up: nothing on this platform.
 
-    // 4. Log. Everything after this point may log.
+    // 4. Log, with the file layer's disk side. Everything after this point may log.
+    InstallLogDisk();
     MessageManager::Instance(new MessageManager(m_settings->gameName, m_settings->logEnabled,
                                                 m_settings->logReopenPerMessage, m_settings->logFolder,
                                                 m_settings->logName));

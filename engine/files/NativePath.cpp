@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 
+#include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
 
 namespace LumoraEngine {
@@ -40,6 +42,15 @@ std::wstring GetExecutableFolder()
         return L".";
     }
     return StringToWide(slash == 0 ? std::string("/") : exe.substr(0, slash));
+}
+
+void InstallLogDisk()
+{
+    LogDisk disk;
+    disk.executableFolder = &GetExecutableFolder;
+    disk.isAbsolute = &IsAbsolutePath;
+    disk.open = [](const std::wstring& path, const char* mode) { return std::fopen(ToNativePath(path).c_str(), mode); };
+    MessageManager::SetDisk(disk);
 }
 
 } // namespace LumoraEngine

@@ -13,4 +13,8 @@ bool IsAbsolutePath(const std::wstring& path);
 // Folder of the running executable, from /proc/self/exe, without a trailing separator.
 std::wstring GetExecutableFolder();
 
+// Gives the log (engine/core) its disk side: these functions and the opening of engine paths. The
+// engine calls it before it makes its log; so does any program or test that wants a log file.
+void InstallLogDisk();
+
 } // namespace LumoraEngine

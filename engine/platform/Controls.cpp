@@ -1,6 +1,5 @@
 #include "engine/platform/Controls.h"
 
-#include "compat/win32/win32.h"
 #include "engine/core/TextTools.h"
 #include "engine/platform/KeyNameTable.h"
 #include "engine/platform/Window.h"
@@ -151,46 +150,6 @@ void Controls::SetCursorVisible(bool visible)
     ApplyCursorVisibility();
 }
 
-void Controls::ApplyCursorVisibility()
-{
-    if (m_cursorVisible) {
-        int counter = ShowCursor(TRUE);
-        while (counter < 0) {
-            counter = ShowCursor(TRUE);
-        }
-        if (counter > 10) {
-            ShowCursor(FALSE);
-        }
-    } else {
-        int counter = ShowCursor(FALSE);
-        while (counter >= 0) {
-            counter = ShowCursor(FALSE);
-        }
-        if (counter < -10) {
-            ShowCursor(TRUE);
-        }
-    }
-}
-
-void Controls::SetCursorPosition(const Vector2& point)
-{
-    POINT p;
-    p.x = static_cast<LONG>(point.x);
-    p.y = static_cast<LONG>(point.y);
-    Window* window = Window::Instance();
-    ClientToScreen(window != nullptr ? window->GetHandle() : nullptr, &p);
-    SetCursorPos(p.x, p.y);
-}
-
-Vector2 Controls::GetCursorPosition(u32 /*pointer*/) const
-{
-    POINT p;
-    GetCursorPos(&p);
-    Window* window = Window::Instance();
-    ScreenToClient(window != nullptr ? window->GetHandle() : nullptr, &p);
-    return Vector2(static_cast<f32>(p.x), static_cast<f32>(p.y));
-}
-
 void Controls::QueueClick()
 {
     m_clickCountdown = 2;
@@ -200,7 +159,7 @@ void Controls::Update()
 {
     m_countDirty = true;
 
-    m_swapped = GetSystemMetrics(SM_SWAPBUTTON) != 0;
+    m_swapped = SystemSwapsButtons();
     m_mouseNames[0] = m_swapped ? "MOUSE2" : "MOUSE1";
     m_mouseNames[1] = m_swapped ? "MOUSE1" : "MOUSE2";
 

@@ -57,6 +57,8 @@ public:
     void QueueClick();
 
 protected:
+    // The system's left and right buttons swapped (Controls_WinOS.cpp, with the cursor calls).
+    static bool SystemSwapsButtons();
     // Down or pressed.
     bool IsHeld(const std::string& upperName) const;
     bool IsPressedFlag(const std::string& upperName) const;

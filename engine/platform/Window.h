@@ -3,9 +3,13 @@
 #include <deque>
 #include <string>
 
-#include "compat/win32/win32.h"
 #include "engine/core/GlobalPointerHolder.h"
 #include "engine/core/Types.h"
+
+// The window handle's type, declared as the Win32 interface declares it; only the back end
+// (Window_WinOS) needs the interface itself.
+struct HWND__;
+typedef HWND__* HWND;
 
 namespace LumoraEngine {
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "compat/win32/win32.h"
 #include "engine/platform/Window.h"
 
 namespace LumoraEngine {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "compat/win32/win32.h"
 #include "engine/core/Config.h"
 #include "engine/core/TimerManager.h"
 #include "engine/engine/Engine.h"

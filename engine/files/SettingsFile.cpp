@@ -1,0 +1,106 @@
+// The settings file's reading and writing: the registry's members that need the file layer live in
+// it, so the registry itself stays in core.
+#include "engine/core/Config.h"
+
+#include <map>
+
+#include "engine/core/Error.h"
+#include "engine/core/MessageManager.h"
+#include "engine/core/TextTools.h"
+#include "engine/files/FileManager.h"
+#include "engine/files/FileSystem.h"
+#include "engine/files/FileTextual.h"
+
+namespace LumoraEngine {
+
+namespace {
+
+// The settings file as the disk layer sees it: against the base folder when the path is relative
+// and a file manager is there, so the existence test and the opening agree.
+std::wstring SettingsDiskPath(const std::wstring& path)
+{
+    FileManager* files = FileManager::Instance();
+    return files == nullptr ? path : files->MakeAbsolute(path);
+}
+
+std::unique_ptr<FileTextual> OpenSettingsText(const std::wstring& path, bool write)
+{
+    if (FileManager* files = FileManager::Instance()) {
+        return files->OpenText(path, write, FileTextual::EncodingAnsi);
+    }
+    if (write) {
+        CreateDirectories(path);
+    }
+    return std::make_unique<FileTextual>(path, write ? 1 : 0, FileTextual::EncodingAnsi);
+}
+
+} // namespace
+
+void Config::LoadIni()
+{
+    ResetAll();
+    m_pendingLines.clear();
+    if (FileExists(SettingsDiskPath(m_iniPath))) {
+        try {
+            std::unique_ptr<FileTextual> text = OpenSettingsText(m_iniPath, false);
+            std::string line;
+            for (;;) {
+                line.clear();
+                if (!text->ReadLine(line)) {
+                    break;
+                }
+                std::string name;
+                if (Execute(line, &name) == ExecuteUnknown) {
+                    HoldPendingLine(name, line);
+                }
+            }
+        } catch (const FileError&) {
+            // Reading ends here; the values set so far stay.
+        }
+    }
+    if (m_resetFullScreenAfterLoading) {
+        ResetToDefault("v_fullscreen");
+    }
+}
+
+void Config::SaveIni()
+{
+    // Every saved variable, registered or kept, then the lines of the last loaded file whose names
+    // nobody registered in this run: they belong to code that has not run yet and must survive.
+    std::map<std::string, std::string> lines;
+    for (const auto& entry : m_variables) {
+        const ConsoleVariable& variable = *entry.second;
+        if (variable.saved && !variable.readOnly && variable.type != VariableCommand) {
+            lines.emplace(entry.first, entry.first + " " + GetValueText(entry.first));
+        }
+    }
+    for (const auto& pending : m_pendingLines) {
+        lines.emplace(pending.first, TrimCopy(pending.second));
+    }
+
+    // Written beside the file and renamed over it, so a crash or a full disk never leaves a cut
+    // settings file behind.
+    const std::wstring temporary = m_iniPath + L".tmp";
+    try {
+        std::unique_ptr<FileTextual> text = OpenSettingsText(temporary, true);
+        for (const auto& line : lines) {
+            text->WriteString(line.second);
+            text->WriteNewLine();
+        }
+        text->Close();
+    } catch (const FileError& error) {
+        if (MessageManager* log = MessageManager::Instance()) {
+            log->LogError(error.GetMessage());
+        }
+        DeletePath(SettingsDiskPath(temporary));
+        return;
+    }
+    if (!ReplaceFile(SettingsDiskPath(temporary), SettingsDiskPath(m_iniPath))) {
+        if (MessageManager* log = MessageManager::Instance()) {
+            log->LogError(L"Can't replace '" + m_iniPath + L"' file");
+        }
+        DeletePath(SettingsDiskPath(temporary));
+    }
+}
+
+} // namespace LumoraEngine

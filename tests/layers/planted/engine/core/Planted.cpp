@@ -1,0 +1,4 @@
+#include "engine/core/Types.h"
+#include "engine/files/File.h" // planted violation: core builds on nothing
+#include "engine/render/Model.h" // planted violation
+#include <SDL.h>

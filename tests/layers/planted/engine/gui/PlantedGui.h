@@ -1,0 +1,3 @@
+#pragma once
+#include "engine/render/Model.h"
+#include "engine/render/d3d8/RenderSystem_D3D8.h" // planted violation: gui draws through the abstract side

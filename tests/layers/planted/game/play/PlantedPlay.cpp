@@ -1,0 +1,2 @@
+#include "game/app/Game.h"
+#include "quest/Quest.h"

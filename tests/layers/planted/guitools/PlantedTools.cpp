@@ -1,0 +1,3 @@
+#include "gametools/xml/Xml.h"
+#include "engine/core/Types.h"
+#include "gametools/Sprite.h" // planted violation

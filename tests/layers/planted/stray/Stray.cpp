@@ -1,0 +1,2 @@
+// planted violation: a folder in no layer
+#include "engine/core/Types.h"
