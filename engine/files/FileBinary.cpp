@@ -100,9 +100,11 @@ FileBinary::FileBinary(const std::string& path, i32 mode, u32 threshold) : m_pat
     Open(mode, threshold, 0);
 }
 
-FileBinary::FileBinary(const std::wstring& path, i32 mode, u32 threshold) : m_path(ResolveWidePath(path))
+FileBinary::FileBinary(const std::wstring& path, i32 mode, u32 threshold, bool syncOnClose)
+    : m_path(ResolveWidePath(path))
 {
-    Open(mode, threshold, 0);
+    // Shared mode 1 makes the disk file sync when it is closed.
+    Open(mode, threshold, syncOnClose ? 1 : 0);
 }
 
 FileBinary::~FileBinary()

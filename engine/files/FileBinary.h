@@ -75,7 +75,9 @@ public:
     // A relative narrow path is taken from the user folder when it exists there, otherwise from the
     // base folder. Mode 0 reads, any other value writes.
     FileBinary(const std::string& path, i32 mode, u32 threshold);
-    FileBinary(const std::wstring& path, i32 mode, u32 threshold);
+    // A written file opened with syncOnClose reaches the disk before Close returns (a failed sync
+    // is Close's FileError).
+    FileBinary(const std::wstring& path, i32 mode, u32 threshold, bool syncOnClose = false);
     FileBinary(const FileBinary&) = delete;
     FileBinary& operator=(const FileBinary&) = delete;
     virtual ~FileBinary();

@@ -1,0 +1,30 @@
+#include "gametools/support/DataFolder.h"
+
+#include "engine/core/Error.h"
+#include "engine/files/FileManager.h"
+
+namespace GameToolsTest {
+
+using LumoraEngine::FileManager;
+
+DataFolder::DataFolder(const std::string& name) : m_scratch(name)
+{
+    FileManager::Instance(new FileManager(m_scratch.Wide(), L"", false));
+}
+
+DataFolder::~DataFolder()
+{
+    FileManager::Instance(new FileManager(std::filesystem::temp_directory_path().wstring(), L"", false));
+}
+
+std::wstring FileErrorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const LumoraEngine::FileError& error) {
+        return error.GetMessage();
+    }
+    return L"<no error>";
+}
+
+} // namespace GameToolsTest

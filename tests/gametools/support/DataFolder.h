@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "support/TestFiles.h"
+
+namespace GameToolsTest {
+
+// A scratch base folder with a file manager installed over it for the test's lifetime; afterwards
+// a manager over the system's temporary folder is left in place.
+class DataFolder {
+public:
+    explicit DataFolder(const std::string& name);
+    ~DataFolder();
+    DataFolder(const DataFolder&) = delete;
+    DataFolder& operator=(const DataFolder&) = delete;
+
+    const LumoraTest::ScratchFolder& Scratch() const { return m_scratch; }
+    std::filesystem::path Path(const std::string& relative) const { return m_scratch.Path() / relative; }
+
+private:
+    LumoraTest::ScratchFolder m_scratch;
+};
+
+// The message of the FileError the action throws; "<no error>" when it throws none.
+std::wstring FileErrorOf(const std::function<void()>& action);
+
+} // namespace GameToolsTest
