@@ -33,6 +33,19 @@ void SortByName(std::vector<Entry>& list, NameOf nameOf)
     });
 }
 
+// A typed getter: converts the first attribute of that name into out; false, out untouched, when
+// there is none.
+template <class T, class Out, class Convert>
+bool ReadAttribute(const XMLNode<T>& node, const char* name, Out& out, Convert convert)
+{
+    const T* value = node.GetAttribute(name);
+    if (value == nullptr) {
+        return false;
+    }
+    convert(std::basic_string<T>(value), out);
+    return true;
+}
+
 template <class T>
 std::basic_string<T> CopyOrEmpty(const T* text)
 {
@@ -272,93 +285,59 @@ const T* XMLNode<T>::GetAttribute(const char* name) const
 template <class T>
 bool XMLNode<T>::GetAttribute(const char* name, String& out) const
 {
-    const Attribute* found = FindByName(name);
-    if (found == nullptr) {
-        return false;
-    }
-    out = found->value;
-    return true;
+    return ReadAttribute(*this, name, out, [](const String& v, String& o) { o = v; });
 }
 
 template <class T>
 bool XMLNode<T>::GetAttribute(const char* name, bool& out) const
 {
-    const Attribute* found = FindByName(name);
-    if (found == nullptr) {
-        return false;
-    }
-    if constexpr (std::is_same_v<T, char>) {
-        out = LumoraEngine::StringToBool(found->value);
-    } else {
-        out = LumoraEngine::StringToBoolW(found->value);
-    }
-    return true;
+    return ReadAttribute(*this, name, out, [](const String& v, bool& o) {
+        if constexpr (std::is_same_v<T, char>) {
+            o = LumoraEngine::StringToBool(v);
+        } else {
+            o = LumoraEngine::StringToBoolW(v);
+        }
+    });
 }
 
 template <class T>
 bool XMLNode<T>::GetAttribute(const char* name, int& out) const requires std::is_same_v<T, char>
 {
-    const Attribute* found = FindByName(name);
-    if (found == nullptr) {
-        return false;
-    }
-    out = LumoraEngine::StringToInt(found->value, 10);
-    return true;
+    return ReadAttribute(*this, name, out, [](const std::string& v, int& o) { o = LumoraEngine::StringToInt(v, 10); });
 }
 
 template <class T>
 bool XMLNode<T>::GetAttribute(const char* name, unsigned& out) const requires std::is_same_v<T, char>
 {
-    const Attribute* found = FindByName(name);
-    if (found == nullptr) {
-        return false;
-    }
-    out = LumoraEngine::StringToUInt(found->value, 10);
-    return true;
+    return ReadAttribute(*this, name, out,
+                         [](const std::string& v, unsigned& o) { o = LumoraEngine::StringToUInt(v, 10); });
 }
 
 template <class T>
 bool XMLNode<T>::GetAttribute(const char* name, float& out) const requires std::is_same_v<T, char>
 {
-    const Attribute* found = FindByName(name);
-    if (found == nullptr) {
-        return false;
-    }
-    out = LumoraEngine::StringToFloat(found->value);
-    return true;
+    return ReadAttribute(*this, name, out, [](const std::string& v, float& o) { o = LumoraEngine::StringToFloat(v); });
 }
 
 template <class T>
 bool XMLNode<T>::GetAttribute(const char* name, LumoraEngine::Vector2& out) const requires std::is_same_v<T, char>
 {
-    const Attribute* found = FindByName(name);
-    if (found == nullptr) {
-        return false;
-    }
-    LumoraEngine::ParseVector2(found->value, out);
-    return true;
+    return ReadAttribute(*this, name, out,
+                         [](const std::string& v, LumoraEngine::Vector2& o) { LumoraEngine::ParseVector2(v, o); });
 }
 
 template <class T>
 bool XMLNode<T>::GetAttribute(const char* name, LumoraEngine::Color& out) const requires std::is_same_v<T, char>
 {
-    const Attribute* found = FindByName(name);
-    if (found == nullptr) {
-        return false;
-    }
-    LumoraEngine::ParseColor(found->value, out);
-    return true;
+    return ReadAttribute(*this, name, out,
+                         [](const std::string& v, LumoraEngine::Color& o) { LumoraEngine::ParseColor(v, o); });
 }
 
 template <class T>
 bool XMLNode<T>::GetAttribute(const char* name, LumoraEngine::Point& out) const requires std::is_same_v<T, char>
 {
-    const Attribute* found = FindByName(name);
-    if (found == nullptr) {
-        return false;
-    }
-    LumoraEngine::StringToIntPair(found->value, out);
-    return true;
+    return ReadAttribute(*this, name, out,
+                         [](const std::string& v, LumoraEngine::Point& o) { LumoraEngine::StringToIntPair(v, o); });
 }
 
 template class XMLNode<char>;

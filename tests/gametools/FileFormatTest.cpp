@@ -5,11 +5,12 @@
 
 #include "engine/files/FileBinary.h"
 #include "gametools/FileFormat.h"
+#include "engine/support/ErrorMessage.h"
 #include "gametools/support/DataFolder.h"
 
 using GameTools::FileFormat;
 using GameToolsTest::DataFolder;
-using GameToolsTest::FileErrorOf;
+using LumoraTest::MessageOf;
 using LumoraEngine::FileBinary;
 using LumoraEngine::u32;
 using LumoraEngine::u8;
@@ -111,7 +112,7 @@ TEST(FileFormat, ChecksumsCatchParityChangesAndSizeChangesGiveTheFormatMessage)
         std::vector<u8> bytes = good;
         change(bytes);
         data.Scratch().WriteBytes("v.upf", bytes);
-        return FileErrorOf([&] { ReadBody(format, L"v.upf"); });
+        return MessageOf([&] { ReadBody(format, L"v.upf"); });
     };
     const size_t last = good.size() - 1;
     // One byte up, another of the same offset parity down: every sum is kept.
@@ -129,7 +130,7 @@ TEST(FileFormat, ChecksumsCatchParityChangesAndSizeChangesGiveTheFormatMessage)
     FileFormat newer("GFTPF", 103, false);
     WriteFile(newer, L"t.pack", Body(10, 1));
     FileFormat pack("GFTPF", 101, false);
-    EXPECT_EQ(FileErrorOf([&] { ReadBody(pack, L"t.pack"); }), L"Incorrect 't.pack' format version (103), current is 101");
+    EXPECT_EQ(MessageOf([&] { ReadBody(pack, L"t.pack"); }), L"Incorrect 't.pack' format version (103), current is 101");
     u32 version = 0;
     EXPECT_EQ(ReadBody(pack, L"t.pack", &version), Body(10, 1));
     EXPECT_EQ(version, 103u);
@@ -155,7 +156,7 @@ TEST(FileFormat, SumsCoverEmptyBodiesLargeWritesAndLargeFilesGoUnchecked)
     std::vector<u8> big = LumoraTest::ReadFileBytes(data.Path("big.upf"));
     big[1000] ^= 0x40;
     data.Scratch().WriteBytes("big.upf", big);
-    EXPECT_EQ(FileErrorOf([&] { ReadBody(format, L"big.upf"); }), L"<no error>");
+    EXPECT_EQ(MessageOf([&] { ReadBody(format, L"big.upf"); }), L"<no error>");
 }
 
 TEST(FileFormat, AFailedSaveKeepsThePreviousFile)

@@ -4,13 +4,14 @@
 #include <string>
 
 #include "engine/core/MathTypes.h"
+#include "engine/support/ErrorMessage.h"
 #include "gametools/support/DataFolder.h"
 #include "gametools/xml/XMLParser.h"
 
 using GameTools::XMLNode;
 using GameTools::XMLParser;
 using GameToolsTest::DataFolder;
-using GameToolsTest::FileErrorOf;
+using LumoraTest::MessageOf;
 using LumoraEngine::Color;
 using LumoraEngine::Point;
 using LumoraEngine::Vector2;
@@ -131,7 +132,7 @@ TEST(XMLParser, ParseShapes)
     // No element at all: no tree, no error.
     for (const char* empty : {"", "   \r\n", "<?xml version=\"1.0\"?><!-- only -->"}) {
         XMLNode<char>* root = nullptr;
-        EXPECT_EQ(FileErrorOf([&] { XMLParser().ParseString(empty, root); }), L"<no error>") << empty;
+        EXPECT_EQ(MessageOf([&] { XMLParser().ParseString(empty, root); }), L"<no error>") << empty;
         EXPECT_EQ(root, nullptr);
     }
 }
@@ -139,15 +140,15 @@ TEST(XMLParser, ParseShapes)
 TEST(XMLParser, MalformedInputGivesTheFormatErrorWithPosition)
 {
     XMLNode<char>* root = nullptr;
-    EXPECT_EQ(FileErrorOf([&] { XMLParser().ParseString("<a><b></a>", root); }),
+    EXPECT_EQ(MessageOf([&] { XMLParser().ParseString("<a><b></a>", root); }),
               L"XML format error in string '<a><b></a>' at position 8: Start-end tags mismatch");
     EXPECT_EQ(root, nullptr);
 
     DataFolder data("xml_errors");
     data.Scratch().Write("bad.xml", "<a x='1>");
-    EXPECT_EQ(FileErrorOf([&] { XMLParser().LoadFile("bad.xml", root); }).substr(0, 43),
+    EXPECT_EQ(MessageOf([&] { XMLParser().LoadFile("bad.xml", root); }).substr(0, 43),
               L"XML format error in file 'bad.xml' at posit");
-    EXPECT_NE(FileErrorOf([&] { XMLParser().LoadFile("missing.xml", root); }), L"<no error>");
+    EXPECT_NE(MessageOf([&] { XMLParser().LoadFile("missing.xml", root); }), L"<no error>");
 }
 
 TEST(XMLParser, NestingPastTheLimitIsAFormatErrorAndDeepBuiltTreesNeedNoRecursion)
@@ -164,7 +165,7 @@ TEST(XMLParser, NestingPastTheLimitIsAFormatErrorAndDeepBuiltTreesNeedNoRecursio
     };
     EXPECT_NE(ParseText(nested(XMLParser::MaxDepth)), nullptr);
     XMLNode<char>* root = nullptr;
-    const std::wstring error = FileErrorOf([&] { XMLParser().ParseString(nested(XMLParser::MaxDepth + 1), root); });
+    const std::wstring error = MessageOf([&] { XMLParser().ParseString(nested(XMLParser::MaxDepth + 1), root); });
     EXPECT_NE(error.find(L"at position 769: elements nested deeper than 256 levels"), std::wstring::npos) << error;
 
     // A tree built by code far deeper than a recursive walk would survive: copied and deleted.

@@ -1,6 +1,5 @@
 #include "gametools/support/DataFolder.h"
 
-#include "engine/core/Error.h"
 #include "engine/files/FileManager.h"
 
 namespace GameToolsTest {
@@ -15,16 +14,6 @@ DataFolder::DataFolder(const std::string& name) : m_scratch(name)
 DataFolder::~DataFolder()
 {
     FileManager::Instance(new FileManager(std::filesystem::temp_directory_path().wstring(), L"", false));
-}
-
-std::wstring FileErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const LumoraEngine::FileError& error) {
-        return error.GetMessage();
-    }
-    return L"<no error>";
 }
 
 } // namespace GameToolsTest

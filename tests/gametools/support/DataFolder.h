@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "support/TestFiles.h"
@@ -22,8 +21,5 @@ public:
 private:
     LumoraTest::ScratchFolder m_scratch;
 };
-
-// The message of the FileError the action throws; "<no error>" when it throws none.
-std::wstring FileErrorOf(const std::function<void()>& action);
 
 } // namespace GameToolsTest
