@@ -13,6 +13,7 @@
 #include "engine/render/ModelFileWriter.h"
 #include "engine/render/ShaderDescriptor.h"
 #include "engine/render/TextureFileWriters.h"
+#include "tools/pyro/PyroWriter.h"
 
 using namespace LumoraEngine;
 
@@ -21,6 +22,7 @@ namespace Demo {
 const char* const kCrateModel = "data\\demo\\crate.mdl";
 const char* const kCrateMaterial = "data\\demo\\crate.srf";
 const char* const kCrateTexture = "data\\demo\\crate";
+const char* const kSparkleEffect = "data\\scenes\\common\\particles\\sparkle.pyro";
 
 // Channels of 0, 0x84 (5 bits: 16, 6 bits: 33) and 0xFF survive the 5:6:5 block colours unchanged.
 const Color kCrateFrameColor(1.0f, 1.0f, 1.0f, 1.0f);
@@ -117,6 +119,11 @@ void WriteDemoData(const std::filesystem::path& baseFolder)
     const u32 flags = ModelFlags::Visible | ModelFlags::DepthTest | ModelFlags::Lighting | ModelFlags::SecondList |
                       ModelFlags::CullClockwise;
     Write(data / "demo" / "crate.mdl", BuildModelFile(BoxModelContents(flags, Vector3(-1.0f), Vector3(1.0f))));
+
+    // Loose: the particle effect of the scenes.
+    fs::create_directories(data / "scenes" / "common" / "particles");
+    Write(data / "scenes" / "common" / "particles" / "sparkle.pyro",
+          PyroWriter::WriteEffect(PyroWriter::MakeSampleEffect()));
 }
 
 } // namespace Demo

@@ -29,6 +29,7 @@
 #include "engine/render/TextureFileWriters.h"
 #include "render/support/ImageCorpus.h"
 #include "compat/support/VorbisWriter.h"
+#include "tools/pyro/PyroWriter.h"
 #include "support/WavWriter.h"
 
 using namespace LumoraEngine;
@@ -326,6 +327,36 @@ void WriteExpressionSeeds()
     }
 }
 
+// Effect files of every version branch and string form, and every picture kind the kit decodes.
+void WritePyroSeeds()
+{
+    for (std::int32_t version : {0x24000, 0x25000, 0x26000, 0x27000, 0x28000})
+        Put("pyro", "rich" + std::to_string(version) + ".pyro",
+            PyroWriter::WriteEffect(PyroWriter::MakeRichEffect(version)));
+    Put("pyro", "sample.pyro", PyroWriter::WriteEffect(PyroWriter::MakeSampleEffect()));
+    Put("pyro", "long-strings.pyro",
+        PyroWriter::WriteEffect(PyroWriter::MakeSampleEffect(), {PyroWriter::StringForm::U32AfterFFFE}));
+    const PyroWriter::Picture picture = PyroWriter::MakeTestPicture(9, 5, true);
+    const std::vector<std::pair<std::string, Bytes>> pictures = {
+        {"a.jpg", PyroWriter::MakeJpeg(picture)},
+        {"a.jp2", PyroWriter::MakeJp2(picture, true)},
+        {"b.jp2", PyroWriter::MakeJp2(picture, false)},
+        {"a.png", PyroWriter::MakePng(picture)},
+        {"a32.tga", PyroWriter::MakeTga(picture, 32, false)},
+        {"a24rle.tga", PyroWriter::MakeTga(picture, 24, true)},
+        {"a16.tga", PyroWriter::MakeTga(picture, 16, true)},
+        {"a8map.tga", PyroWriter::MakeTga(picture, 8, false, true)},
+        {"dxt1.dds", PyroWriter::MakeDds(picture, PyroWriter::DdsForm::Dxt1)},
+        {"dxt3.dds", PyroWriter::MakeDds(picture, PyroWriter::DdsForm::Dxt3)},
+        {"dxt5.dds", PyroWriter::MakeDds(picture, PyroWriter::DdsForm::Dxt5)},
+        {"rgb24.dds", PyroWriter::MakeDds(picture, PyroWriter::DdsForm::Rgb24)},
+        {"grey.psd", PyroWriter::MakePsd(picture, 1, false)},
+        {"rgba-rle.psd", PyroWriter::MakePsd(picture, 4, true)},
+    };
+    for (const auto& [name, bytes] : pictures)
+        Put("pyro_bitmap", name, bytes);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -352,6 +383,7 @@ int main(int argc, char** argv)
         WriteParticleSeeds();
         WriteFontSeeds();
         WriteExpressionSeeds();
+        WritePyroSeeds();
     } catch (const Error& error) {
         std::fprintf(stderr, "%s\n", WideToString(error.GetMessage()).c_str());
         return 1;

@@ -7,10 +7,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 
 #include "compat/d3d8/D3D8Test.h"
+#include "compat/pyro/Pyro.h"
 #include "compat/win32/win32_ext.h"
 #include "demo/DemoData.h"
 #include "demo/DemoScene.h"
@@ -274,6 +276,18 @@ TEST_F(DemoHost, ExitEndsTheRunAndTheLogAndSettingsFileAreWritten)
         EXPECT_NE(text.find("<BR>Exiting...<BR>"), std::string::npos) << closeBox;
         fs::remove(root / "user" / "Demo Host.ini");
     }
+}
+
+TEST_F(DemoHost, HoldsAParticleEffectTheKitReads)
+{
+    std::ifstream in(root / "base" / "data" / "scenes" / "common" / "particles" / "sparkle.pyro", std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    const auto library = PyroParticles::CreateParticleLibrary(PyroParticles::kPyroVersion, 0);
+    PyroParticles::MemoryFileIO io(bytes.data(), bytes.size());
+    const auto file = library->LoadPyroFile(&io);
+    ASSERT_EQ(file->GetNumEmitters(), 1u);
+    EXPECT_STREQ(file->GetFileEmitter(0)->GetName(), "spark");
 }
 
 } // namespace
