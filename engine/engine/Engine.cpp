@@ -8,6 +8,7 @@
 #include "engine/core/ValueText.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/NativePath.h"
+#include "engine/gui/GUIManager.h"
 #include "engine/platform/Controls_DI8.h"
 #include "engine/platform/SoundSystem_BASS.h"
 #include "engine/platform/Window_WinOS.h"
@@ -101,7 +102,8 @@ Engine::Engine(const EngineSettings& settings) : m_settings(std::make_unique<Eng
     } catch (const Error&) {
     }
 
-    // 20. The GUI manager is installed here once the GUI toolkit exists.
+    // 20. The GUI manager.
+    GUIManager::Instance(new GUIManager());
 
     // 21. Every run draws the same random sequence.
     SetRandomSeed(1234);
@@ -136,7 +138,10 @@ void Engine::Update()
     if (Controls* controls = Controls::Instance()) {
         controls->Update();
     }
-    // 5. GUI input (GUIManager::Update) goes here once the GUI toolkit exists.
+    // 5. GUI input.
+    if (GUIManager* gui = GUIManager::Instance()) {
+        gui->Update();
+    }
     // 6. Console::Update, when the console exists, goes here.
 
     // 7. The messages since the previous frame have been copied by the console: drop them.
@@ -169,7 +174,10 @@ void Engine::UpdateSystems()
 
 void Engine::Render()
 {
-    // 1. The GUI preparing its models (GUIManager::Render) goes here once the GUI toolkit exists.
+    // 1. The GUI prepares its models.
+    if (GUIManager* gui = GUIManager::Instance()) {
+        gui->Render();
+    }
     // 2. Every registered model's update and the two draw lists.
     ModelManager::Instance()->Update();
     // 3. The lists drawn between begin-scene and end-scene.

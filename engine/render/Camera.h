@@ -70,6 +70,7 @@ public:
     // Applied after the orientation and position; the flag is set only for a non-identity matrix.
     void SetExtraTransform(const Matrix4& transform);
     bool HasExtraTransform() const { return m_hasExtraTransform; }
+    const Matrix4& GetExtraTransform() const { return m_extraTransform; }
 
     // Zoom within 1 and 2.5 around a focus point that keeps its place on the screen.
     void SetZoom(f32 zoom, const Vector2& focus);

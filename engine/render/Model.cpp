@@ -132,6 +132,7 @@ Model::Model(const Model& source, Camera* camera, u32 extraFlags)
     m_frameBoxes = source.m_frameBoxes;
     if (ShaderManager* shaders = ShaderManager::Instance()) {
         m_shader = shaders->CreateShaderCopy(source.m_shader);
+        NoteShaderOwner();
     }
     m_camera = camera != nullptr ? camera : source.m_camera;
     SetWorldMatrix(source.m_worldMatrix);
@@ -292,16 +293,33 @@ void Model::MakeShader(const ShaderDescriptor* descriptor, bool deferTextures, b
     } else {
         m_shader = shaders->CreateShader(ShaderDescriptor(), ShaderManager::ShareManaged, true, false, -1);
     }
+    NoteShaderOwner();
+}
+
+void Model::NoteShaderOwner()
+{
+    m_shaderOwner = ShaderManager::Instance();
+    m_shaderRegistered = m_shader != nullptr && m_shader->GetStageCount() != 0;
+}
+
+void Model::GiveShaderBack(Shader* shader, ShaderManager* owner, bool registered)
+{
+    if (shader == nullptr) {
+        return;
+    }
+    ShaderManager* shaders = ShaderManager::Instance();
+    if (shaders != nullptr && shaders == owner) {
+        shaders->DestroyShader(shader);
+    } else if (!registered) {
+        delete shader;
+    }
 }
 
 void Model::ReleaseShader()
 {
-    if (m_shader != nullptr) {
-        if (ShaderManager* shaders = ShaderManager::Instance()) {
-            shaders->DestroyShader(m_shader);
-        }
-        m_shader = nullptr;
-    }
+    GiveShaderBack(m_shader, m_shaderOwner, m_shaderRegistered);
+    m_shader = nullptr;
+    m_shaderOwner = nullptr;
 }
 
 // ---- Per-frame update ----------------------------------------------------------------------------
@@ -594,8 +612,11 @@ void Model::SetShader(const ShaderDescriptor& descriptor)
         return;
     }
     Shader* previous = m_shader;
+    ShaderManager* previousOwner = m_shaderOwner;
+    const bool previousRegistered = m_shaderRegistered;
     m_shader = shaders->CreateShader(descriptor, ShaderManager::ShareManaged, true, false, -1);
-    shaders->DestroyShader(previous);
+    NoteShaderOwner();
+    GiveShaderBack(previous, previousOwner, previousRegistered);
 }
 
 void Model::SetShaderCopy(const ShaderDescriptor* shader)
@@ -605,8 +626,11 @@ void Model::SetShaderCopy(const ShaderDescriptor* shader)
         return;
     }
     Shader* previous = m_shader;
+    ShaderManager* previousOwner = m_shaderOwner;
+    const bool previousRegistered = m_shaderRegistered;
     m_shader = shaders->CreateShaderCopy(shader);
-    shaders->DestroyShader(previous);
+    NoteShaderOwner();
+    GiveShaderBack(previous, previousOwner, previousRegistered);
 }
 
 void Model::OffsetUV(const Vector2& offset)

@@ -18,6 +18,7 @@ class IndexBuffer;
 class ModelClipper;
 class Shader;
 class ShaderDescriptor;
+class ShaderManager;
 class VertexBuffer;
 
 // The model flag word. The values are stored in model files and set by the GUI, sprite groups and
@@ -176,6 +177,12 @@ public:
 private:
     void MakeShader(const ShaderDescriptor* descriptor, bool deferTextures, bool unmanagedShader);
     void ReleaseShader();
+    // Remembers which shader manager made the current shader and whether it registered it.
+    void NoteShaderOwner();
+    // Gives a shader back to the manager that made it. When that manager has been replaced (an engine
+    // built again in the same process), it deleted its registered shaders itself, and an
+    // unregistered one (no stages) holds nothing of it and is deleted here.
+    static void GiveShaderBack(Shader* shader, ShaderManager* owner, bool registered);
     void FinishShape(Camera* camera);
     void ReadFile(const std::string& path, Camera* camera, u32 extraFlags, bool deferTextures, bool unmanagedShader);
     void WriteFile(FileBinary& file);
@@ -195,6 +202,8 @@ private:
     std::unique_ptr<IndexBuffer> m_storedIndexBuffer;
     std::unique_ptr<VertexBuffer> m_storedVertexBuffer;
     Shader* m_shader = nullptr;
+    ShaderManager* m_shaderOwner = nullptr;
+    bool m_shaderRegistered = false;
     std::vector<SkinRecord> m_skin;
     std::vector<f32> m_morph;
     std::unique_ptr<Skeleton> m_skeleton;

@@ -276,6 +276,7 @@ void Model::ReadFile(const std::string& path, Camera* camera, u32 extraFlags, bo
         } else {
             m_shader = shaders->CreateShader(ShaderDescriptor(), ShaderManager::ShareManaged, true, false, -1);
         }
+        NoteShaderOwner();
     }
     SetCamera(camera);
     m_depth = 0.0f;

@@ -1,0 +1,33 @@
+#include "gui/support/GUIFixture.h"
+
+#include "engine/render/CameraManager.h"
+#include "engine/render/ModelManager.h"
+#include "engine/render/ShaderDescriptor.h"
+#include "engine/render/ShaderManager.h"
+
+using namespace LumoraEngine;
+
+namespace GUITest {
+
+void GUIFixture::SetUp()
+{
+    RenderFixture::SetUp();
+    InstallWindow(800, 600, 1920, 1080);
+    Make();
+    // The managers replace those of the previous test before its GUI manager goes, as in an engine
+    // built a second time.
+    CameraManager::Instance(new CameraManager());
+    ShaderManager::Instance(new ShaderManager());
+    ModelManager::Instance(new ModelManager());
+    gui = new GUIManager();
+    GUIManager::Instance(gui);
+    gui->SetResolution(800.0f, 600.0f);
+}
+
+GUIWindow* GUIFixture::Quad(const Vector2& position, const Vector2& size, GUIWindow* parent)
+{
+    const ShaderDescriptor plain;
+    return gui->CreateWindow(position, size, nullptr, &plain, parent);
+}
+
+} // namespace GUITest
