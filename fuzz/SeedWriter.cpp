@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
+#include "engine/files/FileBinary.h"
+#include "engine/files/FileManager.h"
 #include "engine/files/FileTextual.h"
 #include "engine/files/PackWriter.h"
 #include "engine/gui/GUIFontFileWriter.h"
@@ -27,6 +30,8 @@
 #include "engine/render/ParticleSystemFile.h"
 #include "engine/render/ShaderDescriptor.h"
 #include "engine/render/TextureFileWriters.h"
+#include "gametools/FileFormat.h"
+#include "gametools/xml/XMLParser.h"
 #include "render/support/ImageCorpus.h"
 #include "compat/support/VorbisWriter.h"
 #include "tools/pyro/PyroWriter.h"
@@ -355,6 +360,45 @@ void WritePyroSeeds()
     };
     for (const auto& [name, bytes] : pictures)
         Put("pyro_bitmap", name, bytes);
+
+// XML and header files through the game tools' own writers, under a file manager over a scratch
+// folder of the corpus.
+void WriteGameToolsSeeds()
+{
+    const fs::path folder = g_root / "tmp-gametools";
+    fs::create_directories(folder);
+    FileManager::Instance(new FileManager(folder.wstring(), L"", false));
+
+    GameTools::XMLNode<char> root("scene", "");
+    root.AppendAttribute("name", "hall");
+    root.AppendAttribute("quote", "say \"hi\" & <go>");
+    GameTools::XMLNode<char>* layer = root.AddChild("layer", "text");
+    layer->AppendAttribute("color", "1 0.5 0.25");
+    layer->AddChild("sub", nullptr)->AppendAttribute("pos", "3,4");
+    GameTools::XMLParser().SaveFile(root, L"narrow.xml");
+    GameTools::XMLNode<wchar_t> texts("texts", L"");
+    texts.AddChild("t", L"Gr\u00fc\u00df \u4e2d")->AppendAttribute("id", L"hello");
+    GameTools::XMLParser().SaveFileWide(texts, L"wide.xml");
+    Put("xml", "narrow.xml", Slurp(folder / "narrow.xml"));
+    Put("xml", "wide.xml", Slurp(folder / "wide.xml"));
+    const std::string mixed = "<?xml version=\"1.0\"?><!-- c --><a x='1' x='2'>t<![CDATA[<c>]]><b/>&#x41;</a><second/>";
+    Put("xml", "mixed.xml", Bytes(mixed.begin(), mixed.end()));
+
+    const struct {
+        const char* magic;
+        u32 version;
+        bool checksums;
+    } formats[] = {{"KTWPF", 100, true}, {"STOR", 100, false}, {"GFTPF", 103, false}};
+    for (const auto& format : formats) {
+        GameTools::FileFormat writer(format.magic, format.version, format.checksums);
+        std::unique_ptr<FileBinary> file = writer.Open(L"header.bin", true, false, nullptr);
+        for (u32 i = 0; i < 300; ++i) {
+            file->WriteUInt8(static_cast<u8>(i * 37));
+        }
+        writer.Close(file.get());
+        Put("file_format", std::string(format.magic) + ".bin", Slurp(folder / "header.bin"));
+    }
+    fs::remove_all(folder);
 }
 
 } // namespace
@@ -384,6 +428,7 @@ int main(int argc, char** argv)
         WriteFontSeeds();
         WriteExpressionSeeds();
         WritePyroSeeds();
+        WriteGameToolsSeeds();
     } catch (const Error& error) {
         std::fprintf(stderr, "%s\n", WideToString(error.GetMessage()).c_str());
         return 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "engine/core/MathTypes.h"
@@ -44,6 +45,24 @@ bool ReadAttribute(const XMLNode<T>& node, const char* name, Out& out, Convert c
     }
     convert(std::basic_string<T>(value), out);
     return true;
+}
+
+// The 8-bit tree's typed getters. The wide instance never reaches them (they are constrained to
+// char), but some compilers instantiate constrained members for an explicit instantiation too.
+template <class T, class Out>
+bool ReadNarrow(const XMLNode<T>& node, const char* name, Out& out,
+                std::type_identity_t<void (*)(const char*, Out&)> convert)
+{
+    if constexpr (std::is_same_v<T, char>) {
+        const char* value = node.GetAttribute(name);
+        if (value == nullptr) {
+            return false;
+        }
+        convert(value, out);
+        return true;
+    } else {
+        return false;
+    }
 }
 
 template <class T>
@@ -303,41 +322,37 @@ bool XMLNode<T>::GetAttribute(const char* name, bool& out) const
 template <class T>
 bool XMLNode<T>::GetAttribute(const char* name, int& out) const requires std::is_same_v<T, char>
 {
-    return ReadAttribute(*this, name, out, [](const std::string& v, int& o) { o = LumoraEngine::StringToInt(v, 10); });
+    return ReadNarrow(*this, name, out, [](const char* v, int& o) { o = LumoraEngine::StringToInt(v, 10); });
 }
 
 template <class T>
 bool XMLNode<T>::GetAttribute(const char* name, unsigned& out) const requires std::is_same_v<T, char>
 {
-    return ReadAttribute(*this, name, out,
-                         [](const std::string& v, unsigned& o) { o = LumoraEngine::StringToUInt(v, 10); });
+    return ReadNarrow(*this, name, out, [](const char* v, unsigned& o) { o = LumoraEngine::StringToUInt(v, 10); });
 }
 
 template <class T>
 bool XMLNode<T>::GetAttribute(const char* name, float& out) const requires std::is_same_v<T, char>
 {
-    return ReadAttribute(*this, name, out, [](const std::string& v, float& o) { o = LumoraEngine::StringToFloat(v); });
+    return ReadNarrow(*this, name, out, [](const char* v, float& o) { o = LumoraEngine::StringToFloat(v); });
 }
 
 template <class T>
 bool XMLNode<T>::GetAttribute(const char* name, LumoraEngine::Vector2& out) const requires std::is_same_v<T, char>
 {
-    return ReadAttribute(*this, name, out,
-                         [](const std::string& v, LumoraEngine::Vector2& o) { LumoraEngine::ParseVector2(v, o); });
+    return ReadNarrow(*this, name, out, [](const char* v, LumoraEngine::Vector2& o) { LumoraEngine::ParseVector2(v, o); });
 }
 
 template <class T>
 bool XMLNode<T>::GetAttribute(const char* name, LumoraEngine::Color& out) const requires std::is_same_v<T, char>
 {
-    return ReadAttribute(*this, name, out,
-                         [](const std::string& v, LumoraEngine::Color& o) { LumoraEngine::ParseColor(v, o); });
+    return ReadNarrow(*this, name, out, [](const char* v, LumoraEngine::Color& o) { LumoraEngine::ParseColor(v, o); });
 }
 
 template <class T>
 bool XMLNode<T>::GetAttribute(const char* name, LumoraEngine::Point& out) const requires std::is_same_v<T, char>
 {
-    return ReadAttribute(*this, name, out,
-                         [](const std::string& v, LumoraEngine::Point& o) { LumoraEngine::StringToIntPair(v, o); });
+    return ReadNarrow(*this, name, out, [](const char* v, LumoraEngine::Point& o) { LumoraEngine::StringToIntPair(v, o); });
 }
 
 template class XMLNode<char>;
