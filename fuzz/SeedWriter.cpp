@@ -360,6 +360,7 @@ void WritePyroSeeds()
     };
     for (const auto& [name, bytes] : pictures)
         Put("pyro_bitmap", name, bytes);
+}
 
 // XML and header files through the game tools' own writers, under a file manager over a scratch
 // folder of the corpus.
