@@ -23,11 +23,17 @@ const char* const kCrateModel = "data\\demo\\crate.mdl";
 const char* const kCrateMaterial = "data\\demo\\crate.srf";
 const char* const kCrateTexture = "data\\demo\\crate";
 const char* const kSparkleEffect = "data\\scenes\\common\\particles\\sparkle.pyro";
+const char* const kGuiPanelTexture = "data\\demo\\gui_panel";
+const char* const kGuiButtonFrames = "data\\demo\\gui_button00";
 
 // Channels of 0, 0x84 (5 bits: 16, 6 bits: 33) and 0xFF survive the 5:6:5 block colours unchanged.
 const Color kCrateFrameColor(1.0f, 1.0f, 1.0f, 1.0f);
 const Color kCrateCellColors[2] = {Color(1.0f, 132.0f / 255.0f, 0.0f, 1.0f), Color(0.0f, 0.0f, 1.0f, 1.0f)};
 const Color kBackgroundColor(0.0f, 0.0f, 0.0f, 1.0f);
+const Color kGuiPanelBandColor(0.2f, 0.4f, 0.8f, 1.0f);
+const Color kGuiPanelColor(0.85f, 0.85f, 0.7f, 1.0f);
+const Color kGuiButtonColors[3] = {Color(0.6f, 0.1f, 0.1f, 1.0f), Color(0.1f, 0.7f, 0.1f, 1.0f),
+                                   Color(0.9f, 0.8f, 0.1f, 1.0f)};
 
 namespace {
 
@@ -46,6 +52,30 @@ void MakeCratePicture(Image& picture)
                 c = kCrateCellColors[((x - kCrateFrame) / cell + (y - kCrateFrame) / cell) % 2];
             }
             u8* p = data + (static_cast<std::size_t>(y) * size + x) * 4;
+            p[0] = Byte(c.r);
+            p[1] = Byte(c.g);
+            p[2] = Byte(c.b);
+            p[3] = 255;
+        }
+    }
+}
+
+// A picture of one colour, with a border of another colour border texels wide (none for 0) and, when
+// bandRows is not 0, its top bandRows rows (rows run bottom-up) in a third colour.
+void MakeFlatPicture(Image& picture, u32 width, u32 height, const Color& fill, u32 border, const Color& edge,
+                     u32 bandRows, const Color& band)
+{
+    picture.Create(width, height, 32, true);
+    for (u32 y = 0; y < height; ++y) {
+        for (u32 x = 0; x < width; ++x) {
+            Color c = fill;
+            if (y >= height - bandRows) {
+                c = band;
+            }
+            if (x < border || y < border || x >= width - border || y >= height - border) {
+                c = edge;
+            }
+            u8* p = picture.GetData() + (static_cast<std::size_t>(y) * width + x) * 4;
             p[0] = Byte(c.r);
             p[1] = Byte(c.g);
             p[2] = Byte(c.b);
@@ -119,6 +149,21 @@ void WriteDemoData(const std::filesystem::path& baseFolder)
     const u32 flags = ModelFlags::Visible | ModelFlags::DepthTest | ModelFlags::Lighting | ModelFlags::SecondList |
                       ModelFlags::CullClockwise;
     Write(data / "demo" / "crate.mdl", BuildModelFile(BoxModelContents(flags, Vector3(-1.0f), Vector3(1.0f))));
+
+    // Loose: the GUI pictures.
+    Image panel;
+    MakeFlatPicture(panel, 64, 32, kGuiPanelColor, 0, kGuiPanelColor, 8, kGuiPanelBandColor);
+    if (!panel.Save((data / "demo" / "gui_panel.png").wstring())) {
+        throw Error(L"Demo data: cannot write the GUI panel picture");
+    }
+    for (u32 frame = 0; frame < 3; ++frame) {
+        Image button;
+        MakeFlatPicture(button, 32, 16, kGuiButtonColors[frame], 2, Color(1.0f, 1.0f, 1.0f, 1.0f), 0, Color());
+        const std::string name = "gui_button0" + std::to_string(frame) + ".png";
+        if (!button.Save((data / "demo" / name).wstring())) {
+            throw Error(L"Demo data: cannot write the GUI button pictures");
+        }
+    }
 
     // Loose: the particle effect of the scenes.
     fs::create_directories(data / "scenes" / "common" / "particles");

@@ -16,6 +16,15 @@ extern const char* const kCrateModel;    // "data\demo\crate.mdl", loose
 extern const char* const kCrateMaterial; // "data\demo\crate.srf", in "data\pack0.pak"
 extern const char* const kCrateTexture;  // "data\demo\crate" (".dds"), in "data\pack0.pak"
 extern const char* const kSparkleEffect; // "data\scenes\common\particles\sparkle.pyro", loose
+// The demo GUI's pictures, loose PNG files: the panel ("data\demo\gui_panel") and the button's three
+// frames, normal, hovered and pressed ("data\demo\gui_button00" to "gui_button02").
+extern const char* const kGuiPanelTexture;
+extern const char* const kGuiButtonFrames;
+// The panel's picture: a title band across its top quarter over the body colour. Each button frame is
+// one colour inside a white border.
+extern const LumoraEngine::Color kGuiPanelBandColor;
+extern const LumoraEngine::Color kGuiPanelColor;
+extern const LumoraEngine::Color kGuiButtonColors[3];
 
 // The crate texture's picture: a light frame around a checker of two colours. Colours are exact in
 // the DDS file's 16-bit block colours, so a test can look for them on screen.
@@ -28,8 +37,8 @@ extern const LumoraEngine::Color kCrateCellColors[2];
 extern const LumoraEngine::Color kBackgroundColor;
 
 // Writes the demo data tree under a folder: "data/pack0.pak" (the crate's material and texture, and
-// the texture table "data\textures.tsf"), the loose model "data/demo/crate.mdl" and the particle
-// effect "data/scenes/common/particles/sparkle.pyro". The material is written through the file manager; when
+// the texture table "data\textures.tsf"), the loose model "data/demo/crate.mdl", the particle
+// effect "data/scenes/common/particles/sparkle.pyro" and the GUI pictures. The material is written through the file manager; when
 // none is installed, one without packs is. Throws LumoraEngine::Error.
 void WriteDemoData(const std::filesystem::path& baseFolder);
 

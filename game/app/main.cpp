@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "demo/DemoGUI.h"
 #include "demo/DemoScene.h"
 #include "engine/core/Config.h"
 #include "engine/core/Error.h"
@@ -55,6 +56,7 @@ int Run()
                                                      &frameLimit, "0", false);
     {
         Demo::DemoScene scene;
+        Demo::DemoGUI gui;
         for (int frame = 1; !engine->IsQuitting(); ++frame) {
             Demo::RunFrame(*engine, scene, *frameLimit > 0 && frame >= *frameLimit);
         }

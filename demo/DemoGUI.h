@@ -1,0 +1,41 @@
+#pragma once
+
+#include "engine/core/MathTypes.h"
+#include "engine/core/Types.h"
+
+namespace LumoraEngine {
+class GUIButton;
+class GUIWindow;
+} // namespace LumoraEngine
+
+namespace Demo {
+
+using LumoraEngine::f32;
+using LumoraEngine::Vector2;
+
+// The demo's GUI at a virtual resolution of 320 x 240 whatever the window's size: a textured panel
+// in the middle layer with a three-frame button on it (normal, hovered, pressed). Needs a running
+// engine over the demo data tree.
+class DemoGUI {
+public:
+    static constexpr f32 kWidth = 320.0f;
+    static constexpr f32 kHeight = 240.0f;
+    // GUI space: the panel's place and size; the button's place on the panel and its size.
+    static constexpr f32 kPanelX = 100.0f, kPanelY = 16.0f, kPanelW = 120.0f, kPanelH = 64.0f;
+    static constexpr f32 kButtonX = 30.0f, kButtonY = 12.0f, kButtonW = 60.0f, kButtonH = 32.0f;
+
+    DemoGUI();
+    DemoGUI(const DemoGUI&) = delete;
+    DemoGUI& operator=(const DemoGUI&) = delete;
+    // Gives the panel and the button back to the GUI manager.
+    ~DemoGUI();
+
+    LumoraEngine::GUIWindow* GetPanel() const { return m_panel; }
+    LumoraEngine::GUIButton* GetButton() const { return m_button; }
+
+private:
+    LumoraEngine::GUIWindow* m_panel = nullptr;
+    LumoraEngine::GUIButton* m_button = nullptr;
+};
+
+} // namespace Demo
