@@ -35,6 +35,7 @@
 #include "render/support/ImageCorpus.h"
 #include "compat/support/VorbisWriter.h"
 #include "tools/pyro/PyroWriter.h"
+#include "framework/support/TestProfile.h"
 #include "support/WavWriter.h"
 
 using namespace LumoraEngine;
@@ -402,6 +403,43 @@ void WriteGameToolsSeeds()
     fs::remove_all(folder);
 }
 
+void WriteProfileSeeds()
+{
+    const fs::path root = g_root / "tmp-profiles";
+    fs::remove_all(root);
+    fs::create_directories(root);
+    LumoraTest::UseFileManager(root.wstring());
+    std::wstring file;
+    {
+        LumoraTest::TestProfileManager manager(root.wstring());
+        manager.Load(true);
+        auto* profile = static_cast<LumoraTest::TestProfile*>(manager.CreateProfile(L"Seed"));
+        profile->writeState = true;
+        profile->counter = 3;
+        profile->padding = 40;
+        if (!profile->Save()) {
+            throw Error(profile->GetLastSaveError());
+        }
+        manager.SelectProfile(L"Seed");
+        file = profile->GetFileName();
+    }
+    const std::string stem = WideToString(file.substr(0, file.size() - 4));
+    const fs::path sources[] = {
+        root / "profiles" / (stem + ".upf"),
+        root / "profiles" / stem / ".lock",
+        root / "profiles" / stem / "part" / "state.bin",
+        root / "profiles_copy" / (stem + ".upf"),
+    };
+    for (u8 i = 0; i < 4; ++i) {
+        Bytes bytes = {i};
+        const Bytes content = Slurp(sources[i]);
+        bytes.insert(bytes.end(), content.begin(), content.end());
+        Put("profile", "file" + std::to_string(i) + ".bin", bytes);
+    }
+    Put("profile_list", "profiles.pmf", Slurp(root / "profiles.pmf"));
+    fs::remove_all(root);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -430,6 +468,7 @@ int main(int argc, char** argv)
         WriteExpressionSeeds();
         WritePyroSeeds();
         WriteGameToolsSeeds();
+        WriteProfileSeeds();
     } catch (const Error& error) {
         std::fprintf(stderr, "%s\n", WideToString(error.GetMessage()).c_str());
         return 1;

@@ -1,0 +1,519 @@
+#include "framework/ProfileBase.h"
+
+#include <algorithm>
+#include <ctime>
+#include <vector>
+
+#include "engine/core/Error.h"
+#include "engine/core/MessageManager.h"
+#include "engine/core/Random.h"
+#include "engine/core/TextTools.h"
+#include "engine/files/DurableFiles.h"
+#include "engine/files/FileBinary.h"
+#include "engine/files/FileSystem.h"
+#include "gametools/FileFormat.h"
+
+using namespace LumoraEngine;
+
+namespace GameFramework {
+
+namespace {
+
+constexpr u32 kFileNameTries = 1024;
+constexpr u32 kShortBaseLength = 15;
+constexpr u32 kSuffixedLength = 16;
+constexpr u32 kTakenSuffixDigits = 8;
+const std::vector<std::string> kKeptHiddenNames = {".lock"};
+
+ProfileBase::TimeSource g_timeSource = nullptr;
+
+u32 Now()
+{
+    if (g_timeSource != nullptr) {
+        return g_timeSource();
+    }
+    return static_cast<u32>(static_cast<u64>(std::time(nullptr)));
+}
+
+struct CrcTable {
+    u32 entries[256];
+    CrcTable()
+    {
+        for (u32 i = 0; i < 256; ++i) {
+            u32 c = i;
+            for (int k = 0; k < 8; ++k) {
+                c = (c & 1u) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            }
+            entries[i] = c;
+        }
+    }
+};
+
+const CrcTable& Crc()
+{
+    static const CrcTable table;
+    return table;
+}
+
+// Runs the file's bytes into value; false (value untouched) when it cannot be opened or read.
+bool ChecksumFile(const std::wstring& path, u32& value)
+{
+    const u32* table = Crc().entries;
+    u32 v = value;
+    try {
+        FileBinary file(path, 0, 0);
+        std::vector<u8> buffer(65536);
+        for (;;) {
+            u32 got = 0;
+            file.Read(buffer.data(), 1, static_cast<u32>(buffer.size()), &got);
+            if (got == 0) {
+                break;
+            }
+            for (u32 i = 0; i < got; ++i) {
+                v = (v >> 8) ^ table[(v ^ buffer[i]) & 0xFFu];
+                v ^= ProfileBase::kFolderChecksumMix;
+            }
+        }
+    } catch (const Error&) {
+        return false;
+    }
+    value = v;
+    return true;
+}
+
+void PutU32(u8* out, u32 value)
+{
+    for (int i = 0; i < 4; ++i) {
+        out[i] = static_cast<u8>(value >> (8 * i));
+    }
+}
+
+u32 GetU32(const u8* in)
+{
+    return static_cast<u32>(in[0]) | static_cast<u32>(in[1]) << 8 | static_cast<u32>(in[2]) << 16 |
+           static_cast<u32>(in[3]) << 24;
+}
+
+bool PathExists(const std::wstring& path) { return FileExists(path) || FolderExists(path); }
+
+// Units of the text in UTF-16.
+u32 Utf16Units(wchar_t c) { return static_cast<u32>(c) > 0xFFFFu ? 2u : 1u; }
+
+} // namespace
+
+void ProfileBase::SetTimeSource(TimeSource source) { g_timeSource = source; }
+
+std::wstring ProfileBase::TrimName(const std::wstring& name)
+{
+    const std::wstring trimmed = TrimCopyW(name);
+    std::wstring out;
+    u32 units = 0;
+    for (wchar_t c : trimmed) {
+        // A character outside the BMP is one surrogate pair: it is kept whole or not at all.
+        if (units + Utf16Units(c) > kMaxNameUnits) {
+            break;
+        }
+        units += Utf16Units(c);
+        out += c;
+    }
+    return out;
+}
+
+std::wstring ProfileBase::FileNameBase(const std::wstring& name)
+{
+    std::wstring lower = name;
+    ToLowerW(lower);
+    std::wstring base;
+    for (wchar_t c : lower) {
+        if (c >= L'a' && c <= L'z' && base.size() < kMaxFileNameLetters) {
+            base += c;
+        }
+    }
+    return base;
+}
+
+ProfileBase::ProfileBase(i32 mode, const std::wstring& name, const std::wstring& rootFolder, bool restoreFromBackup,
+                         const char* magic, u32 version)
+    : m_format(std::make_unique<GameTools::FileFormat>(magic, version, true)), m_rootFolder(rootFolder)
+{
+    m_valid = true;
+    m_new = mode == ModeNew;
+    if (m_new) {
+        m_name = TrimName(name);
+        ChooseFileName(FileNameBase(m_name));
+    } else {
+        m_fileName = name;
+    }
+    m_folderPath = GetProfilePath(Stem());
+    if (!m_new && restoreFromBackup) {
+        RestoreFromBackup();
+    }
+    m_lockPath = m_folderPath + L"\\.lock";
+    if (!FolderExists(m_folderPath)) {
+        CreateDirectories(m_folderPath);
+    }
+}
+
+ProfileBase::~ProfileBase() = default;
+
+std::wstring ProfileBase::Stem() const
+{
+    std::wstring stem = m_fileName;
+    RemoveExtensionW(stem);
+    return stem;
+}
+
+std::wstring ProfileBase::GetProfilePath(const std::wstring& name) const
+{
+    return m_rootFolder + L"\\profiles\\" + name;
+}
+
+std::wstring ProfileBase::GetBackupPath(const std::wstring& name) const
+{
+    return m_rootFolder + L"\\profiles_copy\\" + name;
+}
+
+std::wstring ProfileBase::GetQuarantinePath() const { return m_rootFolder + L"\\profiles_quarantine\\" + Stem(); }
+
+bool ProfileBase::IsFileNameTaken(const std::wstring& fileName) const
+{
+    std::wstring stem = fileName;
+    RemoveExtensionW(stem);
+    return PathExists(GetProfilePath(fileName)) || PathExists(GetProfilePath(stem)) ||
+           PathExists(GetBackupPath(fileName)) || PathExists(GetBackupPath(stem)) ||
+           PathExists(m_rootFolder + L"\\profiles_quarantine\\" + stem);
+}
+
+void ProfileBase::ChooseFileName(const std::wstring& base)
+{
+    for (u32 attempt = 0; attempt < kFileNameTries; ++attempt) {
+        std::wstring candidate = base;
+        if (candidate.size() < kShortBaseLength) {
+            candidate += L'_';
+            while (candidate.size() < kSuffixedLength) {
+                candidate += static_cast<wchar_t>(RandomIntRange(48, 57));
+            }
+        } else if (attempt > 0) {
+            // A long name that is taken would be the same on every try: add digits of its own.
+            candidate += L'_';
+            for (u32 i = 0; i < kTakenSuffixDigits; ++i) {
+                candidate += static_cast<wchar_t>(RandomIntRange(48, 57));
+            }
+        }
+        if (!IsFileNameTaken(candidate + L".upf")) {
+            m_fileName = candidate + L".upf";
+            return;
+        }
+    }
+    throw Error(L"No free file name for the profile '" + m_name + L"'");
+}
+
+void ProfileBase::Activate(bool isNew)
+{
+    if (isNew) {
+        m_headerPair[0] = 0;
+        m_headerPair[1] = 0;
+        m_headerFlag = false;
+        m_bodyFlag = false;
+    }
+    m_saveStartTime = 0;
+    m_saveEndTime = 0;
+}
+
+void ProfileBase::WriteLock(u32 start, u32 end)
+{
+    u8 bytes[8];
+    PutU32(bytes, start);
+    PutU32(bytes + 4, end);
+    WriteFileDurably(m_lockPath, bytes, sizeof bytes);
+}
+
+void ProfileBase::BeginSave()
+{
+    m_saveStartTime = std::max<u32>(Now(), 1u);
+    m_saveEndTime = 0;
+    WriteLock(m_saveStartTime, 0);
+}
+
+void ProfileBase::EndSave()
+{
+    m_saveEndTime = m_saveStartTime;
+    try {
+        WriteLock(m_saveStartTime, m_saveEndTime);
+    } catch (const FileError&) {
+        m_saveStartTime = 0;
+        m_saveEndTime = 0;
+        throw;
+    }
+}
+
+bool ProfileBase::IsLastSaveComplete()
+{
+    std::vector<u8> bytes;
+    try {
+        bytes = ReadWholeFile(m_lockPath, 4096);
+    } catch (const FileError&) {
+        return false;
+    }
+    if (bytes.size() < 8) {
+        return false;
+    }
+    m_saveStartTime = GetU32(bytes.data());
+    m_saveEndTime = GetU32(bytes.data() + 4);
+    return m_saveStartTime == m_saveEndTime;
+}
+
+void ProfileBase::OnBeforeSave() {}
+
+void ProfileBase::OnBeforeLoad() {}
+
+void ProfileBase::WriteChecksum(FileBinary& file) { file.WriteUInt32(ComputeFolderChecksum()); }
+
+void ProfileBase::WriteBody(FileBinary& file)
+{
+    file.WriteWideString(m_name);
+    file.WriteUInt32(static_cast<u32>(m_headerPair[0]));
+    file.WriteUInt32(static_cast<u32>(m_headerPair[1]));
+    file.WriteBool(m_headerFlag);
+    file.WriteBytes(m_headerBlock, sizeof m_headerBlock);
+    file.WriteBool(m_bodyFlag);
+    WriteChecksum(file);
+}
+
+void ProfileBase::ReadBody(FileBinary& file)
+{
+    m_name = file.ReadWideString();
+    m_headerPair[0] = static_cast<i32>(file.ReadUInt32());
+    m_headerPair[1] = static_cast<i32>(file.ReadUInt32());
+    m_headerFlag = file.ReadBool();
+    file.ReadBytes(m_headerBlock, sizeof m_headerBlock);
+    m_bodyFlag = file.ReadBool();
+    m_storedChecksum = file.ReadUInt32();
+}
+
+bool ProfileBase::Save()
+{
+    m_lastSaveError.clear();
+    try {
+        BeginSave();
+        OnBeforeSave();
+        NotifyFileOperation();
+        std::unique_ptr<FileBinary> file = m_format->Open(GetProfilePath(m_fileName), true, false, nullptr);
+        WriteBody(*file);
+        NotifyFileOperation();
+        m_format->Close(file.get());
+        file.reset();
+        // Everything the completed lock vouches for is on the disk before it.
+        SyncTree(m_folderPath);
+        SyncPath(m_rootFolder + L"\\profiles");
+        EndSave();
+    } catch (const Error& error) {
+        m_lastSaveError = error.GetMessage();
+        LogErrorText(L"Profile '" + m_name + L"' is not saved: " + error.GetMessage());
+        return false;
+    }
+    CopyToBackup();
+    return true;
+}
+
+void ProfileBase::Load()
+{
+    OnBeforeLoad();
+    try {
+        std::unique_ptr<FileBinary> file = m_format->Open(GetProfilePath(m_fileName), false, false, nullptr);
+        ReadBody(*file);
+        m_format->Close(file.get());
+    } catch (const FileError& error) {
+        LogErrorText(error.GetMessage());
+        throw;
+    }
+    static const std::wstring kCorrupt = L"Checksum codes are not equal, profile corrupt!";
+    if (ComputeFolderChecksum() != m_storedChecksum || !IsLastSaveComplete()) {
+        LogErrorText(kCorrupt);
+        throw FileError(kCorrupt);
+    }
+}
+
+bool ProfileBase::Rename(const std::wstring& name)
+{
+    m_name = TrimName(name);
+    return Save();
+}
+
+void ProfileBase::DeleteFiles()
+{
+    DeleteBackup();
+    DiscardReplacedFiles();
+    DeletePath(GetProfilePath(m_fileName));
+    DeletePath(m_folderPath);
+}
+
+u32 ProfileBase::ComputeFolderChecksum() const
+{
+    std::vector<std::wstring> files;
+    ListFilesOnDisk(m_folderPath, L"*.*", true, files);
+    std::vector<std::pair<std::u16string, const std::wstring*>> order;
+    order.reserve(files.size());
+    for (const std::wstring& path : files) {
+        order.emplace_back(WideToUtf16(path), &path);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    u32 value = 0;
+    for (const auto& entry : order) {
+        if (entry.second->find(L".lock") == std::wstring::npos) {
+            ChecksumFile(*entry.second, value);
+        }
+    }
+    return value;
+}
+
+bool ProfileBase::CopyToBackup()
+{
+    const std::wstring profileFile = GetProfilePath(m_fileName);
+    if (!FileExists(profileFile)) {
+        return false;
+    }
+    const std::wstring stem = Stem();
+    const std::wstring copyRoot = m_rootFolder + L"\\profiles_copy";
+    const std::wstring folder = GetBackupPath(stem);
+    const std::wstring file = GetBackupPath(m_fileName);
+    const std::wstring newFolder = GetBackupPath(L"." + stem + L".new");
+    const std::wstring newFile = GetBackupPath(L"." + m_fileName + L".new");
+    const std::wstring oldFolder = GetBackupPath(L"." + stem + L".old");
+    try {
+        CreateDirectories(copyRoot + L"\\");
+        DeletePath(newFolder);
+        DeletePath(newFile);
+        if (FolderExists(m_folderPath)) {
+            CopyTreeDurably(m_folderPath, newFolder, kKeptHiddenNames);
+        } else {
+            CreateFolder(newFolder);
+        }
+        CopyFileDurably(profileFile, newFile);
+        SyncPath(copyRoot);
+        // Swap: the old backup stays whole until the new one is complete.
+        DeletePath(oldFolder);
+        if (FolderExists(folder)) {
+            RenamePath(folder, oldFolder);
+        }
+        RenamePath(newFolder, folder);
+        RenamePath(newFile, file);
+        SyncPath(copyRoot);
+        DeletePath(oldFolder);
+        return true;
+    } catch (const Error& error) {
+        LogErrorText(L"Profile '" + m_name + L"': the backup copy failed: " + error.GetMessage());
+        if (!FolderExists(folder) && FolderExists(oldFolder)) {
+            try {
+                RenamePath(oldFolder, folder);
+            } catch (const Error&) {
+            }
+        }
+        DeletePath(newFolder);
+        DeletePath(newFile);
+        return false;
+    }
+}
+
+void ProfileBase::DeleteBackup()
+{
+    if (!FileExists(GetProfilePath(m_fileName))) {
+        return;
+    }
+    DeletePath(GetBackupPath(Stem()));
+    DeletePath(GetBackupPath(m_fileName));
+}
+
+bool ProfileBase::RestoreFromBackup()
+{
+    const std::wstring stem = Stem();
+    const std::wstring backupFolder = GetBackupPath(stem);
+    const std::wstring backupFile = GetBackupPath(m_fileName);
+    if (!FolderExists(backupFolder) || !FileExists(backupFile)) {
+        return false;
+    }
+    const std::wstring profilesRoot = m_rootFolder + L"\\profiles";
+    const std::wstring profileFile = GetProfilePath(m_fileName);
+    const std::wstring tmpFolder = GetProfilePath(L"." + stem + L".restore");
+    const std::wstring tmpFile = GetProfilePath(L"." + m_fileName + L".restore");
+    const std::wstring replacedFolder = GetProfilePath(L"." + stem + L".replaced");
+    const std::wstring replacedFile = GetProfilePath(L"." + m_fileName + L".replaced");
+    try {
+        CreateDirectories(profilesRoot + L"\\");
+        DeletePath(tmpFolder);
+        DeletePath(tmpFile);
+        CopyTreeDurably(backupFolder, tmpFolder, kKeptHiddenNames);
+        CopyFileDurably(backupFile, tmpFile);
+        DeletePath(replacedFolder);
+        DeletePath(replacedFile);
+        if (FileExists(profileFile)) {
+            CopyFileDurably(profileFile, replacedFile);
+        }
+        if (FolderExists(m_folderPath)) {
+            RenamePath(m_folderPath, replacedFolder);
+        }
+        RenamePath(tmpFolder, m_folderPath);
+        RenamePath(tmpFile, profileFile);
+        SyncPath(profilesRoot);
+        return true;
+    } catch (const Error& error) {
+        LogErrorText(L"Profile '" + m_fileName + L"': restoring the backup failed: " + error.GetMessage());
+        if (!FolderExists(m_folderPath) && FolderExists(replacedFolder)) {
+            try {
+                RenamePath(replacedFolder, m_folderPath);
+            } catch (const Error&) {
+            }
+        }
+        DeletePath(tmpFolder);
+        DeletePath(tmpFile);
+        return false;
+    }
+}
+
+void ProfileBase::DiscardReplacedFiles()
+{
+    DeletePath(GetProfilePath(L"." + Stem() + L".replaced"));
+    DeletePath(GetProfilePath(L"." + m_fileName + L".replaced"));
+}
+
+void ProfileBase::MoveToQuarantine()
+{
+    const std::wstring stem = Stem();
+    const std::wstring root = m_rootFolder + L"\\profiles_quarantine\\";
+    const std::wstring target = root + stem;
+    const std::wstring building = root + L"." + stem + L".new";
+    const std::wstring older = root + L"." + stem + L".old";
+    try {
+        CreateDirectories(root);
+        DeletePath(building);
+        CreateFolder(building);
+        CreateFolder(building + L"\\profiles");
+        CreateFolder(building + L"\\profiles_copy");
+        const std::pair<std::wstring, std::wstring> moves[] = {
+            {GetProfilePath(m_fileName), building + L"\\profiles\\" + m_fileName},
+            {m_folderPath, building + L"\\profiles\\" + stem},
+            {GetProfilePath(L"." + m_fileName + L".replaced"), building + L"\\profiles\\replaced_" + m_fileName},
+            {GetProfilePath(L"." + stem + L".replaced"), building + L"\\profiles\\replaced_" + stem},
+            {GetBackupPath(m_fileName), building + L"\\profiles_copy\\" + m_fileName},
+            {GetBackupPath(stem), building + L"\\profiles_copy\\" + stem},
+        };
+        for (const auto& move : moves) {
+            if (PathExists(move.first)) {
+                RenamePath(move.first, move.second);
+            }
+        }
+        DeletePath(older);
+        if (FolderExists(target)) {
+            RenamePath(target, older);
+        }
+        RenamePath(building, target);
+        SyncPath(root);
+        DeletePath(older);
+        LogWarningText(L"Profile '" + m_fileName + L"' is damaged and was moved to '" + target + L"'");
+    } catch (const Error& error) {
+        LogErrorText(L"Profile '" + m_fileName + L"': moving it to the quarantine failed: " + error.GetMessage());
+    }
+}
+
+} // namespace GameFramework

@@ -1,0 +1,148 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Types.h"
+
+namespace LumoraEngine {
+class FileBinary;
+}
+namespace GameTools {
+class FileFormat;
+}
+namespace SceneTools {
+class ScenePlayer;
+}
+
+namespace GameFramework {
+
+// One player profile on disk (root = the user folder):
+//   root\profiles\<file>.upf        the profile file (checksummed header; the derived classes' data,
+//                                   then the base fields)
+//   root\profiles\<file>\           the profile folder with the state files of the game
+//   root\profiles\<file>\.lock      save start and end time (u32 each): equal when the save finished
+//   root\profiles_copy\<file>.upf and root\profiles_copy\<file>\   the backup copy
+//
+// A save goes: lock (start, 0); the derived state files; the profile file (through a temporary file
+// renamed into place); every file and folder synced; lock (start, start); then the backup is built
+// under temporary names and swapped in. A load rejects a profile whose folder checksum differs from
+// the stored one or whose lock shows an unfinished save, and the manager then falls back to the
+// backup, which always holds the last finished save.
+class ProfileBase {
+public:
+    enum Mode : LumoraEngine::i32 { ModeExisting = 0, ModeNew = 1 };
+
+    // Longest display name in UTF-16 units (a wide short string holds 254 characters).
+    static constexpr LumoraEngine::u32 kMaxNameUnits = 254;
+    // Letters of a file name at most (the name must fit a file name with its temporary forms).
+    static constexpr LumoraEngine::u32 kMaxFileNameLetters = 200;
+    // Mixed into the folder checksum after every byte.
+    static constexpr LumoraEngine::u32 kFolderChecksumMix = 0x5EC7A2D1u;
+
+    // ModeNew: name is the display name; a free file name is made from it. ModeExisting: name is
+    // the file name with ".upf"; with restoreFromBackup the backup replaces the profile's files
+    // first. Throws Error when the folders cannot be made or no free file name is found.
+    ProfileBase(LumoraEngine::i32 mode, const std::wstring& name, const std::wstring& rootFolder,
+                bool restoreFromBackup, const char* magic, LumoraEngine::u32 version);
+    ProfileBase(const ProfileBase&) = delete;
+    ProfileBase& operator=(const ProfileBase&) = delete;
+    virtual ~ProfileBase();
+
+    virtual void Activate(bool isNew);
+
+    // Scene states, kept by the quest engine's profile.
+    virtual void SaveSceneState(SceneTools::ScenePlayer* player, const std::wstring& name) = 0;
+    virtual void LoadSceneState(SceneTools::ScenePlayer* player, const std::wstring& name) = 0;
+    virtual void StoreSceneStateInMemory(SceneTools::ScenePlayer* player, const std::wstring& name) = 0;
+    virtual void RestoreSceneState(SceneTools::ScenePlayer* player, const std::wstring& name) = 0;
+    virtual void FlushSceneStates() = 0;
+
+    // Lock file: start writes (now, 0), end writes (start, start); both throw FileError.
+    virtual void BeginSave();
+    virtual void EndSave();
+    // Reads the lock file: true when both times are equal; false when it is missing or short.
+    virtual bool IsLastSaveComplete();
+    virtual void OnBeforeSave();
+    virtual void OnBeforeLoad();
+    // Derived classes write (read) their data first and call these at their end.
+    virtual void WriteBody(LumoraEngine::FileBinary& file);
+    virtual void ReadBody(LumoraEngine::FileBinary& file);
+
+    // Never throws: a failure is logged as an error and answered false; the lock then still shows
+    // the unfinished save, and the previous profile file and backup are kept.
+    bool Save();
+    // Throws FileError for a damaged file, a checksum that differs or an unfinished last save.
+    void Load();
+    // Stores the trimmed name (cut to kMaxNameUnits) and saves; file name and folder stay.
+    bool Rename(const std::wstring& name);
+    // Deletes the backup, the profile file and the profile folder.
+    void DeleteFiles();
+
+    // Refreshes the backup from the profile's files; the old backup stays until the new one is
+    // complete. False (logged) when the copy failed.
+    bool CopyToBackup();
+    void DeleteBackup();
+    // Replaces the profile's files with the backup; the current ones are kept aside (hidden) until
+    // DiscardReplacedFiles or the quarantine. False when there is no complete backup or a step failed.
+    bool RestoreFromBackup();
+    void DiscardReplacedFiles();
+    // Moves the profile's files, its backup and what a restore replaced into
+    // root\profiles_quarantine\<file>\ (replacing an older quarantined copy of the same profile).
+    void MoveToQuarantine();
+
+    const std::wstring& GetName() const { return m_name; }
+    const std::wstring& GetFileName() const { return m_fileName; }
+    const std::wstring& GetFolderPath() const { return m_folderPath; }
+    const std::wstring& GetRootFolder() const { return m_rootFolder; }
+    std::wstring GetProfilePath(const std::wstring& name) const;
+    std::wstring GetBackupPath(const std::wstring& name) const;
+    std::wstring GetQuarantinePath() const;
+    bool IsValid() const { return m_valid; }
+    void SetValid(bool valid) { m_valid = valid; }
+    bool IsNew() const { return m_new; }
+    LumoraEngine::u32 GetSaveStartTime() const { return m_saveStartTime; }
+    LumoraEngine::u32 GetSaveEndTime() const { return m_saveEndTime; }
+    // The message of the last failed save (empty after a good one).
+    const std::wstring& GetLastSaveError() const { return m_lastSaveError; }
+
+    LumoraEngine::u32 ComputeFolderChecksum() const;
+
+    // The name without leading and trailing white space, cut to kMaxNameUnits UTF-16 units (never
+    // inside a surrogate pair).
+    static std::wstring TrimName(const std::wstring& name);
+    // Lower-cased letters a to z of the name, at most kMaxFileNameLetters.
+    static std::wstring FileNameBase(const std::wstring& name);
+
+    // Source of the save times (seconds since 1970); tests install their own. Null: the clock.
+    using TimeSource = LumoraEngine::u32 (*)();
+    static void SetTimeSource(TimeSource source);
+
+protected:
+    void WriteChecksum(LumoraEngine::FileBinary& file);
+
+private:
+    std::wstring Stem() const;
+    bool IsFileNameTaken(const std::wstring& fileName) const;
+    void ChooseFileName(const std::wstring& base);
+    void WriteLock(LumoraEngine::u32 start, LumoraEngine::u32 end);
+
+    std::unique_ptr<GameTools::FileFormat> m_format;
+    std::wstring m_rootFolder;
+    std::wstring m_name;
+    std::wstring m_fileName;
+    std::wstring m_folderPath;
+    LumoraEngine::i32 m_headerPair[2] = {0, 0};
+    bool m_headerFlag = false;
+    LumoraEngine::u8 m_headerBlock[32] = {};
+    LumoraEngine::u32 m_storedChecksum = 0;
+    bool m_bodyFlag = false;
+    bool m_valid = true;
+    bool m_new = false;
+    LumoraEngine::u32 m_saveStartTime = 0;
+    LumoraEngine::u32 m_saveEndTime = 0;
+    std::wstring m_lockPath;
+    std::wstring m_lastSaveError;
+};
+
+} // namespace GameFramework

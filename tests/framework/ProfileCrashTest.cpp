@@ -1,0 +1,278 @@
+// Saves interrupted by SIGKILL, by a full disk and by failing reads: the next start always lists the
+// profile with its last finished save, and nothing is lost.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/Random.h"
+#include "engine/core/TextTools.h"
+#include "engine/files/DurableFiles.h"
+#include "framework/support/TestProfile.h"
+#include "support/TestFiles.h"
+
+using namespace LumoraEngine;
+using LumoraTest::ScratchFolder;
+using LumoraTest::TestProfile;
+using LumoraTest::TestProfileManager;
+namespace fs = std::filesystem;
+
+namespace {
+
+u32 g_killAt = 0;
+u32 g_operations = 0;
+
+void CountAndMaybeDie()
+{
+    if (++g_operations == g_killAt) {
+        ::raise(SIGKILL);
+    }
+}
+
+// Every file under the folder with its bytes.
+std::map<std::string, std::vector<u8>> Snapshot(const fs::path& folder)
+{
+    std::map<std::string, std::vector<u8>> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            files[fs::relative(entry.path(), folder).string()] = LumoraTest::ReadFileBytes(entry.path());
+        }
+    }
+    return files;
+}
+
+std::multiset<std::vector<u8>> Contents(const std::map<std::string, std::vector<u8>>& files)
+{
+    std::multiset<std::vector<u8>> contents;
+    for (const auto& file : files) {
+        contents.insert(file.second);
+    }
+    return contents;
+}
+
+// Runs body in a child process; answers its exit status (-signal when killed).
+template <class F>
+int InChild(F&& body, int reportPipe = -1)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int code = 1;
+        try {
+            code = body();
+        } catch (...) {
+            code = 2;
+        }
+        if (reportPipe >= 0) {
+            ::close(reportPipe);
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+// The profile "Kim" as a fresh start sees it.
+struct Seen {
+    bool listed = false;
+    bool valid = false;
+    u32 counter = 0;
+    bool corrupted = false;
+};
+
+Seen FreshStart(const std::wstring& root)
+{
+    TestProfileManager manager(root);
+    manager.Load(true);
+    Seen seen;
+    seen.corrupted = manager.AreProfilesCorrupted();
+    if (TestProfile* kim = manager.Find(L"Kim")) {
+        seen.listed = true;
+        seen.valid = kim->IsValid();
+        seen.counter = kim->counter;
+    }
+    return seen;
+}
+
+// A scratch folder in memory where there is one: a kill loses nothing that was written, so the
+// kill test needs no disk syncs, only their order.
+struct MemoryScratch : ScratchFolder {
+    MemoryScratch() : ScratchFolder(WithMemoryTemp()) { RestoreTemp(); }
+
+    static std::string WithMemoryTemp()
+    {
+        const char* old = std::getenv("TMPDIR");
+        s_oldTemp = old != nullptr ? old : "";
+        s_hadTemp = old != nullptr;
+        if (::access("/dev/shm", W_OK) == 0) {
+            ::setenv("TMPDIR", "/dev/shm", 1);
+        }
+        return "profile_kill";
+    }
+    static void RestoreTemp()
+    {
+        if (s_hadTemp) {
+            ::setenv("TMPDIR", s_oldTemp.c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+    }
+    static inline std::string s_oldTemp;
+    static inline bool s_hadTemp = false;
+};
+
+} // namespace
+
+TEST(ProfileCrash, KilledAtEveryStepOfASave)
+{
+    MemoryScratch root;
+    LumoraTest::UseFileManager(root.Wide());
+    {
+        TestProfileManager manager(root.Wide());
+        manager.Load(true);
+        auto* kim = static_cast<TestProfile*>(manager.CreateProfile(L"Kim"));
+        kim->writeState = true;
+        kim->padding = 40000;
+        ASSERT_TRUE(kim->Save());
+    }
+    SetRandomSeed(77);
+    std::vector<u32> killPoints;
+    // A child's start and its first save take about 50 file operations: every one of them, then
+    // random points of the later saves.
+    for (u32 n = 1; n <= 52; ++n) {
+        killPoints.push_back(n);
+    }
+    for (int i = 0; i < 8; ++i) {
+        killPoints.push_back(static_cast<u32>(RandomIntRange(53, 110)));
+    }
+    u32 lastReported = 0;
+    for (u32 killAt : killPoints) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        InChild(
+            [&] {
+                ::close(fds[0]);
+                g_killAt = killAt;
+                g_operations = 0;
+                SetFileOperationHook(CountAndMaybeDie);
+                TestProfileManager manager(root.Wide());
+                manager.Load(true);
+                auto* kim = manager.Find(L"Kim");
+                if (kim == nullptr) {
+                    return 3;
+                }
+                kim->writeState = true;
+                kim->padding = 40000;
+                for (int save = 0; save < 3; ++save) {
+                    ++kim->counter;
+                    if (!kim->Save()) {
+                        return 4;
+                    }
+                    const u32 reported = kim->counter;
+                    if (::write(fds[1], &reported, sizeof reported) != sizeof reported) {
+                        return 5;
+                    }
+                }
+                return 0;
+            },
+            fds[1]);
+        ::close(fds[1]);
+        u32 value = 0;
+        while (::read(fds[0], &value, sizeof value) == sizeof value) {
+            lastReported = value;
+        }
+        ::close(fds[0]);
+
+        const Seen seen = FreshStart(root.Wide());
+        ASSERT_TRUE(seen.listed) << "kill at " << killAt;
+        EXPECT_TRUE(seen.valid) << "kill at " << killAt;
+        EXPECT_GE(seen.counter, lastReported) << "kill at " << killAt;
+        EXPECT_FALSE(seen.corrupted) << "kill at " << killAt;
+        EXPECT_FALSE(fs::exists(root.Path() / "profiles_quarantine")) << "kill at " << killAt;
+    }
+    EXPECT_GT(lastReported, 8u); // the kills did interrupt saves at many points
+}
+
+TEST(ProfileCrash, FullDiskKeepsTheLastSave)
+{
+    ScratchFolder root("profile_full");
+    LumoraTest::UseFileManager(root.Wide());
+    std::string stem;
+    {
+        TestProfileManager manager(root.Wide());
+        manager.Load(true);
+        auto* kim = static_cast<TestProfile*>(manager.CreateProfile(L"Kim"));
+        kim->writeState = true;
+        kim->counter = 1;
+        ASSERT_TRUE(kim->Save());
+        stem = WideToString(kim->GetFileName().substr(0, kim->GetFileName().size() - 4));
+    }
+    const fs::path upf = root.Path() / "profiles" / (stem + ".upf");
+    const fs::path backup = root.Path() / "profiles_copy" / (stem + ".upf");
+    const std::vector<u8> before = LumoraTest::ReadFileBytes(upf);
+    const auto backupBefore = Snapshot(root.Path() / "profiles_copy");
+
+    const int status = InChild([&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        TestProfileManager manager(root.Wide());
+        manager.Load(true);
+        auto* kim = manager.Find(L"Kim");
+        if (kim == nullptr) {
+            return 3;
+        }
+        kim->writeState = true;
+        kim->counter = 2;
+        kim->padding = 100000; // the profile file cannot be written
+        return kim->Save() ? 4 : 0;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(LumoraTest::ReadFileBytes(upf), before);
+    EXPECT_EQ(Snapshot(root.Path() / "profiles_copy"), backupBefore);
+    EXPECT_TRUE(fs::exists(backup));
+
+    const Seen seen = FreshStart(root.Wide());
+    EXPECT_TRUE(seen.listed && seen.valid);
+    EXPECT_EQ(seen.counter, 1u);
+    EXPECT_FALSE(seen.corrupted);
+}
+
+TEST(ProfileCrash, FailingReadsDuringTheScanDeleteNothing)
+{
+    ScratchFolder root("profile_reads");
+    LumoraTest::UseFileManager(root.Wide());
+    {
+        TestProfileManager manager(root.Wide());
+        manager.Load(true);
+        auto* kim = static_cast<TestProfile*>(manager.CreateProfile(L"Kim"));
+        kim->writeState = true;
+        ASSERT_TRUE(kim->Save());
+    }
+    const auto before = Snapshot(root.Path());
+    const int status = InChild([&] {
+        // No descriptor can be opened any more: every read fails.
+        std::vector<int> held;
+        for (int fd = ::open("/dev/null", O_RDONLY); fd >= 0; fd = ::open("/dev/null", O_RDONLY)) {
+            held.push_back(fd);
+        }
+        TestProfileManager manager(root.Wide());
+        manager.Load(true);
+        return manager.GetProfileCount() == 0 ? 0 : 3;
+    });
+    EXPECT_EQ(status, 0);
+    const auto after = Snapshot(root.Path());
+    // Files may have moved, but every byte is still there.
+    EXPECT_EQ(Contents(after), Contents(before));
+}

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/Error.h"
+#include "engine/core/TextTools.h"
+#include "framework/support/TestProfile.h"
+#include "support/TestFiles.h"
+
+using namespace LumoraEngine;
+using LumoraTest::ScratchFolder;
+using LumoraTest::TestProfile;
+using LumoraTest::TestProfileManager;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The display name that "profiles.pmf" names.
+std::wstring ListedName(const fs::path& root)
+{
+    const std::vector<u8> bytes = LumoraTest::ReadFileBytes(root / "profiles.pmf");
+    if (bytes.size() < 14 || std::string(bytes.begin() + 4, bytes.begin() + 9) != "QBPMF" || bytes[9] != 101) {
+        return L"<bad>";
+    }
+    std::wstring name;
+    for (size_t i = 14; i + 1 < bytes.size(); i += 2) {
+        const wchar_t c = static_cast<wchar_t>(bytes[i] | bytes[i + 1] << 8);
+        if (c != 0) {
+            name += c;
+        }
+    }
+    return name;
+}
+
+std::vector<std::wstring> Names(const TestProfileManager& manager)
+{
+    std::vector<std::wstring> names;
+    for (u32 i = 0; i < manager.GetProfileCount(); ++i) {
+        names.push_back(manager.GetProfile(i)->GetName());
+    }
+    return names;
+}
+
+std::string Stem(const GameFramework::ProfileBase* profile)
+{
+    std::wstring file = profile->GetFileName();
+    return WideToString(file.substr(0, file.size() - 4));
+}
+
+} // namespace
+
+TEST(ProfileManagerBase, EmptyUserFolder)
+{
+    ScratchFolder root("manager_empty");
+    LumoraTest::UseFileManager(root.Wide());
+    TestProfileManager manager(root.Wide());
+    manager.Load(true);
+    EXPECT_EQ(manager.GetProfileCount(), 0u);
+    EXPECT_EQ(manager.GetCurrentProfile(), nullptr);
+    EXPECT_TRUE(manager.IsListFileUnreadable());
+    EXPECT_FALSE(manager.AreProfilesCorrupted());
+    EXPECT_EQ(LumoraTest::ReadFileBytes(root.Path() / "profiles.pmf"),
+              (std::vector<u8>{16, 0, 0, 0, 'Q', 'B', 'P', 'M', 'F', 101, 0, 0, 0, 1, 0, 0}));
+}
+
+TEST(ProfileManagerBase, CreateSelectRenameDeleteAndOrder)
+{
+    ScratchFolder root("manager_list");
+    LumoraTest::UseFileManager(root.Wide());
+    {
+        TestProfileManager manager(root.Wide());
+        manager.Load(true);
+        auto* zoe = manager.CreateProfile(L"zoe");
+        manager.CreateProfile(L"Adam");
+        auto* bea = manager.CreateProfile(L"  bea ");
+        EXPECT_EQ(manager.CreateProfile(L"ZOE"), zoe); // letter case ignored
+        EXPECT_EQ(manager.CreateProfile(L"Bea"), bea);
+        EXPECT_EQ(Names(manager), (std::vector<std::wstring>{L"Adam", L"bea", L"zoe"}));
+        EXPECT_EQ(manager.GetCurrentProfile(), nullptr); // creating selects nothing
+        manager.SelectProfile(L"ZOE");
+        EXPECT_EQ(manager.GetCurrentProfile(), zoe);
+        EXPECT_EQ(ListedName(root.Path()), L"zoe");
+
+        manager.RenameProfile(L"zoe", L"adam"); // taken: nothing happens
+        EXPECT_EQ(zoe->GetName(), L"zoe");
+        const std::wstring file = zoe->GetFileName();
+        manager.RenameProfile(L"zoe", L"Carl");
+        EXPECT_EQ(Names(manager), (std::vector<std::wstring>{L"Adam", L"bea", L"Carl"}));
+        EXPECT_EQ(zoe->GetFileName(), file);
+        EXPECT_EQ(ListedName(root.Path()), L"Carl");
+
+        const std::string carl = Stem(zoe);
+        manager.DeleteProfile(L"carl");
+        EXPECT_EQ(manager.GetCurrentProfile(), manager.GetProfile(0));
+        EXPECT_FALSE(fs::exists(root.Path() / "profiles" / (carl + ".upf")));
+        EXPECT_FALSE(fs::exists(root.Path() / "profiles" / carl));
+        EXPECT_FALSE(fs::exists(root.Path() / "profiles_copy" / carl));
+        manager.SelectProfile(L"bea");
+    }
+    TestProfileManager again(root.Wide());
+    again.Load(true);
+    EXPECT_EQ(Names(again), (std::vector<std::wstring>{L"Adam", L"bea"}));
+    ASSERT_NE(again.GetCurrentProfile(), nullptr);
+    EXPECT_EQ(again.GetCurrentProfile()->GetName(), L"bea");
+    EXPECT_FALSE(again.IsListFileUnreadable());
+    EXPECT_FALSE(again.AreProfilesCorrupted());
+}
+
+TEST(ProfileManagerBase, ListFileNamingAMissingOrDamaged)
+{
+    ScratchFolder root("manager_pmf");
+    LumoraTest::UseFileManager(root.Wide());
+    {
+        TestProfileManager manager(root.Wide());
+        manager.Load(true);
+        manager.CreateProfile(L"Yan");
+        manager.CreateProfile(L"Xia");
+        manager.SelectProfile(L"Yan");
+        manager.DeleteProfile(L"Yan");
+        manager.SetCurrentProfile(nullptr, false);
+    }
+    // Names a profile that is gone (written by hand), then damaged.
+    const std::vector<u8> gone = {22, 0, 0, 0, 'Q', 'B', 'P', 'M', 'F', 101, 0, 0, 0, 4, 'Y', 0, 'a', 0, 'n', 0, 0, 0};
+    const std::vector<std::vector<u8>> cases = {gone, {22, 0, 0, 0, 'Q', 'B'}, {}};
+    for (const auto& bytes : cases) {
+        LumoraTest::WriteFileBytes(root.Path() / "profiles.pmf", bytes);
+        TestProfileManager manager(root.Wide());
+        manager.Load(true);
+        ASSERT_NE(manager.GetCurrentProfile(), nullptr);
+        EXPECT_EQ(manager.GetCurrentProfile()->GetName(), L"Xia");
+        EXPECT_EQ(ListedName(root.Path()), L"Xia");
+        EXPECT_EQ(manager.IsListFileUnreadable(), &bytes != &cases[0]);
+    }
+}
+
+TEST(ProfileManagerBase, UnfinishedSaveComesBackFromTheBackup)
+{
+    ScratchFolder root("manager_restore");
+    LumoraTest::UseFileManager(root.Wide());
+    std::string stem;
+    {
+        TestProfileManager manager(root.Wide());
+        manager.Load(true);
+        auto* profile = static_cast<TestProfile*>(manager.CreateProfile(L"Ida"));
+        profile->writeState = true;
+        profile->counter = 5;
+        ASSERT_TRUE(profile->Save());
+        stem = Stem(profile);
+    }
+    // A save that stopped after its state file: lock (start, 0), state changed in place.
+    const fs::path folder = root.Path() / "profiles" / stem;
+    LumoraTest::WriteFileBytes(folder / ".lock", {9, 9, 9, 9, 0, 0, 0, 0});
+    LumoraTest::WriteFileBytes(folder / "part" / "state.bin", {6, 0, 0, 0, 0xF9, 0xFF, 0xFF, 0xFF});
+
+    TestProfileManager manager(root.Wide());
+    manager.Load(true);
+    EXPECT_FALSE(manager.AreProfilesCorrupted());
+    auto* profile = manager.Find(L"ida");
+    ASSERT_NE(profile, nullptr);
+    EXPECT_TRUE(profile->IsValid());
+    EXPECT_EQ(profile->counter, 5u);
+    EXPECT_EQ(LumoraTest::ReadFileBytes(folder / "part" / "state.bin"),
+              (std::vector<u8>{5, 0, 0, 0, 0xFA, 0xFF, 0xFF, 0xFF}));
+    EXPECT_FALSE(fs::exists(root.Path() / "profiles_quarantine"));
+    for (const auto& entry : fs::directory_iterator(root.Path() / "profiles")) {
+        EXPECT_EQ(entry.path().filename().string().find("replaced"), std::string::npos);
+    }
+}
+
+TEST(ProfileManagerBase, DamagedWithoutBackupIsQuarantined)
+{
+    ScratchFolder root("manager_quarantine");
+    LumoraTest::UseFileManager(root.Wide());
+    std::string stem;
+    {
+        TestProfileManager manager(root.Wide());
+        manager.Load(true);
+        stem = Stem(manager.CreateProfile(L"Olaf"));
+        manager.CreateProfile(L"Pia");
+    }
+    fs::remove_all(root.Path() / "profiles_copy" / stem);
+    const fs::path upf = root.Path() / "profiles" / (stem + ".upf");
+    std::vector<u8> bytes = LumoraTest::ReadFileBytes(upf);
+    bytes.back() ^= 0x40;
+    LumoraTest::WriteFileBytes(upf, bytes);
+
+    TestProfileManager manager(root.Wide());
+    manager.Load(true);
+    EXPECT_TRUE(manager.AreProfilesCorrupted());
+    EXPECT_EQ(Names(manager), (std::vector<std::wstring>{L"Pia"}));
+    EXPECT_FALSE(fs::exists(upf));
+    // The bytes are still on disk, with the backup file that was left.
+    const fs::path kept = root.Path() / "profiles_quarantine" / stem;
+    EXPECT_EQ(LumoraTest::ReadFileBytes(kept / "profiles" / (stem + ".upf")), bytes);
+    EXPECT_TRUE(fs::exists(kept / "profiles" / stem / ".lock"));
+    EXPECT_TRUE(fs::exists(kept / "profiles_copy" / (stem + ".upf")));
+
+    // The next start lists the rest without the flag; a new profile never takes the old name.
+    TestProfileManager next(root.Wide());
+    next.Load(true);
+    EXPECT_FALSE(next.AreProfilesCorrupted());
+    EXPECT_EQ(Names(next), (std::vector<std::wstring>{L"Pia"}));
+}
+
+TEST(ProfileManagerBase, NamesThatAreNoProfiles)
+{
+    ScratchFolder root("manager_odd");
+    LumoraTest::UseFileManager(root.Wide());
+    root.WriteBytes("profiles/a\\b.upf", {1, 2, 3});
+    root.WriteBytes("profiles/short.upf", {1, 2, 3});
+    TestProfileManager manager(root.Wide());
+    manager.Load(true);
+    EXPECT_EQ(manager.GetProfileCount(), 0u);
+    EXPECT_TRUE(fs::exists(root.Path() / "profiles" / "a\\b.upf"));
+    EXPECT_TRUE(manager.AreProfilesCorrupted()); // the short one was dropped, its bytes kept
+    EXPECT_EQ(LumoraTest::ReadFileBytes(root.Path() / "profiles_quarantine" / "short" / "profiles" / "short.upf"),
+              (std::vector<u8>{1, 2, 3}));
+}
