@@ -8,7 +8,7 @@ using namespace PyroParticles;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    PyroTest::RecordingDevice device;
+    PyroRecording::RecordingDevice device;
     try {
         std::unique_ptr<IPyroParticleLibrary> library = CreateParticleLibrary(kPyroVersion, 0);
         library->Init(&device, 0);

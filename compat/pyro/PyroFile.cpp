@@ -56,11 +56,13 @@ std::vector<float> MeshVertices(const Object& object)
 
 } // namespace
 
-PyroFile::PyroFile(Effect effect, IDevice* device, bool keepUnused) : m_state(std::make_shared<FileState>())
+PyroFile::PyroFile(Effect effect, std::shared_ptr<Renderer> renderer, bool keepUnused)
+    : m_state(std::make_shared<FileState>())
 {
     FileState& s = *m_state;
     s.effect = std::move(effect);
-    s.device = device;
+    s.device = renderer->device;
+    s.renderer = std::move(renderer);
     if (!keepUnused) {
         const std::vector<bool> used = UsedShapes(s.effect);
         for (std::size_t i = 0; i < used.size(); ++i)
@@ -69,12 +71,13 @@ PyroFile::PyroFile(Effect effect, IDevice* device, bool keepUnused) : m_state(st
     }
     MakeMeshes();
     for (const Emitter& emitter : s.effect.emitters)
-        m_emitters.push_back(MakeEmitterInstance(m_state, emitter));
+        m_emitters.push_back(MakeEmitterInstance(m_state, emitter, false));
 }
 
 PyroFile::~PyroFile()
 {
-    DestroyDeviceObjects();
+    Log("DeleteFile");
+    FreeDeviceObjects();
 }
 
 void PyroFile::MakeMeshes()
@@ -110,7 +113,8 @@ void PyroFile::MakeMeshes()
 
 void PyroFile::CreateDeviceObjects()
 {
-    DestroyDeviceObjects();
+    Log("CreateDeviceObjects");
+    FreeDeviceObjects();
     FileState& s = *m_state;
     s.deviceObjects = true;
     s.shapeFrames.resize(s.effect.shapes.size());
@@ -160,6 +164,12 @@ void PyroFile::CreateDeviceObjects()
 
 void PyroFile::DestroyDeviceObjects()
 {
+    Log("DestroyDeviceObjects");
+    FreeDeviceObjects();
+}
+
+void PyroFile::FreeDeviceObjects()
+{
     FileState& s = *m_state;
     s.shapeFrames.clear();
     s.meshPictures.clear();
@@ -179,9 +189,10 @@ IPyroParticleEmitter* PyroFile::GetFileEmitter(std::uint32_t index)
 std::unique_ptr<IPyroParticleEmitter> PyroFile::CreateEmitter(const char* name)
 {
     const std::string wanted = name != nullptr ? name : "";
+    Log("CreateEmitter " + wanted);
     for (const Emitter& emitter : m_state->effect.emitters)
         if (emitter.name == wanted)
-            return MakeEmitterInstance(m_state, emitter);
+            return MakeEmitterInstance(m_state, emitter, true);
     throw PyroException(MissingEmitterMessage(wanted));
 }
 

@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "compat/pyro/PyroFile.h"
 #include "compat/pyro/PyroReader.h"
+#include "compat/pyro/PyroTest.h"
 
 namespace PyroParticles {
 
@@ -13,19 +15,43 @@ std::string VersionText(std::uint32_t v)
     return std::to_string(v >> 16) + "." + std::to_string(v >> 8 & 0xFF) + "." + std::to_string(v & 0xFF);
 }
 
+bool g_logOn = false;
+std::vector<std::string> g_log;
+
 class ParticleLibrary final : public IPyroParticleLibrary {
 public:
-    explicit ParticleLibrary(std::uint32_t options) : m_options(options) {}
-    ~ParticleLibrary() override { Done(); }
-
-    void Init(PyroGraphics::IDevice* device, std::uint32_t) override
+    explicit ParticleLibrary(std::uint32_t options) : m_options(options), m_renderer(std::make_shared<Renderer>()) {}
+    ~ParticleLibrary() override
     {
-        m_device = device;
-        if (m_device != nullptr)
-            m_device->Initialize();
+        Release();
+        Log("DeleteLibrary");
     }
 
-    void Done() override { m_device = nullptr; }
+    // Binds the device and makes the particle vertex buffer through it; without a buffer emitters
+    // simulate but draw nothing.
+    void Init(PyroGraphics::IDevice* device, std::uint32_t) override
+    {
+        Log("Init");
+        Release();
+        m_renderer->device = device;
+        if (device == nullptr)
+            return;
+        device->Initialize();
+        PyroGraphics::IVertexBuffer* buffer = nullptr;
+        if (device->CreateVertexBuffer(&buffer, kParticleBufferQuads * 4, kParticleVertexSize, 0) >= 0 &&
+            buffer != nullptr) {
+            m_renderer->buffer.reset(buffer);
+            m_renderer->quads = kParticleBufferQuads;
+        } else {
+            delete buffer;
+        }
+    }
+
+    void Done() override
+    {
+        Log("Done");
+        Release();
+    }
 
     std::unique_ptr<IPyroFile> LoadPyroFile(IPyroFileIO* io) override
     {
@@ -40,19 +66,65 @@ public:
             if (got == 0)
                 break;
         }
-        return std::make_unique<PyroFile>(ReadEffect(bytes.data(), bytes.size()), m_device,
+        Log("LoadPyroFile");
+        return std::make_unique<PyroFile>(ReadEffect(bytes.data(), bytes.size()), m_renderer,
                                           (m_options & kKeepUnusedShapes) != 0);
     }
 
 private:
+    void Release()
+    {
+        m_renderer->buffer.reset();
+        m_renderer->quads = 0;
+        m_renderer->device = nullptr;
+    }
+
     std::uint32_t m_options;
-    PyroGraphics::IDevice* m_device = nullptr;
+    std::shared_ptr<Renderer> m_renderer;
 };
 
 } // namespace
 
+bool CallLogOn()
+{
+    return g_logOn;
+}
+
+void Log(const std::string& line)
+{
+    if (g_logOn)
+        g_log.push_back(line);
+}
+
+std::string LogNumber(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
+namespace PyroTest {
+
+void EnableCallLog(bool enable)
+{
+    g_logOn = enable;
+}
+
+const std::vector<std::string>& CallLog()
+{
+    return g_log;
+}
+
+void ClearCallLog()
+{
+    g_log.clear();
+}
+
+} // namespace PyroTest
+
 std::unique_ptr<IPyroParticleLibrary> CreateParticleLibrary(std::uint32_t version, std::uint32_t options)
 {
+    Log("CreateParticleLibrary " + std::to_string(version) + " " + std::to_string(options));
     if (version != kPyroVersion)
         throw PyroException("Incompatible Pyro.dll and SDK version (DLL = " + VersionText(kPyroVersion) +
                             ", SDK = " + VersionText(version) + ")");

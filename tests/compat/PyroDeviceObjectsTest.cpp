@@ -14,7 +14,7 @@
 
 using namespace PyroParticles;
 using namespace PyroParticles::Data;
-using PyroTest::RecordingDevice;
+using PyroRecording::RecordingDevice;
 using PyroWriter::Bytes;
 
 namespace {
@@ -56,9 +56,11 @@ TEST(PyroDeviceObjects, UsedShapesAndMeshesAreMadeThroughTheDevice)
     {
         Loaded l = Load(rich, device);
         EXPECT_EQ(device.log.front(), "Initialize");
-        // One mesh: the instanced object, two faces of three corners (x, y, z, u, v).
-        ASSERT_EQ(device.buffers.size(), 1u);
-        const auto& mesh = *device.buffers[0];
+        // The particle buffer of the library, then one mesh: the instanced object, two faces of
+        // three corners (x, y, z, u, v).
+        ASSERT_EQ(device.buffers.size(), 2u);
+        EXPECT_EQ(device.log[1], "CreateVertexBuffer 4096 28");
+        const auto& mesh = *device.buffers[1];
         EXPECT_EQ(mesh.vertexCount, 6u);
         EXPECT_EQ(mesh.vertexSize, 20u);
         float corner[5];
@@ -90,7 +92,7 @@ TEST(PyroDeviceObjects, UsedShapesAndMeshesAreMadeThroughTheDevice)
 
         l.file->DestroyDeviceObjects();
         EXPECT_EQ(device.LiveTextures(), 0);
-        EXPECT_EQ(device.LiveBuffers(), 1);
+        EXPECT_EQ(device.LiveBuffers(), 2);
         l.file->CreateDeviceObjects();
         EXPECT_EQ(device.LiveTextures(), static_cast<int>(frames) + 1);
     }

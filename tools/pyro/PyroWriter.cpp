@@ -372,6 +372,7 @@ Effect MakeSampleEffect(std::uint32_t rgb)
 
     Emitter emitter;
     emitter.name = "spark";
+    emitter.colour = {1, 1, 1, 1};
     ParticleLayer layer;
     layer.hasShape = true;
     layer.shapeId = 1;

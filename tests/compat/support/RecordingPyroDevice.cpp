@@ -5,7 +5,7 @@
 
 using namespace PyroParticles::PyroGraphics;
 
-namespace PyroTest {
+namespace PyroRecording {
 
 namespace {
 
@@ -173,4 +173,4 @@ int RecordingDevice::Count(const std::string& prefix) const
         std::count_if(log.begin(), log.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
 }
 
-} // namespace PyroTest
+} // namespace PyroRecording

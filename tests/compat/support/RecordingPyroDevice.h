@@ -10,7 +10,7 @@
 
 #include "compat/pyro/Pyro.h"
 
-namespace PyroTest {
+namespace PyroRecording {
 
 struct RecordedTexture {
     std::uint32_t width = 0;
@@ -83,4 +83,4 @@ private:
     int m_texture = -1;
 };
 
-} // namespace PyroTest
+} // namespace PyroRecording
