@@ -36,6 +36,8 @@
 #include "compat/support/VorbisWriter.h"
 #include "tools/pyro/PyroWriter.h"
 #include "framework/support/TestProfile.h"
+#include "scene/SceneTimerManager.h"
+#include "scene/SceneVariableManager.h"
 #include "support/WavWriter.h"
 
 using namespace LumoraEngine;
@@ -440,6 +442,36 @@ void WriteProfileSeeds()
     fs::remove_all(root);
 }
 
+void WriteSceneSeeds()
+{
+    const fs::path folder = g_root / "tmp-scene";
+    fs::create_directories(folder);
+    FileManager::Instance(new FileManager(folder.wstring(), L"", false));
+    SceneTools::SceneVariableManager store;
+    SceneTools::SceneVariableManagerState variables;
+    store.SaveState(variables);
+    variables.SaveToFile((folder / "empty.kts").wstring());
+    Put("scene_variables", "empty.kts", Slurp(folder / "empty.kts"));
+    store.SetVariable("_se_progress", "42");
+    store.SetVariable("door", "");
+    store.SaveState(variables);
+    variables.SaveToFile((folder / "two.kts").wstring());
+    Put("scene_variables", "two.kts", Slurp(folder / "two.kts"));
+
+    SceneTools::SceneTimerManager timers;
+    timers.CreateTimer("wait", Vector2(2.0f, 0.0f));
+    timers.CreateTimer("now", Vector2(0.0f, 0.0f));
+    SceneTools::SceneTimerManagerState records;
+    timers.SaveState(records);
+    {
+        FileBinary out((folder / "timers.bin").wstring(), 1, 0);
+        records.Write(out);
+        out.Close();
+    }
+    Put("scene_timers", "two.bin", Slurp(folder / "timers.bin"));
+    fs::remove_all(folder);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -469,6 +501,7 @@ int main(int argc, char** argv)
         WritePyroSeeds();
         WriteGameToolsSeeds();
         WriteProfileSeeds();
+        WriteSceneSeeds();
     } catch (const Error& error) {
         std::fprintf(stderr, "%s\n", WideToString(error.GetMessage()).c_str());
         return 1;
