@@ -15,6 +15,9 @@ public:
     DataFolder(const DataFolder&) = delete;
     DataFolder& operator=(const DataFolder&) = delete;
 
+    // Installs a new file manager over the folder that mounts its packs.
+    void Mount() const;
+
     const LumoraTest::ScratchFolder& Scratch() const { return m_scratch; }
     std::filesystem::path Path(const std::string& relative) const { return m_scratch.Path() / relative; }
 
