@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@
 #include "engine/render/ShaderDescriptor.h"
 #include "engine/render/TextureFileWriters.h"
 #include "gametools/FileFormat.h"
+#include "gametools/LuaScript.h"
+#include "gametools/ScriptInitialiserBase.h"
+#include "gametools/ScriptStorage.h"
 #include "gametools/xml/XMLParser.h"
 #include "render/support/ImageCorpus.h"
 #include "compat/support/VorbisWriter.h"
@@ -402,6 +406,22 @@ void WriteGameToolsSeeds()
         writer.Close(file.get());
         Put("file_format", std::string(format.magic) + ".bin", Slurp(folder / "header.bin"));
     }
+
+    // A storage filled by a script, with every value type and nesting.
+    GameTools::ScriptStorage storage;
+    GameTools::ScriptInitialiserBase initialiser;
+    initialiser.AddVariable(GameTools::ScriptStorage::UserType, "_storage", &storage, nullptr);
+    const std::string code = "_storage.n = 1.5 _storage.b = true _storage.s = 'text' _storage.t = {} "
+                             "_storage.t.inner = 'x' _storage.t.deeper = {} _storage.t.deeper.z = false";
+    {
+        std::ofstream(folder / "seed.lua") << code;
+        GameTools::LuaScript script("seed.lua", {}, &initialiser);
+    }
+    storage.SaveToFile(L"seed.stor");
+    Put("script_storage", "seed.stor", Slurp(folder / "seed.stor"));
+    GameTools::ScriptStorage empty;
+    empty.SaveToFile(L"empty.stor");
+    Put("script_storage", "empty.stor", Slurp(folder / "empty.stor"));
     fs::remove_all(folder);
 }
 
