@@ -14,6 +14,7 @@
 #include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
+#include "engine/files/FileManager.h"
 
 namespace fs = std::filesystem;
 
@@ -33,6 +34,16 @@ void RemoveWorkFolder()
 }
 
 } // namespace
+
+void InstallFileManager()
+{
+    static bool installed = false;
+    if (!installed) {
+        LumoraEngine::FileManager::Instance(
+            new LumoraEngine::FileManager(LumoraEngine::StringToWide(WorkFolder()), L"", false));
+        installed = true;
+    }
+}
 
 void Init()
 {

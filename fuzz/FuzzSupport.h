@@ -15,6 +15,10 @@ namespace FuzzSupport {
 // current folder, so relative data-tree names resolve inside it.
 void Init();
 
+// Once per process: a file manager whose base folder is the working folder (no packs mounted), for
+// readers that open relative names through it.
+void InstallFileManager();
+
 // Writes the input under a relative name ('/' or '\' between names), creating its folders;
 // answers the native path.
 std::string WriteInput(const std::string& name, const std::uint8_t* data, std::size_t size);

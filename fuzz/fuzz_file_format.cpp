@@ -5,7 +5,6 @@
 
 #include "engine/core/TextTools.h"
 #include "engine/files/FileBinary.h"
-#include "engine/files/FileManager.h"
 #include "fuzz/FuzzSupport.h"
 #include "gametools/FileFormat.h"
 
@@ -15,11 +14,7 @@ using GameTools::FileFormat;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzSupport::Init();
-    static bool installed = false;
-    if (!installed) {
-        FileManager::Instance(new FileManager(StringToWide(FuzzSupport::WorkFolder()), L"", false));
-        installed = true;
-    }
+    FuzzSupport::InstallFileManager();
     FuzzSupport::WriteInput("in.bin", data, size);
     const struct {
         const char* magic;

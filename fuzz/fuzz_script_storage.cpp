@@ -6,7 +6,6 @@
 
 #include "engine/core/Error.h"
 #include "engine/core/TextTools.h"
-#include "engine/files/FileManager.h"
 #include "fuzz/FuzzSupport.h"
 #include "gametools/ScriptStorage.h"
 
@@ -16,11 +15,7 @@ using GameTools::ScriptStorage;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzSupport::Init();
-    static bool installed = false;
-    if (!installed) {
-        FileManager::Instance(new FileManager(StringToWide(FuzzSupport::WorkFolder()), L"", false));
-        installed = true;
-    }
+    FuzzSupport::InstallFileManager();
     FuzzSupport::WriteInput("in.stor", data, size);
     FuzzSupport::Run([] {
         ScriptStorage storage;

@@ -7,7 +7,6 @@
 
 #include "engine/core/Error.h"
 #include "engine/core/TextTools.h"
-#include "engine/files/FileManager.h"
 #include "fuzz/FuzzSupport.h"
 #include "gametools/xml/XMLParser.h"
 
@@ -18,11 +17,7 @@ using GameTools::XMLParser;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzSupport::Init();
-    static bool installed = false;
-    if (!installed) {
-        FileManager::Instance(new FileManager(StringToWide(FuzzSupport::WorkFolder()), L"", false));
-        installed = true;
-    }
+    FuzzSupport::InstallFileManager();
     FuzzSupport::WriteInput("in.xml", data, size);
     FuzzSupport::Run([] {
         XMLNode<wchar_t>* wide = nullptr;
