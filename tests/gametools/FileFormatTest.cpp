@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/files/FileBinary.h"
+#include "engine/files/PackWriter.h"
 #include "gametools/FileFormat.h"
 #include "engine/support/ErrorMessage.h"
 #include "gametools/support/DataFolder.h"
@@ -184,4 +185,20 @@ TEST(FileFormat, AFailedSaveKeepsThePreviousFile)
     }
     EXPECT_EQ(entries, 1u);
     EXPECT_EQ(ReadBody(format, L"profiles\\p.upf"), Body(300, 1));
+}
+
+TEST(FileFormat, PackedFilesAreHeldWholeAndChecked)
+{
+    DataFolder data("format_pack");
+    FileFormat format("KTWPF", 100, true);
+    WriteFile(format, L"p.upf", Body(700, 4));
+    std::vector<u8> damaged = LumoraTest::ReadFileBytes(data.Path("p.upf"));
+    damaged[30] ^= 1;
+    data.Scratch().WriteBytes("data/saves.pak", LumoraEngine::BuildPackArchive({{"good.upf", LumoraTest::ReadFileBytes(data.Path("p.upf"))},
+                                                                                {"bad.upf", damaged}}));
+    data.Mount();
+    u32 version = 0;
+    EXPECT_EQ(MessageOf([&] { format.OpenRead("data\\good.upf", false, &version); }), L"<no error>");
+    EXPECT_EQ(MessageOf([&] { format.OpenRead("data\\bad.upf", false, &version); }),
+              L"Incorrect file 'data\\bad.upf' format (wrong checksum)!");
 }

@@ -267,6 +267,12 @@ TEST(XMLParser, WriterOutputByteForByte)
     const std::string bytes = LumoraTest::ReadFileText(data.Path("wide.xml"));
     const std::u16string expected = u"\uFEFF<?xml version=\"1.0\" encoding=\"unicode\"?>\r\n\r\n<w>\u00E9</w>";
     EXPECT_EQ(bytes, std::string(reinterpret_cast<const char*>(expected.data()), expected.size() * 2));
+    // The UTF-16 file reads back into either tree.
+    XMLNode<wchar_t>* wideBack = nullptr;
+    XMLParser().LoadFile("wide.xml", wideBack);
+    ASSERT_NE(wideBack, nullptr);
+    EXPECT_EQ(wideBack->GetValue(), L"\u00E9");
+    delete wideBack;
 }
 
 TEST(XMLParser, SpecialCharactersRoundTrip)
