@@ -99,6 +99,58 @@ bool PathExists(const std::wstring& path) { return FileExists(path) || FolderExi
 // Units of the text in UTF-16.
 u32 Utf16Units(wchar_t c) { return static_cast<u32>(c) > 0xFFFFu ? 2u : 1u; }
 
+// Puts copies of a folder and a file in place of parent\folderName and parent\fileName. The copies
+// are made and synced under hidden temporary names first and then renamed into place, so the old
+// pair stays whole until the new one is complete. The replaced folder (and, with keepAside, a copy
+// of the replaced file) wait under hidden names ending in asideTag; without keepAside they go at
+// the end. Throws on failure, after putting the old folder back.
+void CopyPairInto(const std::wstring& parent, const std::wstring& sourceFolder, const std::wstring& sourceFile,
+                  const std::wstring& folderName, const std::wstring& fileName, const wchar_t* asideTag, bool keepAside)
+{
+    const std::wstring folder = parent + L"\\" + folderName;
+    const std::wstring file = parent + L"\\" + fileName;
+    const std::wstring newFolder = parent + L"\\." + folderName + L".new";
+    const std::wstring newFile = parent + L"\\." + fileName + L".new";
+    const std::wstring asideFolder = parent + L"\\." + folderName + asideTag;
+    const std::wstring asideFile = parent + L"\\." + fileName + asideTag;
+    try {
+        CreateDirectories(parent + L"\\");
+        DeletePath(newFolder);
+        DeletePath(newFile);
+        if (FolderExists(sourceFolder)) {
+            CopyTreeDurably(sourceFolder, newFolder, kKeptHiddenNames);
+        } else {
+            CreateFolder(newFolder);
+        }
+        CopyFileDurably(sourceFile, newFile);
+        DeletePath(asideFolder);
+        DeletePath(asideFile);
+        if (keepAside && FileExists(file)) {
+            CopyFileDurably(file, asideFile);
+        }
+        SyncPath(parent);
+        if (FolderExists(folder)) {
+            RenamePath(folder, asideFolder);
+        }
+        RenamePath(newFolder, folder);
+        RenamePath(newFile, file);
+        SyncPath(parent);
+        if (!keepAside) {
+            DeletePath(asideFolder);
+        }
+    } catch (const Error&) {
+        if (!FolderExists(folder) && FolderExists(asideFolder)) {
+            try {
+                RenamePath(asideFolder, folder);
+            } catch (const Error&) {
+            }
+        }
+        DeletePath(newFolder);
+        DeletePath(newFile);
+        throw;
+    }
+}
+
 } // namespace
 
 void ProfileBase::SetTimeSource(TimeSource source) { g_timeSource = source; }
@@ -374,44 +426,11 @@ bool ProfileBase::CopyToBackup()
     if (!FileExists(profileFile)) {
         return false;
     }
-    const std::wstring stem = Stem();
-    const std::wstring copyRoot = m_rootFolder + L"\\profiles_copy";
-    const std::wstring folder = GetBackupPath(stem);
-    const std::wstring file = GetBackupPath(m_fileName);
-    const std::wstring newFolder = GetBackupPath(L"." + stem + L".new");
-    const std::wstring newFile = GetBackupPath(L"." + m_fileName + L".new");
-    const std::wstring oldFolder = GetBackupPath(L"." + stem + L".old");
     try {
-        CreateDirectories(copyRoot + L"\\");
-        DeletePath(newFolder);
-        DeletePath(newFile);
-        if (FolderExists(m_folderPath)) {
-            CopyTreeDurably(m_folderPath, newFolder, kKeptHiddenNames);
-        } else {
-            CreateFolder(newFolder);
-        }
-        CopyFileDurably(profileFile, newFile);
-        SyncPath(copyRoot);
-        // Swap: the old backup stays whole until the new one is complete.
-        DeletePath(oldFolder);
-        if (FolderExists(folder)) {
-            RenamePath(folder, oldFolder);
-        }
-        RenamePath(newFolder, folder);
-        RenamePath(newFile, file);
-        SyncPath(copyRoot);
-        DeletePath(oldFolder);
+        CopyPairInto(m_rootFolder + L"\\profiles_copy", m_folderPath, profileFile, Stem(), m_fileName, L".old", false);
         return true;
     } catch (const Error& error) {
         LogErrorText(L"Profile '" + m_name + L"': the backup copy failed: " + error.GetMessage());
-        if (!FolderExists(folder) && FolderExists(oldFolder)) {
-            try {
-                RenamePath(oldFolder, folder);
-            } catch (const Error&) {
-            }
-        }
-        DeletePath(newFolder);
-        DeletePath(newFile);
         return false;
     }
 }
@@ -427,46 +446,16 @@ void ProfileBase::DeleteBackup()
 
 bool ProfileBase::RestoreFromBackup()
 {
-    const std::wstring stem = Stem();
-    const std::wstring backupFolder = GetBackupPath(stem);
+    const std::wstring backupFolder = GetBackupPath(Stem());
     const std::wstring backupFile = GetBackupPath(m_fileName);
     if (!FolderExists(backupFolder) || !FileExists(backupFile)) {
         return false;
     }
-    const std::wstring profilesRoot = m_rootFolder + L"\\profiles";
-    const std::wstring profileFile = GetProfilePath(m_fileName);
-    const std::wstring tmpFolder = GetProfilePath(L"." + stem + L".restore");
-    const std::wstring tmpFile = GetProfilePath(L"." + m_fileName + L".restore");
-    const std::wstring replacedFolder = GetProfilePath(L"." + stem + L".replaced");
-    const std::wstring replacedFile = GetProfilePath(L"." + m_fileName + L".replaced");
     try {
-        CreateDirectories(profilesRoot + L"\\");
-        DeletePath(tmpFolder);
-        DeletePath(tmpFile);
-        CopyTreeDurably(backupFolder, tmpFolder, kKeptHiddenNames);
-        CopyFileDurably(backupFile, tmpFile);
-        DeletePath(replacedFolder);
-        DeletePath(replacedFile);
-        if (FileExists(profileFile)) {
-            CopyFileDurably(profileFile, replacedFile);
-        }
-        if (FolderExists(m_folderPath)) {
-            RenamePath(m_folderPath, replacedFolder);
-        }
-        RenamePath(tmpFolder, m_folderPath);
-        RenamePath(tmpFile, profileFile);
-        SyncPath(profilesRoot);
+        CopyPairInto(m_rootFolder + L"\\profiles", backupFolder, backupFile, Stem(), m_fileName, L".replaced", true);
         return true;
     } catch (const Error& error) {
         LogErrorText(L"Profile '" + m_fileName + L"': restoring the backup failed: " + error.GetMessage());
-        if (!FolderExists(m_folderPath) && FolderExists(replacedFolder)) {
-            try {
-                RenamePath(replacedFolder, m_folderPath);
-            } catch (const Error&) {
-            }
-        }
-        DeletePath(tmpFolder);
-        DeletePath(tmpFile);
         return false;
     }
 }
