@@ -40,6 +40,7 @@
 #include "compat/support/VorbisWriter.h"
 #include "tools/pyro/PyroWriter.h"
 #include "framework/support/TestProfile.h"
+#include "scene/SceneCameraAnimation.h"
 #include "scene/SceneTimerManager.h"
 #include "scene/SceneVariableManager.h"
 #include "support/WavWriter.h"
@@ -489,6 +490,24 @@ void WriteSceneSeeds()
         out.Close();
     }
     Put("scene_timers", "two.bin", Slurp(folder / "timers.bin"));
+
+    SceneTools::SceneCameraAnimationState camera;
+    camera.modelName = "level_camera";
+    camera.command = "new_model_on_load";
+    for (int withControl = 0; withControl < 2; ++withControl) {
+        camera.hasControlState = withControl != 0;
+        camera.controlState.speed = 10.0f;
+        camera.controlState.frame = 2.5f;
+        camera.controlState.loop = true;
+        camera.controlState.playing = true;
+        camera.command = withControl != 0 ? "loop_on_load" : "new_model_on_load";
+        {
+            FileBinary out((folder / "camera.caf").wstring(), 1, 0);
+            camera.Write(out);
+            out.Close();
+        }
+        Put("scene_camera", "camera" + std::to_string(withControl) + ".caf", Slurp(folder / "camera.caf"));
+    }
     fs::remove_all(folder);
 }
 
