@@ -43,8 +43,10 @@ u32 GlyphRecordSize(i32 version)
 GUIFont::GUIFont(Camera* camera, const std::string& path, const ShaderDescriptor& description, bool multiFrame)
     : m_camera(camera), m_path(path)
 {
-    if (ShaderManager* shaders = ShaderManager::Instance()) {
-        m_material = shaders->CreateShader(description, ShaderManager::ShareManaged, multiFrame, false, -1);
+    m_shaderManager = ShaderManager::Instance();
+    if (m_shaderManager != nullptr) {
+        m_material = m_shaderManager->CreateShader(description, ShaderManager::ShareManaged, multiFrame, false, -1);
+        m_materialRegistered = m_material->GetStageCount() != 0;
     }
     // One page per frame of the first stage's animation; a material without stages still draws its
     // glyphs on one page.
@@ -68,10 +70,14 @@ GUIFont::GUIFont(Camera* camera, const std::string& path, const ShaderDescriptor
 
 GUIFont::~GUIFont()
 {
-    if (m_material != nullptr) {
-        if (ShaderManager* shaders = ShaderManager::Instance()) {
-            shaders->DestroyShader(m_material);
-        }
+    if (m_material == nullptr) {
+        return;
+    }
+    if (ShaderManager::Instance() == m_shaderManager) {
+        m_shaderManager->DestroyShader(m_material);
+    } else if (!m_materialRegistered) {
+        // A replaced shader manager deleted the shaders it registered, never one without stages.
+        delete m_material;
     }
 }
 

@@ -14,6 +14,7 @@ class Camera;
 class Model;
 class Shader;
 class ShaderDescriptor;
+class ShaderManager;
 struct ColouredVertex;
 
 // One character of a bitmap font.
@@ -95,7 +96,11 @@ private:
     void ReadFile(u32 pageCount);
 
     Camera* m_camera = nullptr;
+    // The material and the manager that made it: a manager replaced before the font (an engine
+    // rebuilt in one process) has already deleted the materials it registered.
     Shader* m_material = nullptr;
+    ShaderManager* m_shaderManager = nullptr;
+    bool m_materialRegistered = false;
     std::string m_path;
     std::vector<std::pair<u16, GUIFontGlyph>> m_glyphs; // sorted by code
     std::map<std::pair<u16, u16>, i32> m_kerning;
