@@ -1,0 +1,186 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/core/MessageManager.h"
+#include "engine/gui/GUIFont.h"
+#include "engine/render/Model.h"
+#include "engine/render/ModelManager.h"
+#include "engine/render/VertexBuffer.h"
+#include "engine/render/VertexFormats.h"
+#include "gui/support/LabelFixture.h"
+
+using namespace LumoraEngine;
+
+namespace {
+
+class GUITextLabelTest : public GUITest::LabelFixture {
+protected:
+    void SetUp() override
+    {
+        LabelFixture::SetUp();
+        MessageManager::Instance()->ClearMessages();
+    }
+    static void ExpectColor(const Color& color, const Color& want)
+    {
+        EXPECT_FALSE(color.NotEqual(want)) << color.r << " " << color.g << " " << color.b << " " << color.a;
+    }
+};
+
+TEST_F(GUITextLabelTest, MarkupRuns)
+{
+    struct Case {
+        const wchar_t* text;
+        const wchar_t* shown;
+        size_t runs;
+    };
+    const Case cases[] = {
+        {L"{rule color(1 0 0 1)}{Red} rest", L"Red rest", 1},
+        {L"ab {rule scale(2)xyz", L"ab ", 1},   // header without "}": the rest is swallowed
+        {L"{rule}{abc", L"ab", 1},              // body without "}": the last character is lost
+        {L"{rule}x{abc}", L"{abc", 1},          // the character after the header is skipped, whatever it is
+        {L"x{rule}", L"x", 1},                  // a run at the end: start past the end, empty
+        {L"{rule}}tail", L"tail", 1},
+        {L"{rule", L"", 1},
+        {L"a{b}c", L"a{b}c", 0},                // braces outside runs are shown
+        {L"{rule}{a}{rule}{b}c", L"abc", 2},
+        {L"", L"", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
+        GUITextLabel* label = MakeLabel(Vector2(100.0f, 20.0f), c.text);
+        label->PrepareText();
+        EXPECT_EQ(Shown(*label), c.shown);
+        EXPECT_EQ(label->GetRunStyles().size(), c.runs);
+        EXPECT_EQ(label->GetRenderRecords().size(), label->GetCharacters().size());
+    }
+}
+
+TEST_F(GUITextLabelTest, RunOptionsMakeTheirStyles)
+{
+    GUITextLabel* label = MakeLabel(Vector2(100.0f, 20.0f),
+                                    L"{rule color(1 0 0 1)}{ab}b{rule id(n) font(ext) scale(2) color(0,0.5;1)}{A}"
+                                    L"{rule font(nofont)}{X}");
+    label->SetColor(Color(0.0f, 1.0f, 0.0f, 1.0f));
+    label->PrepareText();
+    ASSERT_EQ(Shown(*label), L"abbAX");
+    const auto& chars = label->GetCharacters();
+    const auto& render = label->GetRenderRecords();
+    ExpectColor(render[0].color, Color(1.0f, 0.0f, 0.0f, 1.0f));
+    ExpectColor(render[2].color, Color(0.0f, 1.0f, 0.0f, 1.0f)); // plain text keeps the default style
+    ExpectColor(render[3].color, Color(0.0f, 0.5f, 1.0f, 0.0f)); // three numbers: alpha 0
+    EXPECT_FLOAT_EQ(render[3].scale, 2.0f);
+    EXPECT_EQ(chars[3].style->font, extFont);
+    EXPECT_EQ(chars[3].style->id, "n");
+    EXPECT_EQ(chars[0].style->font, oldFont); // runs copy the default style
+    EXPECT_EQ(chars[4].style->font, nullptr); // unknown font: not drawn, not laid out, not reported
+    EXPECT_EQ(chars[4].pageModel, nullptr);
+    EXPECT_EQ(label->GetPageModels().size(), 2u);
+    EXPECT_TRUE(LoggedErrors().empty());
+    // 'R', 'e', 'd' have no glyph in the old font: reported once each, as visible characters.
+    label->SetText(L"R b");
+    label->PrepareText();
+    const auto errors = LoggedErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], testing::HasSubstr(L"GUITextLabel::UpdateCharacters: unknown character 'R' (code: 0x52) "
+                                              L"in font:  text: R b"));
+}
+
+TEST_F(GUITextLabelTest, TextIsNormalised)
+{
+    struct Case {
+        const wchar_t* text;
+        const wchar_t* stored;
+    };
+    const Case cases[] = {
+        {L"a\n", L"a\n "},
+        {L"a\r\nb", L"a\nb"},
+        {L"a\n\nb", L"a\n \nb"},
+        {L"\n\n\n", L"\n \n\n "},
+        {L"a\r\n", L"a\n "},
+        {L"", L""},
+    };
+    for (const Case& c : cases) {
+        GUITextLabel* label = MakeLabel(Vector2(100.0f, 20.0f), c.text);
+        EXPECT_EQ(label->GetText(), c.stored);
+    }
+}
+
+TEST_F(GUITextLabelTest, SameTextTwiceDoesNotParseAgain)
+{
+    GUITextLabel* label = MakeLabel(Vector2(100.0f, 20.0f), L"ab");
+    label->PrepareText();
+    label->SetCharacterAlpha(1, 0.25f);
+    label->SetText(L"ab");
+    label->PrepareText();
+    EXPECT_FLOAT_EQ(label->GetRenderRecords()[1].color.a, 0.25f);
+    label->SetCharacterAlpha(7, 0.5f); // beyond the characters: ignored
+    label->SetText(L"ba");
+    label->PrepareText();
+    EXPECT_FLOAT_EQ(label->GetRenderRecords()[1].color.a, 1.0f);
+}
+
+TEST_F(GUITextLabelTest, StyleById)
+{
+    GUITextLabel* label = MakeLabel(Vector2(100.0f, 20.0f), L"a{rule font(old) id(name)}{b}");
+    label->PrepareText();
+    const f32 x = label->GetCharacters()[1].x;
+    label->SetStyleColor("name", Color(1.0f, 0.0f, 0.0f, 1.0f));
+    ExpectColor(label->GetStyleColor("name"), Color(1.0f, 0.0f, 0.0f, 1.0f));
+    ExpectColor(label->GetRenderRecords()[1].color, Color(1.0f, 0.0f, 0.0f, 1.0f));
+    ExpectColor(label->GetRenderRecords()[0].color, Color(1.0f, 1.0f, 1.0f, 1.0f));
+    // Recolouring lays nothing out again: a moved character stays where it was put.
+    const_cast<GUITextCharacter&>(label->GetCharacters()[1]).x = 77.0f;
+    label->PrepareText();
+    EXPECT_FLOAT_EQ(label->GetCharacters()[1].x, 77.0f);
+    label->SetStyleScale("name", 2.0f);
+    label->PrepareText();
+    EXPECT_FLOAT_EQ(label->GetCharacters()[1].x, x);
+    EXPECT_FLOAT_EQ(label->GetCharacters()[1].height, 20.0f);
+
+    ExpectColor(label->GetStyleColor("none"), Color(1.0f, 1.0f, 1.0f, 1.0f));
+    EXPECT_FLOAT_EQ(label->GetStyleScale("none"), 1.0f);
+    EXPECT_FLOAT_EQ(label->GetStyleShiftRatio("none"), 1.0f);
+    label->SetStyleColor("none", Color(0.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(label->FindStyle("none"), nullptr);
+}
+
+TEST_F(GUITextLabelTest, QuadsAreWrittenAndAFadeWritesItsLastColours)
+{
+    GUITextLabel* label = MakeLabel(Vector2(100.0f, 20.0f), L"aba");
+    label->SetColor(Color(1.0f, 0.0f, 0.0f, 1.0f));
+    ASSERT_TRUE(label->PrepareRender());
+    ASSERT_EQ(label->GetPageModels().size(), 1u);
+    Model* page = label->GetPageModels()[0];
+    EXPECT_EQ(page->GetVertexBuffer()->GetVertexCount(), 12u);
+    EXPECT_TRUE(page->IsVisible());
+    EXPECT_FLOAT_EQ(page->GetDepth(), label->GetDepth() - 0.005f);
+    const auto* v = reinterpret_cast<const ColouredVertex*>(page->GetVertexBuffer()->GetVertexData());
+    // Second character: x 6 .. 11, y 0 .. 10 (the text's lowest point on the box's bottom).
+    EXPECT_FLOAT_EQ(v[5].position.x, 6.0f);
+    EXPECT_FLOAT_EQ(v[5].position.y, 0.0f);
+    EXPECT_FLOAT_EQ(v[6].position.x, 11.0f);
+    EXPECT_FLOAT_EQ(v[6].position.y, 10.0f);
+    EXPECT_FLOAT_EQ(page->GetVertexBuffer()->GetVertexColor(5).r, 1.0f);
+    EXPECT_FLOAT_EQ(page->GetVertexBuffer()->GetVertexAlpha(5), 1.0f);
+
+    label->SetAlpha(0.0f);
+    label->RefreshAlpha();
+    ASSERT_TRUE(label->PrepareRender());
+    EXPECT_FLOAT_EQ(page->GetVertexBuffer()->GetVertexAlpha(5), 0.0f);
+    EXPECT_FALSE(page->IsVisible());
+    // Written once: a colour set later stays out of the quads while the label is transparent.
+    label->SetColor(Color(0.0f, 1.0f, 0.0f, 1.0f));
+    ASSERT_TRUE(label->PrepareRender());
+    EXPECT_FLOAT_EQ(page->GetVertexBuffer()->GetVertexColor(5).r, 1.0f);
+}
+
+TEST_F(GUITextLabelTest, LabelsOutliveTheirFonts)
+{
+    GUITextLabel* label = MakeLabel(Vector2(100.0f, 20.0f), L"ab");
+    label->PrepareRender();
+    EXPECT_EQ(label->GetPageModels().size(), 1u);
+    fonts.reset(); // the GUI manager deletes its font manager before its labels
+    labels.clear();
+}
+
+} // namespace
