@@ -9,6 +9,7 @@
 #include "engine/files/FileManager.h"
 #include "engine/gui/GUIFont.h"
 #include "engine/gui/GUIFontManager.h"
+#include "engine/gui/GUIManager.h"
 #include "engine/render/RenderFiles.h"
 #include "engine/render/ShaderDescriptor.h"
 #include "gametools/xml/XMLParser.h"
@@ -40,6 +41,11 @@ std::unique_ptr<GameTools::XMLNode<char>> LoadTree(const std::string& path)
 }
 
 } // namespace
+
+GUIFontTool::GUIFontTool()
+    : GUIFontTool(GUIManager::Instance() != nullptr ? GUIManager::Instance()->GetFontManager() : nullptr)
+{
+}
 
 GUIFontTool::GUIFontTool(GUIFontManager* fonts) : m_fonts(fonts)
 {

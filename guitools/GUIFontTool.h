@@ -16,6 +16,8 @@ namespace GUITools {
 // leave the registry when the tool is deleted.
 class GUIFontTool {
 public:
+    // The GUI manager's font registry.
+    GUIFontTool();
     explicit GUIFontTool(LumoraEngine::GUIFontManager* fonts);
     GUIFontTool(const GUIFontTool&) = delete;
     GUIFontTool& operator=(const GUIFontTool&) = delete;

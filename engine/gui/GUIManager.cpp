@@ -1,8 +1,11 @@
 #include "engine/gui/GUIManager.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/gui/GUIFontManager.h"
 #include "engine/gui/GUISoundManager.h"
+#include "engine/gui/GUITextLabelGroupManager.h"
 #include "engine/platform/Controls.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
@@ -37,7 +40,9 @@ GUIManager::GUIManager()
         m_camera->SetNear(1500.0f);
         m_camera->SetFar(-1500.0f);
     }
+    m_fonts = std::make_unique<GUIFontManager>(m_camera);
     m_sounds = std::make_unique<GUISoundManager>();
+    m_labelGroups = std::make_unique<GUITextLabelGroupManager>();
 
     m_root = CreateWindow(Vector2(0.0f, 0.0f), Vector2(0.0f, 0.0f), nullptr, nullptr, nullptr);
     const f32 rootDepth = m_root->GetDepth();
@@ -64,6 +69,9 @@ GUIManager::~GUIManager()
     // Quads whose model manager has gone were deleted with it: no window may touch them again.
     if (ModelManager::Instance() != m_modelManager || m_modelManager == nullptr) {
         ForEachElement([](GUIWindow* element) { element->ForgetModel(); });
+        for (GUITextLabel* label : m_labels.m_objects) {
+            label->ForgetPageModels();
+        }
     }
     DestroyWindow(m_root);
     DestroyWindow(m_front);
@@ -74,12 +82,15 @@ GUIManager::~GUIManager()
     }
     m_root = m_front = m_middle = m_back = nullptr;
     m_bars.fill(nullptr);
+    // Labels die after their fonts and groups: they touch neither when they go.
+    m_labelGroups.reset();
+    m_fonts.reset();
     m_sounds.reset();
     if (m_camera != nullptr && m_cameraManager != nullptr && CameraManager::Instance() == m_cameraManager) {
         m_cameraManager->DestroyCamera(m_camera);
     }
     m_camera = nullptr;
-    // The registries delete what remains, check boxes first, windows last.
+    // The registries delete what remains, text labels first, windows last.
 }
 
 template <class Fn>
@@ -93,6 +104,9 @@ void GUIManager::ForEachElement(Fn fn)
     }
     for (size_t i = 0; i < m_checkBoxes.m_objects.size(); ++i) {
         fn(m_checkBoxes.m_objects[i]);
+    }
+    for (size_t i = 0; i < m_labels.m_objects.size(); ++i) {
+        fn(m_labels.m_objects[i]);
     }
 }
 
@@ -179,6 +193,9 @@ void GUIManager::Render()
     }
     for (size_t i = 0; i < m_checkBoxes.m_objects.size(); ++i) {
         m_checkBoxes.m_objects[i]->ApplyVisualFrame();
+    }
+    for (size_t i = 0; i < m_labels.m_objects.size(); ++i) {
+        m_labels.m_objects[i]->PrepareRender();
     }
 }
 
@@ -280,6 +297,48 @@ GUICheckBox* GUIManager::CreateCheckBox(const Vector2& position, const Vector2& 
     return box;
 }
 
+GUITextLabel* GUIManager::CreateTextLabel(const Vector2& position, const Vector2& size, const Model* model,
+                                          const ShaderDescriptor* material, GUIWindow* parent)
+{
+    auto* label = new GUITextLabel(m_fonts.get(), m_labelGroups.get(), m_camera, position, size, model, material,
+                                   parent);
+    m_labels.Add(label);
+    label->SetHardLineBreak(m_hardLineBreak);
+    label->SetNoBreakLetters(m_noBreakLetters);
+    return label;
+}
+
+void GUIManager::AddLabelToGroup(GUITextLabel* label, const std::string& name)
+{
+    m_labelGroups->AddLabel(label, name);
+}
+
+const std::string& GUIManager::GetLabelGroupName(const GUITextLabel* label) const
+{
+    return m_labelGroups->GetGroupName(label);
+}
+
+const std::vector<GUITextLabel*>& GUIManager::GetLabelGroup(const std::string& name) const
+{
+    return m_labelGroups->GetGroup(name);
+}
+
+void GUIManager::SetHardLineBreak(bool on)
+{
+    m_hardLineBreak = on;
+    for (GUITextLabel* label : m_labels.m_objects) {
+        label->SetHardLineBreak(on);
+    }
+}
+
+void GUIManager::SetNoBreakLetters(const std::wstring& letters)
+{
+    m_noBreakLetters = letters;
+    for (GUITextLabel* label : m_labels.m_objects) {
+        label->SetNoBreakLetters(letters);
+    }
+}
+
 namespace {
 
 template <class T>
@@ -297,5 +356,17 @@ bool RemoveAndDelete(ObjectManager<T>& registry, T* element)
 bool GUIManager::DestroyWindow(GUIWindow* window) { return RemoveAndDelete(m_windows, window); }
 void GUIManager::DestroyButton(GUIButton* button) { RemoveAndDelete(m_buttons, button); }
 void GUIManager::DestroyCheckBox(GUICheckBox* checkBox) { RemoveAndDelete(m_checkBoxes, checkBox); }
+
+void GUIManager::DestroyTextLabel(GUITextLabel* label)
+{
+    if (label == nullptr || std::find(m_labels.m_objects.begin(), m_labels.m_objects.end(), label) ==
+                                m_labels.m_objects.end()) {
+        return;
+    }
+    if (label->HasGroup()) {
+        m_labelGroups->RemoveLabel(label);
+    }
+    RemoveAndDelete(m_labels, label);
+}
 
 } // namespace LumoraEngine

@@ -2,19 +2,24 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/GlobalPointerHolder.h"
 #include "engine/core/MathTypes.h"
 #include "engine/core/ObjectManager.h"
 #include "engine/core/Types.h"
 #include "engine/gui/GUIButton.h"
+#include "engine/gui/GUITextLabel.h"
 #include "engine/gui/GUIWindow.h"
 
 namespace LumoraEngine {
 
 class Camera;
 class CameraManager;
+class GUIFontManager;
 class GUISoundManager;
+class GUITextLabelGroupManager;
 class Model;
 class ModelManager;
 class ShaderDescriptor;
@@ -49,7 +54,9 @@ public:
     f32 GetViewRight() const;
 
     Camera* GetCamera() const { return m_camera; }
+    GUIFontManager* GetFontManager() const { return m_fonts.get(); }
     GUISoundManager* GetSoundManager() const { return m_sounds.get(); }
+    GUITextLabelGroupManager* GetLabelGroupManager() const { return m_labelGroups.get(); }
     GUIWindow* GetRootWindow() const { return m_root; }
     GUIWindow* GetFrontLayerWindow() const { return m_front; }
     GUIWindow* GetMiddleLayerWindow() const { return m_middle; }
@@ -82,15 +89,32 @@ public:
                             const ShaderDescriptor* material, GUIWindow* parent);
     GUICheckBox* CreateCheckBox(const Vector2& position, const Vector2& size, const Model* model,
                                 const ShaderDescriptor* material, GUIWindow* parent);
+    // With the font and label group managers, the hard-line-break and no-break-letter defaults.
+    GUITextLabel* CreateTextLabel(const Vector2& position, const Vector2& size, const Model* model,
+                                  const ShaderDescriptor* material, GUIWindow* parent);
 
     // Each finds elements only in its own registry: anything else changes nothing.
     bool DestroyWindow(GUIWindow* window);
     void DestroyButton(GUIButton* button);
     void DestroyCheckBox(GUICheckBox* checkBox);
+    // A grouped label leaves its group first.
+    void DestroyTextLabel(GUITextLabel* label);
+
+    // Label groups, through the label group manager.
+    void AddLabelToGroup(GUITextLabel* label, const std::string& name);
+    const std::string& GetLabelGroupName(const GUITextLabel* label) const;
+    const std::vector<GUITextLabel*>& GetLabelGroup(const std::string& name) const;
+
+    // Defaults given to every label at creation; setting one gives it to every registered label.
+    void SetHardLineBreak(bool on);
+    bool GetHardLineBreak() const { return m_hardLineBreak; }
+    void SetNoBreakLetters(const std::wstring& letters);
+    const std::wstring& GetNoBreakLetters() const { return m_noBreakLetters; }
 
     const std::vector<GUIWindow*>& GetWindows() const { return m_windows.m_objects; }
     const std::vector<GUIButton*>& GetButtons() const { return m_buttons.m_objects; }
     const std::vector<GUICheckBox*>& GetCheckBoxes() const { return m_checkBoxes.m_objects; }
+    const std::vector<GUITextLabel*>& GetTextLabels() const { return m_labels.m_objects; }
 
 private:
     // Calls fn(element) for every element of every registry, in registry order.
@@ -99,13 +123,17 @@ private:
     bool LetterboxWanted() const;
 
     Camera* m_camera = nullptr;
-    // The font manager (made with the camera) joins here, before the sound manager.
+    std::unique_ptr<GUIFontManager> m_fonts;
     std::unique_ptr<GUISoundManager> m_sounds;
-    // The registries, in update and draw order; destroyed in reverse. Text labels, edit boxes, sliders
-    // and scroll areas join after the check boxes, and the label group manager after the registries.
+    // The registries, in update and draw order; destroyed in reverse. Edit boxes, sliders and scroll
+    // areas join after the text labels.
     ObjectManager<GUIWindow> m_windows;
     ObjectManager<GUIButton> m_buttons;
     ObjectManager<GUICheckBox> m_checkBoxes;
+    ObjectManager<GUITextLabel> m_labels;
+    std::unique_ptr<GUITextLabelGroupManager> m_labelGroups;
+    bool m_hardLineBreak = false;
+    std::wstring m_noBreakLetters;
     std::array<Vector2, kPointerSlots> m_pointers{};
     Vector2 m_noPointer = Vector2(kNoPointer, kNoPointer);
     bool m_mouseDown = false;

@@ -96,6 +96,14 @@ void GUITextLabel::DestroyPageModels()
     }
 }
 
+void GUITextLabel::ForgetPageModels()
+{
+    m_pageModels.clear();
+    for (GUITextCharacter& character : m_characters) {
+        character.pageModel = nullptr;
+    }
+}
+
 // ---- Window slots ----------------------------------------------------------------------------------
 
 void GUITextLabel::SetSize(const Vector2& size)

@@ -136,6 +136,8 @@ public:
     const std::vector<std::unique_ptr<GUITextStyle>>& GetRunStyles() const { return m_styles; }
     const BoundingBox& GetTextBounds() const { return m_textBounds; }
     bool IsMeasuringCopy() const { return m_measuring; }
+    // The page models were deleted by someone else (their model manager went away): forget them.
+    void ForgetPageModels();
 
     // The steps themselves.
     void ParseMarkup();
