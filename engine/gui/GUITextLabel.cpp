@@ -20,7 +20,6 @@ namespace LumoraEngine {
 
 namespace {
 
-constexpr wchar_t kRule[] = L"{rule";
 
 bool Changed(f32 a, f32 b) { return std::fabs(a - b) > kEpsilon; }
 
@@ -199,7 +198,7 @@ void GUITextLabel::ParseMarkup()
     const size_t n = m_text.size();
     size_t p = 0;
     while (p < n) {
-        const size_t rule = m_text.find(kRule, p);
+        const size_t rule = m_text.find(GUIMarkup::Rule, p);
         if (rule == std::wstring::npos) {
             AddPiece(p, n, m_defaultStyle.get());
             break;
@@ -235,16 +234,16 @@ void GUITextLabel::ParseMarkup()
             return true;
         };
         std::wstring argument;
-        if (option(L"font(", argument)) {
+        if (option(GUIMarkup::Font, argument)) {
             style->font = m_fonts != nullptr ? m_fonts->GetFont(WideToString(argument)) : nullptr;
         }
-        if (option(L"scale(", argument)) {
+        if (option(GUIMarkup::Scale, argument)) {
             style->scale = ReadFloat(argument);
         }
-        if (option(L"color(", argument)) {
+        if (option(GUIMarkup::Color, argument)) {
             style->color = ReadColor(argument);
         }
-        if (option(L"id(", argument)) {
+        if (option(GUIMarkup::Id, argument)) {
             style->id = WideToString(argument);
         }
         GUITextStyle* added = style.get();

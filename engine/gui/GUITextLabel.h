@@ -17,6 +17,15 @@ class GUIFontManager;
 class GUITextLabelGroupManager;
 struct GUIFontGlyph;
 
+// The words of the label markup: "{rule" options "}" "{" text "}".
+struct GUIMarkup {
+    static constexpr const wchar_t* Rule = L"{rule";
+    static constexpr const wchar_t* Font = L"font(";
+    static constexpr const wchar_t* Scale = L"scale(";
+    static constexpr const wchar_t* Color = L"color(";
+    static constexpr const wchar_t* Id = L"id(";
+};
+
 // One displayed character of a label's parsed text.
 struct GUITextCharacter {
     u16 code = 0;
