@@ -44,6 +44,7 @@
 #include "scene/SceneTimerManager.h"
 #include "scene/SceneVariableManager.h"
 #include "support/WavWriter.h"
+#include "fuzz/MediaSeeds.h"
 
 using namespace LumoraEngine;
 namespace fs = std::filesystem;
@@ -526,6 +527,7 @@ int main(int argc, char** argv)
     fs::create_directories(g_root);
     try {
         WriteSettingsSeeds();
+        WriteMediaSeeds(g_root);
         WriteTextSeeds();
         WritePackSeeds();
         WriteMaterialSeeds();

@@ -303,4 +303,12 @@ void LogErrorText(const std::wstring& text)
     }
 }
 
+void LogFatalText(const std::wstring& text)
+{
+    if (MessageManager* log = MessageManager::Instance()) {
+        log->LogFatal(text);
+    }
+    throw FatalError(text);
+}
+
 } // namespace LumoraEngine

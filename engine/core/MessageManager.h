@@ -84,5 +84,7 @@ private:
 void LogText(const std::wstring& text);
 void LogWarningText(const std::wstring& text);
 void LogErrorText(const std::wstring& text);
+// LogFatal through the installed log; without one it only throws FatalError.
+[[noreturn]] void LogFatalText(const std::wstring& text);
 
 } // namespace LumoraEngine
