@@ -35,6 +35,7 @@
 #include "engine/render/ModelManager.h"
 #include "engine/render/Shader.h"
 #include "engine/render/d3d8/RenderSystem_D3D8.h"
+#include "host/support/EngineFrames.h"
 
 using namespace LumoraEngine;
 
@@ -180,18 +181,7 @@ TEST_F(DemoHost, DrawsTheCrateWithItsPackedMaterialAndTexture)
     const Census c = Count(frame);
     // LM_DEMO_FRAME_PNG=<file.png> keeps the frame for a look.
     if (const char* dump = std::getenv("LM_DEMO_FRAME_PNG")) {
-        LumoraEngine::Image png;
-        png.Create(frame.width, frame.height, 24, true);
-        for (UINT y = 0; y < frame.height; ++y) {
-            for (UINT x = 0; x < frame.width; ++x) {
-                u8* p = png.GetData() + ((frame.height - 1 - y) * frame.width + x) * 3;
-                const std::uint32_t v = frame.At(x, y);
-                p[0] = (v >> 16) & 0xFF;
-                p[1] = (v >> 8) & 0xFF;
-                p[2] = v & 0xFF;
-            }
-        }
-        png.Save(StringToWide(dump));
+        LumoraTest::SaveFrame(frame, dump);
     }
 
     // A lit, textured crate in the middle of a black screen: every colour of its picture is seen.

@@ -19,7 +19,6 @@
 #include "engine/files/FileManager.h"
 #include "engine/gui/GUIManager.h"
 #include "engine/platform/Window.h"
-#include "engine/render/Image.h"
 #include "engine/render/d3d8/RenderSystem_D3D8.h"
 #include "host/support/EngineFrames.h"
 
@@ -33,22 +32,6 @@ std::uint32_t Argb(const Color& c)
 {
     auto byte = [](f32 v) { return static_cast<std::uint32_t>(v * 255.0f + 0.5f); };
     return 0xFF000000u | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
-}
-
-void SavePng(const D3D8Test::Image& frame, const char* path)
-{
-    Image png;
-    png.Create(frame.width, frame.height, 24, true);
-    for (UINT y = 0; y < frame.height; ++y) {
-        for (UINT x = 0; x < frame.width; ++x) {
-            u8* p = png.GetData() + ((frame.height - 1 - y) * frame.width + x) * 3;
-            const std::uint32_t v = frame.At(x, y);
-            p[0] = (v >> 16) & 0xFF;
-            p[1] = (v >> 8) & 0xFF;
-            p[2] = v & 0xFF;
-        }
-    }
-    png.Save(StringToWide(path));
 }
 
 class GUIHost : public ::testing::Test {
@@ -135,7 +118,7 @@ TEST_F(GUIHost, PanelAndButtonFramesFollowTheInjectedMouse)
     check(frame, {{"button, hovered", midX, midY, Argb(Demo::kGuiButtonColors[1])},
                   {"panel body", G::kPanelX + 6, G::kPanelY + 6, body}});
     if (const char* dump = std::getenv("LM_GUI_FRAME_PNG")) {
-        SavePng(frame, dump);
+        LumoraTest::SaveFrame(frame, dump);
     }
 
     // Pressed, then released over it: one click.

@@ -1,6 +1,8 @@
 #include "host/support/EngineFrames.h"
 
+#include "engine/core/TextTools.h"
 #include "engine/engine/Engine.h"
+#include "engine/render/Image.h"
 
 namespace LumoraTest {
 
@@ -23,6 +25,22 @@ D3D8Test::Image RunFrame(LumoraEngine::Engine& engine, IDirect3DDevice8* device)
     engine.Render();
     engine.EndFrame();
     return D3D8Test::ReadPresentedFrame(device);
+}
+
+void SaveFrame(const D3D8Test::Image& frame, const char* path)
+{
+    LumoraEngine::Image picture;
+    picture.Create(frame.width, frame.height, 24, true);
+    for (UINT y = 0; y < frame.height; ++y) {
+        for (UINT x = 0; x < frame.width; ++x) {
+            LumoraEngine::u8* p = picture.GetData() + ((frame.height - 1 - y) * frame.width + x) * 3;
+            const std::uint32_t v = frame.At(x, y);
+            p[0] = (v >> 16) & 0xFF;
+            p[1] = (v >> 8) & 0xFF;
+            p[2] = v & 0xFF;
+        }
+    }
+    picture.Save(LumoraEngine::StringToWide(path));
 }
 
 unsigned CountPixels(const D3D8Test::Image& image, std::uint32_t colour)

@@ -17,6 +17,8 @@ namespace LumoraTest {
 LumoraEngine::EngineSettings SmallWindowSettings(const std::wstring& name, const std::filesystem::path& folder);
 // One whole engine frame (update, systems, render, end), then the frame it presented.
 D3D8Test::Image RunFrame(LumoraEngine::Engine& engine, IDirect3DDevice8* device);
+// Writes a read-back frame as a picture file (PNG by the extension), for a look at it.
+void SaveFrame(const D3D8Test::Image& frame, const char* path);
 // How many pixels of the image are exactly this colour.
 unsigned CountPixels(const D3D8Test::Image& image, std::uint32_t colour);
 
