@@ -108,6 +108,12 @@ void GUIManager::ForEachElement(Fn fn)
     for (size_t i = 0; i < m_labels.m_objects.size(); ++i) {
         fn(m_labels.m_objects[i]);
     }
+    for (size_t i = 0; i < m_sliders.m_objects.size(); ++i) {
+        fn(m_sliders.m_objects[i]);
+    }
+    for (size_t i = 0; i < m_scrollAreas.m_objects.size(); ++i) {
+        fn(m_scrollAreas.m_objects[i]);
+    }
 }
 
 // ---- resolution and letterbox ----------------------------------------------------------------------
@@ -196,6 +202,12 @@ void GUIManager::Render()
     }
     for (size_t i = 0; i < m_labels.m_objects.size(); ++i) {
         m_labels.m_objects[i]->PrepareRender();
+    }
+    for (size_t i = 0; i < m_sliders.m_objects.size(); ++i) {
+        m_sliders.m_objects[i]->PrepareRender();
+    }
+    for (size_t i = 0; i < m_scrollAreas.m_objects.size(); ++i) {
+        m_scrollAreas.m_objects[i]->PrepareRender();
     }
 }
 
@@ -339,23 +351,48 @@ void GUIManager::SetNoBreakLetters(const std::wstring& letters)
     }
 }
 
-namespace {
+GUISlider* GUIManager::CreateSlider(const Vector2& position, const Vector2& size, const Model* model,
+                                    const ShaderDescriptor* material, GUIWindow* parent)
+{
+    auto* slider = new GUISlider(m_sounds.get(), m_camera, position, size, model, material, parent);
+    m_sliders.Add(slider);
+    return slider;
+}
+
+GUIScrollArea* GUIManager::CreateScrollArea(const Vector2& position, const Vector2& size, const Model* model,
+                                            const ShaderDescriptor* material, GUIWindow* parent)
+{
+    auto* area = new GUIScrollArea(m_camera, position, size, model, material, parent);
+    m_scrollAreas.Add(area);
+    return area;
+}
+
+void GUIManager::ForgetWindow(const GUIWindow* window)
+{
+    for (GUISlider* slider : m_sliders.m_objects) {
+        slider->ForgetButton(window);
+    }
+    for (GUIScrollArea* area : m_scrollAreas.m_objects) {
+        area->ForgetWindow(window);
+    }
+}
 
 template <class T>
-bool RemoveAndDelete(ObjectManager<T>& registry, T* element)
+bool GUIManager::RemoveAndDelete(ObjectManager<T>& registry, T* element)
 {
     if (!registry.Remove(element)) {
         return false;
     }
+    ForgetWindow(element);
     delete element;
     return true;
 }
 
-} // namespace
-
 bool GUIManager::DestroyWindow(GUIWindow* window) { return RemoveAndDelete(m_windows, window); }
 void GUIManager::DestroyButton(GUIButton* button) { RemoveAndDelete(m_buttons, button); }
 void GUIManager::DestroyCheckBox(GUICheckBox* checkBox) { RemoveAndDelete(m_checkBoxes, checkBox); }
+void GUIManager::DestroySlider(GUISlider* slider) { RemoveAndDelete(m_sliders, slider); }
+void GUIManager::DestroyScrollArea(GUIScrollArea* area) { RemoveAndDelete(m_scrollAreas, area); }
 
 void GUIManager::DestroyTextLabel(GUITextLabel* label)
 {

@@ -11,6 +11,8 @@
 #include "engine/core/Types.h"
 #include "engine/gui/GUIButton.h"
 #include "engine/gui/GUITextLabel.h"
+#include "engine/gui/GUIScrollArea.h"
+#include "engine/gui/GUISlider.h"
 #include "engine/gui/GUIWindow.h"
 
 namespace LumoraEngine {
@@ -92,6 +94,10 @@ public:
     // With the font and label group managers, the hard-line-break and no-break-letter defaults.
     GUITextLabel* CreateTextLabel(const Vector2& position, const Vector2& size, const Model* model,
                                   const ShaderDescriptor* material, GUIWindow* parent);
+    GUISlider* CreateSlider(const Vector2& position, const Vector2& size, const Model* model,
+                            const ShaderDescriptor* material, GUIWindow* parent);
+    GUIScrollArea* CreateScrollArea(const Vector2& position, const Vector2& size, const Model* model,
+                                    const ShaderDescriptor* material, GUIWindow* parent);
 
     // Each finds elements only in its own registry: anything else changes nothing.
     bool DestroyWindow(GUIWindow* window);
@@ -99,6 +105,8 @@ public:
     void DestroyCheckBox(GUICheckBox* checkBox);
     // A grouped label leaves its group first.
     void DestroyTextLabel(GUITextLabel* label);
+    void DestroySlider(GUISlider* slider);
+    void DestroyScrollArea(GUIScrollArea* area);
 
     // Label groups, through the label group manager.
     void AddLabelToGroup(GUITextLabel* label, const std::string& name);
@@ -115,22 +123,30 @@ public:
     const std::vector<GUIButton*>& GetButtons() const { return m_buttons.m_objects; }
     const std::vector<GUICheckBox*>& GetCheckBoxes() const { return m_checkBoxes.m_objects; }
     const std::vector<GUITextLabel*>& GetTextLabels() const { return m_labels.m_objects; }
+    const std::vector<GUISlider*>& GetSliders() const { return m_sliders.m_objects; }
+    const std::vector<GUIScrollArea*>& GetScrollAreas() const { return m_scrollAreas.m_objects; }
 
 private:
     // Calls fn(element) for every element of every registry, in registry order.
     template <class Fn>
     void ForEachElement(Fn fn);
     bool LetterboxWanted() const;
+    // Sliders and scroll areas let go of a window that is about to be deleted.
+    void ForgetWindow(const GUIWindow* window);
+    template <class T>
+    bool RemoveAndDelete(ObjectManager<T>& registry, T* element);
 
     Camera* m_camera = nullptr;
     std::unique_ptr<GUIFontManager> m_fonts;
     std::unique_ptr<GUISoundManager> m_sounds;
-    // The registries, in update and draw order; destroyed in reverse. Edit boxes, sliders and scroll
-    // areas join after the text labels.
+    // The registries, in update and draw order; destroyed in reverse. Edit boxes join between the text
+    // labels and the sliders.
     ObjectManager<GUIWindow> m_windows;
     ObjectManager<GUIButton> m_buttons;
     ObjectManager<GUICheckBox> m_checkBoxes;
     ObjectManager<GUITextLabel> m_labels;
+    ObjectManager<GUISlider> m_sliders;
+    ObjectManager<GUIScrollArea> m_scrollAreas;
     std::unique_ptr<GUITextLabelGroupManager> m_labelGroups;
     bool m_hardLineBreak = false;
     std::wstring m_noBreakLetters;

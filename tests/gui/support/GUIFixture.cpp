@@ -1,5 +1,7 @@
 #include "gui/support/GUIFixture.h"
 
+#include "engine/core/Timer.h"
+#include "engine/core/TimerManager.h"
 #include "engine/render/CameraManager.h"
 #include "engine/render/ModelManager.h"
 #include "engine/render/ShaderDescriptor.h"
@@ -9,9 +11,14 @@ using namespace LumoraEngine;
 
 namespace GUITest {
 
+u32 GUIFixture::clockMs = 0;
+
 void GUIFixture::SetUp()
 {
     RenderFixture::SetUp();
+    clockMs = 1000;
+    SetTickSource([](bool) { return clockMs; });
+    TimerManager::Instance(new TimerManager());
     InstallWindow(800, 600, 1920, 1080);
     Make();
     // The managers replace those of the previous test before its GUI manager goes, as in an engine
@@ -22,6 +29,18 @@ void GUIFixture::SetUp()
     gui = new GUIManager();
     GUIManager::Instance(gui);
     gui->SetResolution(800.0f, 600.0f);
+}
+
+void GUIFixture::TearDown()
+{
+    SetTickSource(nullptr);
+    RenderFixture::TearDown();
+}
+
+void GUIFixture::StepFrame(u32 milliseconds)
+{
+    clockMs += milliseconds;
+    TimerManager::Instance()->Update();
 }
 
 GUIWindow* GUIFixture::Quad(const Vector2& position, const Vector2& size, GUIWindow* parent)

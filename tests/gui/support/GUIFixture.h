@@ -11,6 +11,11 @@ namespace GUITest {
 class GUIFixture : public RenderTest::RenderFixture {
 protected:
     void SetUp() override;
+    void TearDown() override;
+
+    // Advances the fake clock by the milliseconds and runs the timers' frame update.
+    static void StepFrame(LumoraEngine::u32 milliseconds);
+    static LumoraEngine::u32 clockMs;
 
     // A window with a plain material (a unit quad), a child of parent when given.
     LumoraEngine::GUIWindow* Quad(const LumoraEngine::Vector2& position, const LumoraEngine::Vector2& size,
