@@ -3,6 +3,7 @@
 #include "demo/DemoData.h"
 #include "engine/gui/GUIManager.h"
 #include "engine/render/ShaderDescriptor.h"
+#include "guitools/GUIFontTool.h"
 
 using namespace LumoraEngine;
 
@@ -12,6 +13,7 @@ DemoGUI::DemoGUI()
 {
     GUIManager* gui = GUIManager::Instance();
     gui->SetResolution(kWidth, kHeight);
+    m_fonts = std::make_unique<GUITools::GUIFontTool>();
 
     ShaderDescriptor panelMaterial;
     panelMaterial.AddTexture(kGuiPanelTexture, false, true);
@@ -22,11 +24,18 @@ DemoGUI::DemoGUI()
     buttonMaterial.AddNumberedFrames(kGuiButtonFrames, 3, 0.0f, false, true);
     m_button = gui->CreateButton(Vector2(kButtonX, kButtonY), Vector2(kButtonW, kButtonH), nullptr, &buttonMaterial,
                                  m_panel);
+
+    m_label = gui->CreateTextLabel(Vector2(0.0f, 0.0f), Vector2(kButtonW, kButtonH), nullptr, nullptr, m_button);
+    m_label->SetFont("demo");
+    m_label->SetAlignment(GUITextLabel::AlignCenter | GUITextLabel::AlignVCenter);
+    m_label->SetText(kButtonText);
 }
 
 DemoGUI::~DemoGUI()
 {
     if (GUIManager* gui = GUIManager::Instance()) {
+        gui->DestroyTextLabel(m_label);
+        m_fonts.reset();
         gui->DestroyButton(m_button);
         gui->DestroyWindow(m_panel);
     }

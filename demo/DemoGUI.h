@@ -1,12 +1,19 @@
 #pragma once
 
+#include <memory>
+
 #include "engine/core/MathTypes.h"
 #include "engine/core/Types.h"
 
 namespace LumoraEngine {
 class GUIButton;
+class GUITextLabel;
 class GUIWindow;
 } // namespace LumoraEngine
+
+namespace GUITools {
+class GUIFontTool;
+}
 
 namespace Demo {
 
@@ -14,8 +21,9 @@ using LumoraEngine::f32;
 using LumoraEngine::Vector2;
 
 // The demo's GUI at a virtual resolution of 320 x 240 whatever the window's size: a textured panel
-// in the middle layer with a three-frame button on it (normal, hovered, pressed). Needs a running
-// engine over the demo data tree.
+// in the middle layer with a three-frame button on it (normal, hovered, pressed) whose label, centred
+// on it, is set in the font "demo" (DejaVuSans, registered from "data\fonts" as the framework does).
+// Needs a running engine over the demo data tree.
 class DemoGUI {
 public:
     static constexpr f32 kWidth = 320.0f;
@@ -24,18 +32,23 @@ public:
     static constexpr f32 kPanelX = 100.0f, kPanelY = 16.0f, kPanelW = 120.0f, kPanelH = 64.0f;
     static constexpr f32 kButtonX = 30.0f, kButtonY = 12.0f, kButtonW = 60.0f, kButtonH = 32.0f;
 
+    static constexpr const wchar_t* kButtonText = L"Play";
+
     DemoGUI();
     DemoGUI(const DemoGUI&) = delete;
     DemoGUI& operator=(const DemoGUI&) = delete;
-    // Gives the panel and the button back to the GUI manager.
+    // Gives the label, the fonts, the button and the panel back.
     ~DemoGUI();
 
     LumoraEngine::GUIWindow* GetPanel() const { return m_panel; }
     LumoraEngine::GUIButton* GetButton() const { return m_button; }
+    LumoraEngine::GUITextLabel* GetLabel() const { return m_label; }
 
 private:
+    std::unique_ptr<GUITools::GUIFontTool> m_fonts;
     LumoraEngine::GUIWindow* m_panel = nullptr;
     LumoraEngine::GUIButton* m_button = nullptr;
+    LumoraEngine::GUITextLabel* m_label = nullptr;
 };
 
 } // namespace Demo
