@@ -3,8 +3,10 @@
 // Hooks into the software Direct3D 8 device that a driver never offers: the capabilities and
 // formats the next interface reports, scripted results of device calls (a lost device, a failing
 // reset), a log of the calls made, and read-back of the back buffer and of the presented frame.
+// They live in the test-support library (compat_d3d8_test), which tests and tools link and the game
+// does not; it observes the device through compat/d3d8/Observer.h.
 
-#include "compat/d3d8/d3d8.h"
+#include "compat/d3d8/Observer.h"
 
 #include <cstdint>
 #include <string>
@@ -15,46 +17,14 @@ struct SDL_Surface;
 namespace D3D8Test {
 
 // What Direct3DCreate8 and the interfaces it makes report. Applies to interfaces created afterwards.
-struct Config {
-    DWORD maxSimultaneousTextures = 8; // kept within 4 to 8
-    DWORD maxTextureWidth = 4096;
-    DWORD maxTextureHeight = 4096;
-    DWORD maxAnisotropy = 16;
-    bool hardwareTransformAndLight = true;
-    bool failCreate = false;           // Direct3DCreate8 returns null
-    std::vector<D3DFORMAT> textureFormats{D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_DXT1, D3DFMT_DXT2,
-                                          D3DFMT_DXT3,     D3DFMT_DXT4,     D3DFMT_DXT5};
-};
+using Config = D3D8Soft::Config;
 
 void SetConfig(const Config& config);
 Config GetConfig();
 void ResetConfig();
 
 // Every call of the interface, device and textures, in order.
-enum class Call {
-    GetDeviceCaps,
-    CheckDeviceFormat,
-    CreateDevice,
-    TestCooperativeLevel,
-    Reset,
-    Present,
-    CreateTexture,
-    BeginScene,
-    EndScene,
-    Clear,
-    SetTransform,
-    SetMaterial,
-    SetLight,
-    LightEnable,
-    SetRenderState,
-    SetTexture,
-    SetTextureStageState,
-    SetVertexShader,
-    DrawIndexedPrimitiveUP,
-    LockRect,
-    UnlockRect,
-    Count
-};
+using Call = D3D8Soft::Call;
 
 const char* CallName(Call call);
 
@@ -86,10 +56,8 @@ std::vector<std::string> CallLogText(Call only = Call::Count);
 void ScriptResults(IDirect3DDevice8* device, Call call, std::vector<HRESULT> results);
 void ClearScripts();
 
-// The device's own loss state. Lost: TestCooperativeLevel answers D3DERR_DEVICELOST, Present
-// answers D3DERR_DEVICELOST, Reset fails, drawing is skipped. NotReset: as lost, but
-// TestCooperativeLevel answers D3DERR_DEVICENOTRESET and Reset succeeds.
-enum class DeviceState { Operational, Lost, NotReset };
+// The device's own loss state (see D3D8Soft::DeviceState).
+using DeviceState = D3D8Soft::DeviceState;
 void SetDeviceState(IDirect3DDevice8* device, DeviceState state);
 DeviceState GetDeviceState(IDirect3DDevice8* device);
 

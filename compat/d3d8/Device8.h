@@ -2,7 +2,7 @@
 
 // The software device: states, back buffer, depth buffer, the presented frame and the loss state.
 
-#include "compat/d3d8/D3D8Test.h"
+#include "compat/d3d8/Observer.h"
 #include "compat/d3d8/Pipeline.h"
 #include "compat/d3d8/Texture8.h"
 
@@ -21,7 +21,7 @@ class Device8 final : public IDirect3DDevice8 {
 public:
     // Checks the present parameters; D3D_OK and *device, or the failure code.
     static HRESULT Create(HWND focusWindow, DWORD behaviorFlags, const D3DPRESENT_PARAMETERS& parameters,
-                          const D3D8Test::Config& config, Device8** device);
+                          const Config& config, Device8** device);
 
     ULONG AddRef() override;
     ULONG Release() override;
@@ -46,17 +46,17 @@ public:
                                    UINT primitiveCount, const void* indexData, D3DFORMAT indexDataFormat,
                                    const void* vertexStreamZeroData, UINT vertexStreamZeroStride) override;
 
-    // Hooks.
+    // State, read by the test-support library.
     static constexpr DWORD kMaxVertexIndex = 0xFFFFFF; // bounds the per-draw vertex tables
     static constexpr int kRenderStates = 256;
     static constexpr int kStageStates = 32;
     static constexpr int kTransforms = 24; // view, projection, textures 0-7 at their own numbers
-    D3D8Test::DeviceState m_lossState = D3D8Test::DeviceState::Operational;
+    DeviceState m_lossState = DeviceState::Operational;
     ULONG m_refs = 1;
     D3DPRESENT_PARAMETERS m_parameters{};
     HWND m_focusWindow = nullptr;
     DWORD m_behaviorFlags = 0;
-    D3D8Test::Config m_config;
+    Config m_config;
     DWORD m_renderStates[kRenderStates]{};
     DWORD m_stageStates[kMaxStages][kStageStates]{};
     D3DMATRIX m_world{};
@@ -88,7 +88,9 @@ private:
     void ReleaseTextures();
     void ShowInWindow();
     void BuildDrawState(DrawState& state) const;
-    bool Drawing() const { return m_lossState == D3D8Test::DeviceState::Operational; }
+    bool Drawing() const { return m_lossState == DeviceState::Operational; }
+    void ClearRects(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z);
+    static bool IndicesInRange(const DrawCall& call);
 
     Pipeline m_pipeline;
     DrawState m_drawState;

@@ -1,8 +1,8 @@
 #pragma once
 
-// The software pipeline: vertex processing, clipping, triangle set-up and span filling.
-// The device turns its states into a DrawState once per draw; the pipeline chooses its span
-// routine from that state, so specialised routines can serve common state combinations.
+// The software pipeline: vertex processing, clipping, triangle set-up and span filling (Raster.h
+// lists the parts). The device turns its states into a DrawState once per draw; the pipeline chooses
+// its span routine per triangle from that state, so specialised routines serve common combinations.
 
 #include "compat/d3d8/Texture8.h"
 
@@ -72,6 +72,8 @@ struct DrawState {
     bool blend = false;
     DWORD srcBlend = D3DBLEND_ONE;
     DWORD destBlend = D3DBLEND_ZERO;
+    // Specialised span routines on (default) or off; they give exactly the general routine's pixels.
+    bool fastPaths = true;
 };
 
 struct DrawCall {
@@ -95,9 +97,6 @@ struct ClipVertex {
 struct Mat4 {
     double m[4][4];
 };
-
-// Specialised span routines on (default) or off; they give exactly the general routine's pixels.
-void SetFastPathsEnabled(bool enabled);
 
 class Pipeline {
 public:

@@ -1,6 +1,6 @@
 #include "compat/d3d8/Texture8.h"
 
-#include "compat/d3d8/Hooks.h"
+#include "compat/d3d8/Observer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -101,12 +101,12 @@ bool Texture8::IsCompressed(D3DFORMAT format)
 
 Texture8::Texture8(D3DFORMAT format) : m_format(format), m_serial(g_nextSerial++)
 {
-    CountTexture(1);
+    CountObject(ObjectKind::Texture, 1);
 }
 
 Texture8::~Texture8()
 {
-    CountTexture(-1);
+    CountObject(ObjectKind::Texture, -1);
 }
 
 HRESULT Texture8::Create(UINT width, UINT height, UINT levels, D3DFORMAT format, UINT maxWidth, UINT maxHeight,
@@ -173,21 +173,20 @@ DWORD Texture8::GetLevelCount()
 
 HRESULT Texture8::LockRect(UINT levelIndex, D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags)
 {
-    HRESULT hr = D3D_OK;
-    if (TakeScripted(nullptr, D3D8Test::Call::LockRect, &hr) && FAILED(hr)) {
-    } else if (lockedRect == nullptr || levelIndex >= m_levels.size() || m_levels[levelIndex].locked) {
-        hr = D3DERR_INVALIDCALL;
-    } else {
-        LevelData& level = m_levels[levelIndex];
-        RECT r{0, 0, static_cast<LONG>(level.width), static_cast<LONG>(level.height)};
-        if (rect != nullptr)
-            r = *rect;
-        const bool compressed = IsCompressed(m_format);
-        const bool inside = r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
-                            r.right <= static_cast<LONG>(level.width) && r.bottom <= static_cast<LONG>(level.height);
-        if (!inside || (compressed && ((r.left | r.top) & 3) != 0)) {
-            hr = D3DERR_INVALIDCALL;
-        } else {
+    return Entry(
+        nullptr, Call::LockRect,
+        [&](const Script&) -> HRESULT {
+            if (lockedRect == nullptr || levelIndex >= m_levels.size() || m_levels[levelIndex].locked)
+                return D3DERR_INVALIDCALL;
+            LevelData& level = m_levels[levelIndex];
+            RECT r{0, 0, static_cast<LONG>(level.width), static_cast<LONG>(level.height)};
+            if (rect != nullptr)
+                r = *rect;
+            const bool compressed = IsCompressed(m_format);
+            const bool inside = r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
+                                r.right <= static_cast<LONG>(level.width) && r.bottom <= static_cast<LONG>(level.height);
+            if (!inside || (compressed && ((r.left | r.top) & 3) != 0))
+                return D3DERR_INVALIDCALL;
             auto* base = reinterpret_cast<std::uint8_t*>(level.storage.data());
             std::size_t offset = 0;
             if (compressed)
@@ -199,30 +198,25 @@ HRESULT Texture8::LockRect(UINT levelIndex, D3DLOCKED_RECT* lockedRect, const RE
             lockedRect->pBits = base + offset;
             level.locked = true;
             level.readOnly = (flags & D3DLOCK_READONLY) != 0;
-            hr = D3D_OK;
-        }
-    }
-    if (CallLogEnabled())
-        LogCall(D3D8Test::Call::LockRect, {m_serial, levelIndex, flags}, nullptr, 0, hr);
-    return hr;
+            return D3D_OK;
+        },
+        [&] { return CallArgs{m_serial, levelIndex, flags}; });
 }
 
 HRESULT Texture8::UnlockRect(UINT levelIndex)
 {
-    HRESULT hr = D3D_OK;
-    if (TakeScripted(nullptr, D3D8Test::Call::UnlockRect, &hr) && FAILED(hr)) {
-    } else if (levelIndex >= m_levels.size() || !m_levels[levelIndex].locked) {
-        hr = D3DERR_INVALIDCALL;
-    } else {
-        LevelData& level = m_levels[levelIndex];
-        level.locked = false;
-        if (!level.readOnly && IsCompressed(m_format))
-            Decode(level);
-        hr = D3D_OK;
-    }
-    if (CallLogEnabled())
-        LogCall(D3D8Test::Call::UnlockRect, {m_serial, levelIndex}, nullptr, 0, hr);
-    return hr;
+    return Entry(
+        nullptr, Call::UnlockRect,
+        [&](const Script&) -> HRESULT {
+            if (levelIndex >= m_levels.size() || !m_levels[levelIndex].locked)
+                return D3DERR_INVALIDCALL;
+            LevelData& level = m_levels[levelIndex];
+            level.locked = false;
+            if (!level.readOnly && IsCompressed(m_format))
+                Decode(level);
+            return D3D_OK;
+        },
+        [&] { return CallArgs{m_serial, levelIndex}; });
 }
 
 void Texture8::Decode(LevelData& level) const

@@ -1,7 +1,6 @@
 #include "compat/d3d8/D3D8Test.h"
 
 #include "compat/d3d8/Device8.h"
-#include "compat/d3d8/Hooks.h"
 #include "compat/d3d8/Texture8.h"
 
 #include <algorithm>
@@ -13,31 +12,67 @@
 
 namespace {
 
-D3D8Test::Config& ConfigStorage()
-{
-    static D3D8Test::Config config;
-    return config;
-}
-
-std::map<std::pair<const void*, D3D8Test::Call>, std::deque<HRESULT>>& Scripts()
-{
-    static std::map<std::pair<const void*, D3D8Test::Call>, std::deque<HRESULT>> scripts;
-    return scripts;
-}
-
-struct LogStorage {
-    bool enabled = false;
+// The hook state, installed as the device's observer before main runs (whenever this library is
+// linked into a program that uses any hook).
+class HookState final : public D3D8Soft::Observer {
+public:
+    D3D8Test::Config config;
+    std::map<std::pair<const void*, D3D8Test::Call>, std::deque<HRESULT>> scripts;
+    bool logging = false;
     std::vector<D3D8Test::CallRecord> records;
+    int liveTextures = 0;
+    int liveDevices = 0;
+    bool fastPaths = true;
+
+    const D3D8Test::Config& NextConfig() override { return config; }
+
+    bool TakeScripted(const void* object, D3D8Test::Call call, HRESULT* result) override
+    {
+        if (scripts.empty())
+            return false;
+        auto it = scripts.find({object, call});
+        if (it == scripts.end() || it->second.empty())
+            return false;
+        *result = it->second.front();
+        it->second.pop_front();
+        if (it->second.empty())
+            scripts.erase(it);
+        return true;
+    }
+
+    void Forget(const void* object) override
+    {
+        for (auto it = scripts.begin(); it != scripts.end();)
+            it = it->first.first == object ? scripts.erase(it) : std::next(it);
+    }
+
+    bool Logging() override { return logging; }
+
+    void Log(D3D8Test::Call call, const D3D8Soft::CallArgs& args, HRESULT result) override
+    {
+        D3D8Test::CallRecord record;
+        record.call = call;
+        record.args.assign(args.args.begin(), args.args.begin() + static_cast<std::ptrdiff_t>(args.argCount));
+        record.values.assign(args.values.begin(), args.values.begin() + static_cast<std::ptrdiff_t>(args.valueCount));
+        record.result = result;
+        records.push_back(std::move(record));
+    }
+
+    bool FastPaths() override { return fastPaths; }
+
+    void Counted(D3D8Soft::ObjectKind kind, int delta) override
+    {
+        (kind == D3D8Soft::ObjectKind::Device ? liveDevices : liveTextures) += delta;
+    }
 };
 
-LogStorage& Log()
+HookState& Hooks()
 {
-    static LogStorage log;
-    return log;
+    static HookState state;
+    return state;
 }
 
-int g_liveTextures = 0;
-int g_liveDevices = 0;
+const bool g_installed = (D3D8Soft::InstallObserver(&Hooks()), true);
 
 D3D8Soft::Device8* AsDevice(IDirect3DDevice8* device)
 {
@@ -141,64 +176,6 @@ std::string FloatText(float f)
 
 } // namespace
 
-namespace D3D8Soft {
-
-const D3D8Test::Config& CurrentConfig()
-{
-    return ConfigStorage();
-}
-
-bool TakeScripted(const void* object, D3D8Test::Call call, HRESULT* result)
-{
-    auto& scripts = Scripts();
-    if (scripts.empty())
-        return false;
-    auto it = scripts.find({object, call});
-    if (it == scripts.end() || it->second.empty())
-        return false;
-    *result = it->second.front();
-    it->second.pop_front();
-    if (it->second.empty())
-        scripts.erase(it);
-    return true;
-}
-
-void ForgetScripts(const void* object)
-{
-    auto& scripts = Scripts();
-    for (auto it = scripts.begin(); it != scripts.end();)
-        it = it->first.first == object ? scripts.erase(it) : std::next(it);
-}
-
-bool CallLogEnabled()
-{
-    return Log().enabled;
-}
-
-void LogCall(D3D8Test::Call call, std::initializer_list<std::uint64_t> args, const float* values,
-             std::size_t valueCount, HRESULT result)
-{
-    D3D8Test::CallRecord record;
-    record.call = call;
-    record.args.assign(args.begin(), args.end());
-    if (values != nullptr)
-        record.values.assign(values, values + valueCount);
-    record.result = result;
-    Log().records.push_back(std::move(record));
-}
-
-void CountTexture(int delta)
-{
-    g_liveTextures += delta;
-}
-
-void CountDevice(int delta)
-{
-    g_liveDevices += delta;
-}
-
-} // namespace D3D8Soft
-
 namespace D3D8Test {
 
 void SetConfig(const Config& config)
@@ -217,17 +194,17 @@ void SetConfig(const Config& config)
             std::find(formats.begin(), formats.end(), f) == formats.end())
             formats.push_back(f);
     c.textureFormats = formats;
-    ConfigStorage() = c;
+    Hooks().config = c;
 }
 
 Config GetConfig()
 {
-    return ConfigStorage();
+    return Hooks().config;
 }
 
 void ResetConfig()
 {
-    ConfigStorage() = Config{};
+    Hooks().config = Config{};
 }
 
 const char* CallName(Call call)
@@ -295,23 +272,23 @@ std::string CallRecord::ToString() const
 
 void EnableCallLog(bool enable)
 {
-    Log().enabled = enable;
+    Hooks().logging = enable;
 }
 
 const std::vector<CallRecord>& CallLog()
 {
-    return Log().records;
+    return Hooks().records;
 }
 
 void ClearCallLog()
 {
-    Log().records.clear();
+    Hooks().records.clear();
 }
 
 std::vector<std::string> CallLogText(Call only)
 {
     std::vector<std::string> lines;
-    for (const CallRecord& r : Log().records)
+    for (const CallRecord& r : Hooks().records)
         if (only == Call::Count || r.call == only)
             lines.push_back(r.ToString());
     return lines;
@@ -320,13 +297,13 @@ std::vector<std::string> CallLogText(Call only)
 void ScriptResults(IDirect3DDevice8* device, Call call, std::vector<HRESULT> results)
 {
     const void* key = device != nullptr ? static_cast<const void*>(AsDevice(device)) : nullptr;
-    auto& queue = Scripts()[{key, call}];
+    auto& queue = Hooks().scripts[{key, call}];
     queue.insert(queue.end(), results.begin(), results.end());
 }
 
 void ClearScripts()
 {
-    Scripts().clear();
+    Hooks().scripts.clear();
 }
 
 void SetDeviceState(IDirect3DDevice8* device, DeviceState state)
@@ -456,17 +433,17 @@ ULONG GetRefCount(IDirect3DDevice8* device)
 
 unsigned LiveTextureCount()
 {
-    return static_cast<unsigned>(g_liveTextures);
+    return static_cast<unsigned>(Hooks().liveTextures);
 }
 
 unsigned LiveDeviceCount()
 {
-    return static_cast<unsigned>(g_liveDevices);
+    return static_cast<unsigned>(Hooks().liveDevices);
 }
 
 void SetFastPaths(bool enabled)
 {
-    D3D8Soft::SetFastPathsEnabled(enabled);
+    Hooks().fastPaths = enabled;
 }
 
 D3DFORMAT GetTextureFormat(IDirect3DBaseTexture8* texture)
