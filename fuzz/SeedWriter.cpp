@@ -512,6 +512,34 @@ void WriteSceneSeeds()
     fs::remove_all(folder);
 }
 
+// Scene, include list and included scene joined by NUL bytes, as fuzz_scene_loader cuts them.
+void WriteSceneLoaderSeeds()
+{
+    const char* const seeds[][4] = {
+        {"templates", "<s include='list.xml'><layers include=' a ;'><own/><l template='a:t1' x='own'>mine<c q='2'/></l>"
+                      "</layers><animations><all template='a:'/></animations><maps include='a'/></s>",
+         "<list><a file_name='inc.xml'/><b file_name='inc.xml'/></list>",
+         "<sa include='list.xml'><layers><t1 x='ta'>text<c p='1'/><d/></t1><t2 template='b:t1'/></layers>"
+         "<animations><an k='1'/></animations><maps><m/></maps></sa>"},
+        {"embedded", "<s include='list.xml'><layers><A scene_player='a'/><B extra_height='1'/>"
+                     "<p><q/><h scene_player='a'/></p></layers></s>",
+         "<list><a file_name='inc.xml'/></list>",
+         "<e include='list.xml'><layers><l1/><l2 extra_height='-1'/><l3 scene_player='a'/></layers></e>"},
+        {"cycle", "<s include='list.xml'><layers include='a;a'/></s>", "<list><a file_name='inc.xml'/></list>",
+         "<a include='list.xml'><layers include='a'><la template='a:la'/></layers></a>"},
+    };
+    for (const auto& seed : seeds) {
+        Bytes bytes;
+        for (int part = 1; part < 4; ++part) {
+            bytes.insert(bytes.end(), seed[part], seed[part] + std::strlen(seed[part]));
+            if (part < 3) {
+                bytes.push_back(0);
+            }
+        }
+        Put("scene_loader", std::string(seed[0]) + ".bin", bytes);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -543,6 +571,7 @@ int main(int argc, char** argv)
         WriteGameToolsSeeds();
         WriteProfileSeeds();
         WriteSceneSeeds();
+        WriteSceneLoaderSeeds();
     } catch (const Error& error) {
         std::fprintf(stderr, "%s\n", WideToString(error.GetMessage()).c_str());
         return 1;
