@@ -1,0 +1,41 @@
+#include "scene/HoveredLayerRegistry.h"
+
+#include "engine/gui/GUIWindow.h"
+#include "scene/SceneLayer.h"
+
+namespace SceneTools {
+
+HoveredLayerRegistry& HoveredLayerRegistry::Instance()
+{
+    static HoveredLayerRegistry registry;
+    return registry;
+}
+
+void HoveredLayerRegistry::Register(SceneLayer* layer, ScenePlayer* owner)
+{
+    const LumoraEngine::GUIWindow* window = layer->GetWindow();
+    if (window == nullptr) {
+        return;
+    }
+    const LumoraEngine::i64 key = -static_cast<LumoraEngine::i64>(window->GetAbsoluteLayer());
+    if (SceneLayer* user = layer->GetSelectionUser()) {
+        m_entries[key] = Entry{user, owner};
+        m_entries[key + 1] = Entry{layer, owner};
+    } else {
+        m_entries[key] = Entry{layer, owner};
+    }
+}
+
+void HoveredLayerRegistry::RemoveOwner(ScenePlayer* owner)
+{
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        it = it->second.owner == owner ? m_entries.erase(it) : std::next(it);
+    }
+}
+
+const HoveredLayerRegistry::Entry* HoveredLayerRegistry::GetFront() const
+{
+    return m_entries.empty() ? nullptr : &m_entries.begin()->second;
+}
+
+} // namespace SceneTools

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+
+#include "engine/core/Types.h"
+
+namespace SceneTools {
+
+class SceneLayer;
+class ScenePlayer;
+
+// The hovered layers of every running scene, keyed so that the window drawn in front comes first:
+// the key is minus the absolute GUI layer of the layer's window. One registry for the program.
+class HoveredLayerRegistry {
+public:
+    struct Entry {
+        SceneLayer* layer = nullptr;
+        ScenePlayer* owner = nullptr;
+    };
+
+    static HoveredLayerRegistry& Instance();
+
+    // Under minus the absolute layer A of the layer's window; a layer that is another layer's
+    // selection area registers its user there and itself one step behind (1 - A). An entry already
+    // under a key is replaced.
+    void Register(SceneLayer* layer, ScenePlayer* owner);
+    void RemoveOwner(ScenePlayer* owner);
+    // The front-most entry, or null when the registry is empty.
+    const Entry* GetFront() const;
+    bool IsEmpty() const { return m_entries.empty(); }
+    size_t GetCount() const { return m_entries.size(); }
+    void Clear() { m_entries.clear(); }
+
+private:
+    // Keys are 64-bit so that negating any 32-bit absolute layer cannot overflow.
+    std::map<LumoraEngine::i64, Entry> m_entries;
+};
+
+} // namespace SceneTools

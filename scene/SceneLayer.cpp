@@ -1,0 +1,297 @@
+#include "scene/SceneLayer.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "engine/core/TextTools.h"
+#include "engine/core/TimerManager.h"
+#include "engine/gui/GUIManager.h"
+#include "engine/gui/GUIWindow.h"
+#include "scene/SceneLayerContainer.h"
+#include "scene/SceneLoader.h"
+
+using namespace LumoraEngine;
+
+namespace SceneTools {
+
+namespace {
+
+const char* const HSnapWords[] = {"none", "left", "right", "left_absolute", "right_absolute", "center"};
+const char* const VSnapWords[] = {"none", "top", "bottom", "top_absolute", "bottom_absolute", "center"};
+
+i32 ParseSnap(const std::string& word, const char* const (&words)[6], const char* attribute)
+{
+    for (i32 i = 0; i < 6; ++i) {
+        if (word == words[i]) {
+            return i;
+        }
+    }
+    SceneFatal(StringToWide(std::string("Wrong value for attribute ") + attribute + "=\"" + word + "\""));
+}
+
+f32 WidthOf(const GUIWindow* window) { return window != nullptr ? window->GetSize().x : 0.0f; }
+f32 HeightOf(const GUIWindow* window) { return window != nullptr ? window->GetSize().y : 0.0f; }
+
+} // namespace
+
+SceneLayer::SceneLayer(const std::string& fullPath, GameTools::XMLNode<char>* element, GameTools::DataKeeper* dataKeeper,
+                       GUIWindow* parentWindow, SceneLayer* parent, i32 order)
+    : m_fullPath(fullPath),
+      m_dataKeeper(dataKeeper),
+      m_element(element),
+      m_parentWindow(parentWindow),
+      m_parent(parent),
+      m_order(order)
+{
+    if (m_element != nullptr) {
+        m_name = m_element->GetName();
+        m_element->GetAttribute("cursor", m_cursor);
+        m_element->GetAttribute("camera_ignored", m_cameraIgnored);
+        m_element->GetAttribute("click_offset", m_clickOffset);
+        std::string text;
+        if (m_element->GetAttribute("click_offset_type", text) && text == "bottomleft") {
+            m_clickOffsetType = ClickBottomLeft;
+        }
+        if (m_element->GetAttribute("hsnap", text)) {
+            m_hsnap = ParseHSnap(text);
+        }
+        if (m_element->GetAttribute("vsnap", text)) {
+            m_vsnap = ParseVSnap(text);
+        }
+        if (m_element->GetAttribute("children_hsnap", text)) {
+            m_childrenHSnap = ParseHSnap(text);
+        }
+        if (m_element->GetAttribute("children_vsnap", text)) {
+            m_childrenVSnap = ParseVSnap(text);
+        }
+    }
+    if (m_parent != nullptr) {
+        m_parent->AddChild(this);
+    }
+}
+
+SceneLayer::~SceneLayer() = default;
+
+i32 SceneLayer::ParseHSnap(const std::string& word) { return ParseSnap(word, HSnapWords, "hsnap"); }
+
+i32 SceneLayer::ParseVSnap(const std::string& word) { return ParseSnap(word, VSnapWords, "vsnap"); }
+
+void SceneLayer::SetWindow(GUIWindow* window)
+{
+    m_window = window;
+    if (m_window == nullptr) {
+        return;
+    }
+    if (GUIWindow* above = ParentLayerWindow()) {
+        m_parentWindow = above;
+    }
+    m_window->SetParent(m_parentWindow);
+    SetDepth(m_depthOffset);
+    m_window->SetVisible(true);
+}
+
+GUIWindow* SceneLayer::ParentLayerWindow() const { return m_parent != nullptr ? m_parent->GetWindow() : nullptr; }
+
+void SceneLayer::SetExternalSelection(SceneLayerContainer& container)
+{
+    std::string value;
+    if (m_element == nullptr || !m_element->GetAttribute("external_selection", value)) {
+        return;
+    }
+    SceneLayer* area = container.FindLayer(value, m_fullPath);
+    if (area == nullptr) {
+        SceneFatal(StringToWide("Layer '" + m_fullPath + "': Cannot set selection layer with name '" + value + "'!"));
+    }
+    m_selectionWindow = area->GetWindow();
+    area->SetSelectionUser(this);
+}
+
+void SceneLayer::Update()
+{
+    if (TimerManager* timers = TimerManager::Instance()) {
+        m_layerTime += timers->GetFrameTime();
+    }
+    if (m_childrenHSnap == SnapCenter) {
+        LayOutRow();
+    }
+    SnapHorizontal();
+    SnapVertical();
+}
+
+void SceneLayer::SetPaused(bool) {}
+
+void SceneLayer::PlayAnimation(SceneAnimationDescription*, f32, f32, bool) { SetVisible(true); }
+
+bool SceneLayer::IsAnimationPlaying(SceneAnimationDescription*) const { return false; }
+
+void SceneLayer::LayOutRow()
+{
+    if (m_window == nullptr) {
+        return;
+    }
+    std::vector<GUIWindow*> row;
+    f32 widths = 0.0f;
+    for (SceneLayer* child : m_children) {
+        if (child->GetWindow() != nullptr && child->IsEnabled() && child->IsVisible()) {
+            row.push_back(child->GetWindow());
+            widths += child->GetWindow()->GetSize().x;
+        }
+    }
+    const Vector2 size = m_window->GetSize();
+    const f32 gap = (size.x - widths) / static_cast<f32>(row.size() + 1);
+    f32 x = gap;
+    for (GUIWindow* child : row) {
+        child->SetPosition(Vector2(x, (size.y - child->GetSize().y) / 2.0f));
+        x += child->GetSize().x + gap;
+    }
+}
+
+void SceneLayer::SnapHorizontal()
+{
+    if (m_hsnap == SnapNone || m_window == nullptr) {
+        return;
+    }
+    const GUIWindow* parent = ParentLayerWindow();
+    const f32 width = m_window->GetSize().x;
+    const bool relative = m_hsnap == SnapLeft || m_hsnap == SnapRight || m_hsnap == SnapCenter;
+    if (relative && m_parent == nullptr) {
+        SceneFatal(StringToWide("Cannot hsnap root layer '" + m_fullPath + "'!!!"));
+    }
+    if ((m_hsnap == SnapRight || m_hsnap == SnapCenter) && WidthOf(parent) == 0.0f) {
+        SceneFatal(StringToWide(std::string("hsnap=\"") + HSnapWords[m_hsnap] + "\" failed! Layer: '" + m_fullPath +
+                                "', parent layer zero width"));
+    }
+    const Vector2 position = m_window->GetPosition();
+    const Vector2 absolute = m_window->GetAbsolutePosition();
+    GUIManager* gui = GUIManager::Instance();
+    switch (m_hsnap) {
+    case SnapLeft:
+        m_window->SetPosition(Vector2(0.0f, position.y));
+        break;
+    case SnapRight:
+        m_window->SetPosition(Vector2(WidthOf(parent) - width, position.y));
+        break;
+    case SnapCenter:
+        m_window->SetPosition(Vector2((WidthOf(parent) - width) / 2.0f, position.y));
+        break;
+    case SnapLeftAbsolute:
+    case SnapRightAbsolute: {
+        const f32 left = gui != nullptr ? gui->GetViewLeft() : 0.0f;
+        const f32 right = gui != nullptr ? gui->GetViewRight() : 0.0f;
+        const f32 x = m_hsnap == SnapLeftAbsolute ? left : right - width;
+        m_window->SetPosition(Vector2(x, absolute.y) - m_window->GetParentOrigin());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void SceneLayer::SnapVertical()
+{
+    if (m_vsnap == SnapNone || m_window == nullptr) {
+        return;
+    }
+    const GUIWindow* parent = ParentLayerWindow();
+    const f32 height = m_window->GetSize().y;
+    const bool relative = m_vsnap == SnapTop || m_vsnap == SnapBottom || m_vsnap == SnapCenter;
+    if (relative && m_parent == nullptr) {
+        SceneFatal(StringToWide("Cannot vsnap root layer '" + m_fullPath + "'!!!"));
+    }
+    if ((m_vsnap == SnapTop || m_vsnap == SnapCenter) && HeightOf(parent) == 0.0f) {
+        SceneFatal(StringToWide(std::string("vsnap=\"") + VSnapWords[m_vsnap] + "\" failed! Layer: '" + m_fullPath +
+                                "', parent layer zero height"));
+    }
+    const Vector2 position = m_window->GetPosition();
+    const Vector2 absolute = m_window->GetAbsolutePosition();
+    GUIManager* gui = GUIManager::Instance();
+    switch (m_vsnap) {
+    case SnapTop:
+        m_window->SetPosition(Vector2(position.x, HeightOf(parent) - height));
+        break;
+    case SnapBottom:
+        m_window->SetPosition(Vector2(position.x, 0.0f));
+        break;
+    case SnapCenter:
+        m_window->SetPosition(Vector2(position.x, (HeightOf(parent) - height) / 2.0f));
+        break;
+    case SnapTopAbsolute:
+    case SnapBottomAbsolute: {
+        const f32 top = gui != nullptr ? gui->GetVirtualHeight() : 0.0f;
+        const f32 y = m_vsnap == SnapTopAbsolute ? top - height : 0.0f;
+        m_window->SetPosition(Vector2(absolute.x, y) - m_window->GetParentOrigin());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void SceneLayer::SetCamera(Camera* camera)
+{
+    if (m_window == nullptr) {
+        return;
+    }
+    GUIManager* gui = GUIManager::Instance();
+    m_window->SetCamera(m_cameraIgnored && gui != nullptr ? gui->GetCamera() : camera);
+}
+
+void SceneLayer::SetVisible(bool visible)
+{
+    if (m_window != nullptr) {
+        m_window->SetVisible(visible);
+    }
+}
+
+bool SceneLayer::IsVisible() const { return m_window != nullptr && m_window->IsVisible(); }
+
+bool SceneLayer::IsHovered() const
+{
+    const GUIWindow* area = m_selectionWindow != nullptr ? m_selectionWindow : m_window;
+    return area != nullptr && area->IsHovered();
+}
+
+bool SceneLayer::HitTest(const Vector2& point) const
+{
+    const GUIWindow* area = m_selectionWindow != nullptr ? m_selectionWindow : m_window;
+    return area != nullptr && area->IsEnabled() && area->ContainsPoint(point);
+}
+
+void SceneLayer::SetEnabled(bool enabled)
+{
+    GUIWindow* area = m_selectionWindow != nullptr ? m_selectionWindow : m_window;
+    if (area != nullptr) {
+        area->SetEnabled(enabled);
+    }
+}
+
+bool SceneLayer::IsEnabled() const
+{
+    const GUIWindow* area = m_selectionWindow != nullptr ? m_selectionWindow : m_window;
+    return area != nullptr && area->IsEnabled();
+}
+
+void SceneLayer::SetDepth(i32 offset)
+{
+    m_depthOffset = offset;
+    if (m_window != nullptr) {
+        const i64 layer = static_cast<i64>(offset) + m_order;
+        m_window->SetLayer(static_cast<i32>(std::clamp<i64>(layer, INT32_MIN, INT32_MAX)));
+    }
+}
+
+i32 SceneLayer::GetDepth() const { return m_window != nullptr ? m_window->GetLayer() : 0; }
+
+Vector2 SceneLayer::GetClickPoint() const
+{
+    if (m_window == nullptr) {
+        return m_clickOffset;
+    }
+    const Vector2 corner = m_window->GetAbsolutePosition();
+    if (m_clickOffsetType == ClickBottomLeft) {
+        return corner + m_clickOffset;
+    }
+    return corner + m_window->GetSize() / 2.0f + m_clickOffset;
+}
+
+} // namespace SceneTools

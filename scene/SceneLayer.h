@@ -1,0 +1,145 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/MathTypes.h"
+#include "engine/core/Types.h"
+#include "gametools/xml/XMLNode.h"
+
+namespace LumoraEngine {
+class Camera;
+class GUIWindow;
+} // namespace LumoraEngine
+
+namespace GameTools {
+class DataKeeper;
+} // namespace GameTools
+
+namespace SceneTools {
+
+class SceneAnimationDescription;
+class SceneLayerContainer;
+
+// One element of a scene's "layers" section: a named, nestable picture element with its place in
+// the layer tree, its cursor, snapping against its parent, a centred row of its children, an
+// optional external selection area and the animations it plays.
+//
+// The layer is shown by one GUI window, its sprite's control (SetWindow); every placement, hover and
+// hit question goes through that window. A layer without a window answers as hidden, not hovered
+// and not hit.
+class SceneLayer {
+public:
+    // Snap modes: 0 none, 1 left / top, 2 right / bottom, 3 and 4 the same against the GUI view,
+    // 5 centre.
+    enum Snap : LumoraEngine::i32 {
+        SnapNone = 0,
+        SnapLeft = 1,
+        SnapRight = 2,
+        SnapLeftAbsolute = 3,
+        SnapRightAbsolute = 4,
+        SnapCenter = 5,
+        SnapTop = 1,
+        SnapBottom = 2,
+        SnapTopAbsolute = 3,
+        SnapBottomAbsolute = 4,
+    };
+    enum ClickOffsetType : LumoraEngine::i32 { ClickCenter = 0, ClickBottomLeft = 1 };
+
+    // Reads the layer's attributes (a bad snap word is fatal) and joins the parent's children.
+    SceneLayer(const std::string& fullPath, GameTools::XMLNode<char>* element, GameTools::DataKeeper* dataKeeper,
+               LumoraEngine::GUIWindow* parentWindow, SceneLayer* parent, LumoraEngine::i32 order);
+    virtual ~SceneLayer();
+    SceneLayer(const SceneLayer&) = delete;
+    SceneLayer& operator=(const SceneLayer&) = delete;
+
+    static LumoraEngine::i32 ParseHSnap(const std::string& word);
+    static LumoraEngine::i32 ParseVSnap(const std::string& word);
+
+    // The window that shows the layer: attached under the parent layer's window (else the parent
+    // window), its GUI layer set to the order, and shown.
+    void SetWindow(LumoraEngine::GUIWindow* window);
+    LumoraEngine::GUIWindow* GetWindow() const { return m_window; }
+    // "external_selection": the layer it names, relative to this one, lends its window as this
+    // layer's hover and hit area; not found is fatal.
+    void SetExternalSelection(SceneLayerContainer& container);
+
+    // Layer time, row layout of the children, snapping (errors are fatal at the first update).
+    void Update();
+    void SetPaused(bool paused);
+    // Shows the layer; the animation plays once layers hold their animations.
+    void PlayAnimation(SceneAnimationDescription* animation, LumoraEngine::f32 timeValue,
+                       LumoraEngine::f32 startDelay, bool instant);
+    bool IsAnimationPlaying(SceneAnimationDescription* animation) const;
+
+    void SetCamera(LumoraEngine::Camera* camera);
+    void SetCameraIgnored(bool ignored) { m_cameraIgnored = ignored; }
+    bool IsCameraIgnored() const { return m_cameraIgnored; }
+    void SetVisible(bool visible);
+    bool IsVisible() const;
+    bool IsHovered() const;
+    bool HitTest(const LumoraEngine::Vector2& point) const;
+    void SetEnabled(bool enabled);
+    bool IsEnabled() const;
+    // Depth offset; the window's GUI layer becomes offset + order (held within 32 bits).
+    void SetDepth(LumoraEngine::i32 offset);
+    LumoraEngine::i32 GetDepth() const;
+    LumoraEngine::i32 GetDepthOffset() const { return m_depthOffset; }
+    LumoraEngine::Vector2 GetClickPoint() const;
+
+    void SetSelectionUser(SceneLayer* user) { m_selectionUser = user; }
+    SceneLayer* GetSelectionUser() const { return m_selectionUser; }
+    LumoraEngine::GUIWindow* GetSelectionWindow() const { return m_selectionWindow; }
+    void AddChild(SceneLayer* child) { m_children.push_back(child); }
+    const std::vector<SceneLayer*>& GetChildren() const { return m_children; }
+    SceneLayer* GetParent() const { return m_parent; }
+
+    const std::string& GetName() const { return m_name; }
+    const std::string& GetFullPath() const { return m_fullPath; }
+    GameTools::XMLNode<char>* GetElement() const { return m_element; }
+    LumoraEngine::i32 GetOrder() const { return m_order; }
+    const std::string& GetCursorName() const { return m_cursor; }
+    void SetCursorName(const std::string& name) { m_cursor = name; }
+    const std::string& GetEmbeddedSceneState() const { return m_embeddedSceneState; }
+    void SetEmbeddedSceneState(const std::string& word) { m_embeddedSceneState = word; }
+    LumoraEngine::f32 GetLayerTime() const { return m_layerTime; }
+    void SetLayerTime(LumoraEngine::f32 seconds) { m_layerTime = seconds; }
+    LumoraEngine::i32 GetHSnap() const { return m_hsnap; }
+    LumoraEngine::i32 GetVSnap() const { return m_vsnap; }
+    LumoraEngine::i32 GetChildrenHSnap() const { return m_childrenHSnap; }
+    LumoraEngine::i32 GetChildrenVSnap() const { return m_childrenVSnap; }
+    const LumoraEngine::Vector2& GetClickOffset() const { return m_clickOffset; }
+    LumoraEngine::i32 GetClickOffsetType() const { return m_clickOffsetType; }
+    GameTools::DataKeeper* GetDataKeeper() const { return m_dataKeeper; }
+
+private:
+    void LayOutRow();
+    void SnapHorizontal();
+    void SnapVertical();
+    LumoraEngine::GUIWindow* ParentLayerWindow() const;
+
+    std::string m_name;
+    std::string m_fullPath;
+    GameTools::DataKeeper* m_dataKeeper = nullptr;
+    GameTools::XMLNode<char>* m_element = nullptr;
+    LumoraEngine::GUIWindow* m_window = nullptr;
+    LumoraEngine::GUIWindow* m_parentWindow = nullptr;
+    SceneLayer* m_parent = nullptr;
+    std::vector<SceneLayer*> m_children;
+    LumoraEngine::GUIWindow* m_selectionWindow = nullptr;
+    SceneLayer* m_selectionUser = nullptr;
+    LumoraEngine::i32 m_depthOffset = 0;
+    LumoraEngine::i32 m_order = 0;
+    std::string m_cursor;
+    LumoraEngine::f32 m_layerTime = 0.0f;
+    bool m_cameraIgnored = false;
+    LumoraEngine::Vector2 m_clickOffset;
+    LumoraEngine::i32 m_clickOffsetType = ClickCenter;
+    LumoraEngine::i32 m_hsnap = SnapNone;
+    LumoraEngine::i32 m_vsnap = SnapNone;
+    LumoraEngine::i32 m_childrenHSnap = SnapNone;
+    LumoraEngine::i32 m_childrenVSnap = SnapNone;
+    std::string m_embeddedSceneState = "close";
+};
+
+} // namespace SceneTools
