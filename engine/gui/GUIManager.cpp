@@ -72,6 +72,9 @@ GUIManager::~GUIManager()
         for (GUITextLabel* label : m_labels.m_objects) {
             label->ForgetPageModels();
         }
+        for (GUIEditBox* box : m_editBoxes.m_objects) {
+            box->ForgetPageModels();
+        }
     }
     DestroyWindow(m_root);
     DestroyWindow(m_front);
@@ -107,6 +110,9 @@ void GUIManager::ForEachElement(Fn fn)
     }
     for (size_t i = 0; i < m_labels.m_objects.size(); ++i) {
         fn(m_labels.m_objects[i]);
+    }
+    for (size_t i = 0; i < m_editBoxes.m_objects.size(); ++i) {
+        fn(m_editBoxes.m_objects[i]);
     }
     for (size_t i = 0; i < m_sliders.m_objects.size(); ++i) {
         fn(m_sliders.m_objects[i]);
@@ -202,6 +208,9 @@ void GUIManager::Render()
     }
     for (size_t i = 0; i < m_labels.m_objects.size(); ++i) {
         m_labels.m_objects[i]->PrepareRender();
+    }
+    for (size_t i = 0; i < m_editBoxes.m_objects.size(); ++i) {
+        m_editBoxes.m_objects[i]->PrepareRender();
     }
     for (size_t i = 0; i < m_sliders.m_objects.size(); ++i) {
         m_sliders.m_objects[i]->PrepareRender();
@@ -351,6 +360,33 @@ void GUIManager::SetNoBreakLetters(const std::wstring& letters)
     }
 }
 
+GUIEditBox* GUIManager::CreateEditBox(const Vector2& position, const Vector2& size, const Model* model,
+                                      const ShaderDescriptor* material, GUIWindow* parent)
+{
+    auto* box = new GUIEditBox(m_sounds.get(), m_fonts.get(), m_camera, position, size, model, material, parent);
+    m_editBoxes.Add(box);
+    box->SetInputLetters(m_inputLetters);
+    return box;
+}
+
+void GUIManager::SetInputLetters(const std::wstring& letters)
+{
+    m_inputLetters = letters;
+    for (GUIEditBox* box : m_editBoxes.m_objects) {
+        box->SetInputLetters(letters);
+    }
+}
+
+GUIEditBox* GUIManager::GetActiveEditBox() const
+{
+    for (GUIEditBox* box : m_editBoxes.m_objects) {
+        if (box->IsVisible() && box->IsEnabled() && box->GetTotalAlpha() > 0.0001f) {
+            return box;
+        }
+    }
+    return nullptr;
+}
+
 GUISlider* GUIManager::CreateSlider(const Vector2& position, const Vector2& size, const Model* model,
                                     const ShaderDescriptor* material, GUIWindow* parent)
 {
@@ -391,6 +427,7 @@ bool GUIManager::RemoveAndDelete(ObjectManager<T>& registry, T* element)
 bool GUIManager::DestroyWindow(GUIWindow* window) { return RemoveAndDelete(m_windows, window); }
 void GUIManager::DestroyButton(GUIButton* button) { RemoveAndDelete(m_buttons, button); }
 void GUIManager::DestroyCheckBox(GUICheckBox* checkBox) { RemoveAndDelete(m_checkBoxes, checkBox); }
+void GUIManager::DestroyEditBox(GUIEditBox* editBox) { RemoveAndDelete(m_editBoxes, editBox); }
 void GUIManager::DestroySlider(GUISlider* slider) { RemoveAndDelete(m_sliders, slider); }
 void GUIManager::DestroyScrollArea(GUIScrollArea* area) { RemoveAndDelete(m_scrollAreas, area); }
 

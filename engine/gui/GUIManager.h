@@ -10,6 +10,7 @@
 #include "engine/core/ObjectManager.h"
 #include "engine/core/Types.h"
 #include "engine/gui/GUIButton.h"
+#include "engine/gui/GUIEditBox.h"
 #include "engine/gui/GUITextLabel.h"
 #include "engine/gui/GUIScrollArea.h"
 #include "engine/gui/GUISlider.h"
@@ -94,6 +95,9 @@ public:
     // With the font and label group managers, the hard-line-break and no-break-letter defaults.
     GUITextLabel* CreateTextLabel(const Vector2& position, const Vector2& size, const Model* model,
                                   const ShaderDescriptor* material, GUIWindow* parent);
+    // With the sound and font managers, without label groups; gets the input letters default.
+    GUIEditBox* CreateEditBox(const Vector2& position, const Vector2& size, const Model* model,
+                              const ShaderDescriptor* material, GUIWindow* parent);
     GUISlider* CreateSlider(const Vector2& position, const Vector2& size, const Model* model,
                             const ShaderDescriptor* material, GUIWindow* parent);
     GUIScrollArea* CreateScrollArea(const Vector2& position, const Vector2& size, const Model* model,
@@ -105,6 +109,7 @@ public:
     void DestroyCheckBox(GUICheckBox* checkBox);
     // A grouped label leaves its group first.
     void DestroyTextLabel(GUITextLabel* label);
+    void DestroyEditBox(GUIEditBox* editBox);
     void DestroySlider(GUISlider* slider);
     void DestroyScrollArea(GUIScrollArea* area);
 
@@ -118,11 +123,18 @@ public:
     bool GetHardLineBreak() const { return m_hardLineBreak; }
     void SetNoBreakLetters(const std::wstring& letters);
     const std::wstring& GetNoBreakLetters() const { return m_noBreakLetters; }
+    // Given to every edit box at creation; setting it gives it to every registered edit box.
+    void SetInputLetters(const std::wstring& letters);
+    const std::wstring& GetInputLetters() const { return m_inputLetters; }
+    // The first edit box, in registry order, that is effectively visible and enabled and not
+    // transparent; none otherwise.
+    GUIEditBox* GetActiveEditBox() const;
 
     const std::vector<GUIWindow*>& GetWindows() const { return m_windows.m_objects; }
     const std::vector<GUIButton*>& GetButtons() const { return m_buttons.m_objects; }
     const std::vector<GUICheckBox*>& GetCheckBoxes() const { return m_checkBoxes.m_objects; }
     const std::vector<GUITextLabel*>& GetTextLabels() const { return m_labels.m_objects; }
+    const std::vector<GUIEditBox*>& GetEditBoxes() const { return m_editBoxes.m_objects; }
     const std::vector<GUISlider*>& GetSliders() const { return m_sliders.m_objects; }
     const std::vector<GUIScrollArea*>& GetScrollAreas() const { return m_scrollAreas.m_objects; }
 
@@ -139,17 +151,18 @@ private:
     Camera* m_camera = nullptr;
     std::unique_ptr<GUIFontManager> m_fonts;
     std::unique_ptr<GUISoundManager> m_sounds;
-    // The registries, in update and draw order; destroyed in reverse. Edit boxes join between the text
-    // labels and the sliders.
+    // The registries, in update and draw order; destroyed in reverse.
     ObjectManager<GUIWindow> m_windows;
     ObjectManager<GUIButton> m_buttons;
     ObjectManager<GUICheckBox> m_checkBoxes;
     ObjectManager<GUITextLabel> m_labels;
+    ObjectManager<GUIEditBox> m_editBoxes;
     ObjectManager<GUISlider> m_sliders;
     ObjectManager<GUIScrollArea> m_scrollAreas;
     std::unique_ptr<GUITextLabelGroupManager> m_labelGroups;
     bool m_hardLineBreak = false;
     std::wstring m_noBreakLetters;
+    std::wstring m_inputLetters;
     std::array<Vector2, kPointerSlots> m_pointers{};
     Vector2 m_noPointer = Vector2(kNoPointer, kNoPointer);
     bool m_mouseDown = false;

@@ -528,6 +528,14 @@ f32 GUITextLabel::GetStyleShiftRatio(const std::string& id)
     return style != nullptr ? style->shiftRatio : 1.0f;
 }
 
+void GUITextLabel::SetCharacterStyleColor(u32 index, const Color& color)
+{
+    ParseIfMarked();
+    if (index < m_characters.size() && m_characters[index].style != nullptr) {
+        SetStyleColorOn(*m_characters[index].style, color);
+    }
+}
+
 void GUITextLabel::SetCharacterAlpha(u32 index, f32 alpha)
 {
     ParseIfMarked();

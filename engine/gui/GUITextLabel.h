@@ -155,6 +155,11 @@ public:
     void LayoutLines(Vector2& min, Vector2& max);
     void LayoutFitted(Vector2& min, Vector2& max);
 
+protected:
+    // Parses the markup when outdated, then gives the colour to the style of the displayed character
+    // at index (its whole run); an index beyond the characters is ignored.
+    void SetCharacterStyleColor(u32 index, const Color& color);
+
 private:
     struct MeasuringTag {};
     // The measuring copy: position and size only, the label's settings and default style.

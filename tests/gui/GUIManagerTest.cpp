@@ -202,4 +202,35 @@ TEST_F(GUIManagerTest, UpdateAndRenderReachEveryRegistry)
     EXPECT_NEAR(panel->GetModel()->GetAlpha(), 0.5f, 0.01f);
 }
 
+TEST_F(GUIManagerTest, EditBoxesTakeTheInputLettersAndTheActiveOneIsFound)
+{
+    EXPECT_EQ(gui->GetActiveEditBox(), nullptr);
+    gui->SetInputLetters(L"abc");
+    GUIEditBox* first = gui->CreateEditBox(Vector2(0, 0), Vector2(50, 10), nullptr, nullptr, nullptr);
+    GUIEditBox* second = gui->CreateEditBox(Vector2(0, 20), Vector2(50, 10), nullptr, nullptr, nullptr);
+    EXPECT_EQ(first->GetInputLetters(), L"abc");
+    gui->SetInputLetters(L"xyz");
+    EXPECT_EQ(second->GetInputLetters(), L"xyz");
+
+    struct Case {
+        void (*change)(GUIEditBox*);
+    } hide[] = {
+        {[](GUIEditBox* b) { b->SetVisible(false); }},
+        {[](GUIEditBox* b) { b->SetEnabled(false); }},
+        {[](GUIEditBox* b) { b->SetAlpha(0.0f); }},
+    };
+    EXPECT_EQ(gui->GetActiveEditBox(), first);
+    for (const Case& c : hide) {
+        c.change(first);
+        EXPECT_EQ(gui->GetActiveEditBox(), second);
+        first->SetVisible(true);
+        first->SetEnabled(true);
+        first->SetAlpha(1.0f);
+    }
+    gui->DestroyEditBox(first);
+    EXPECT_EQ(gui->GetActiveEditBox(), second);
+    gui->Update();
+    gui->Render();
+}
+
 } // namespace
