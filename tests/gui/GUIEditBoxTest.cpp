@@ -39,7 +39,8 @@ public:
 u32 g_clockMs = 0;
 
 // Edit boxes over the font "edit" (version 203, size 10): the letters a-z, the digits, '.', '-' and
-// '!', every glyph drawable; and "old" (version 202) whose 'b' is not drawable.
+// '!', every glyph drawable; and "old" (version 202) with the same glyphs, every second one ('a',
+// 'c', ...) not drawable.
 class GUIEditBoxTest : public GUITest::FontFixture {
 protected:
     void SetUp() override
@@ -55,21 +56,9 @@ protected:
         sounds = std::make_unique<GUISoundManager>();
         sounds->AddSound("gui_default_edit_box_print", "print", false);
 
-        FontFileContents edit;
-        edit.version = 203;
-        for (wchar_t c : std::wstring(L"abcdefghijklmnopqrstuvwxyz0123456789.-!")) {
-            FontFileGlyph glyph;
-            glyph.code = static_cast<u16>(c);
-            glyph.du = 0.05f;
-            glyph.dv = 0.05f;
-            glyph.advanceFactor = 0.5f;
-            edit.glyphs.push_back(glyph);
-        }
-        WriteFont("data\\fonts\\edit\\font.fnt", edit);
-        FontFileContents old = edit;
-        old.version = 202;
-        old.glyphs[1].drawable = 0; // 'b'
-        WriteFont("data\\fonts\\old\\font.fnt", old);
+        const std::wstring codes = L"abcdefghijklmnopqrstuvwxyz0123456789.-!";
+        WriteFont("data\\fonts\\edit\\font.fnt", MakeContents(203, codes));
+        WriteFont("data\\fonts\\old\\font.fnt", MakeContents(202, codes));
         fonts = std::make_unique<GUIFontManager>(camera);
         ShaderDescriptor material;
         material.SetAlphaBlend();
@@ -200,8 +189,8 @@ TEST_F(GUIEditBoxTest, FiltersRestrictionsOverwriteAndLetters)
 
     // A glyph without the drawable flag is refused.
     GUIEditBox* old = Make("old");
-    Type(old, L"abc");
-    EXPECT_EQ(old->GetText(), L"ac");
+    Type(old, L"abcd");
+    EXPECT_EQ(old->GetText(), L"bd");
 }
 
 TEST_F(GUIEditBoxTest, CountAndWidthLimits)
