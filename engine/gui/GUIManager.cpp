@@ -85,6 +85,10 @@ GUIManager::~GUIManager()
     }
     m_root = m_front = m_middle = m_back = nullptr;
     m_bars.fill(nullptr);
+    // Scroll areas hand their regions back while the labels under them can still lay out their text.
+    for (GUIScrollArea* area : m_scrollAreas.m_objects) {
+        area->RemoveClipper();
+    }
     // Labels die after their fonts and groups: they touch neither when they go.
     m_labelGroups.reset();
     m_fonts.reset();

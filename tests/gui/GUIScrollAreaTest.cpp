@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/MessageManager.h"
+#include "engine/gui/GUIFont.h"
+#include "engine/gui/GUIFontFileWriter.h"
+#include "engine/gui/GUIFontManager.h"
 #include "engine/gui/GUIManager.h"
 #include "engine/render/Model.h"
 #include "engine/render/ModelClipper.h"
 #include "engine/render/ModelManager.h"
+#include "engine/render/ShaderDescriptor.h"
 #include "gui/support/GUIFixture.h"
+#include "render/support/TempDataTree.h"
 
 using namespace LumoraEngine;
 
@@ -213,6 +218,33 @@ TEST_F(GUIScrollAreaTest, HorizontalThumbWithAnEmptyRangeStaysAtTheLeft)
     area->Update(Vector2(-1, -1), false, false);
     EXPECT_FLOAT_EQ(hThumb->GetPosition().x, 20.0f);
     EXPECT_FLOAT_EQ(right->GetPosition().x, 180.0f);
+}
+
+TEST_F(GUIScrollAreaTest, TheManagerGoesWithLabelsInsideAnArea)
+{
+    // A label with a font, clipped by an area, when the whole GUI goes: the area lets go of its region
+    // while the label's font still lives.
+    RenderTests::TempDataTree tree("gui_scroll_font");
+    FontFileContents contents;
+    contents.version = 203;
+    FontFileGlyph glyph;
+    glyph.code = 'a';
+    glyph.du = glyph.dv = 0.25f;
+    glyph.advanceFactor = 0.5f;
+    contents.glyphs.push_back(glyph);
+    tree.WriteFile("data\\fonts\\f\\font.fnt", BuildFontFile(contents));
+    ShaderDescriptor material;
+    ASSERT_NE(gui->GetFontManager()->AddFont("f", "data\\fonts\\f\\font.fnt", material, false), nullptr);
+
+    Make(Vector2(200, 300));
+    GUITextLabel* label = gui->CreateTextLabel(Vector2(0, 0), Vector2(100, 20), nullptr, nullptr, content);
+    label->SetFont("f");
+    label->SetText(L"aaa");
+    Frame(17);
+    gui->Render();
+    EXPECT_EQ(label->GetClipper(), area->GetOwnClipper());
+    GUIManager::Instance(new GUIManager());
+    gui = GUIManager::Instance();
 }
 
 } // namespace
