@@ -7,7 +7,9 @@
 #include "engine/gui/GUIManager.h"
 #include "engine/render/Model.h"
 #include "engine/render/ModelClipper.h"
+#include "engine/render/CameraManager.h"
 #include "engine/render/ModelManager.h"
+#include "engine/render/d3d8/RenderSystem_D3D8.h"
 #include "engine/render/ShaderDescriptor.h"
 #include "gui/support/GUIFixture.h"
 #include "render/support/TempDataTree.h"
@@ -245,6 +247,35 @@ TEST_F(GUIScrollAreaTest, TheManagerGoesWithLabelsInsideAnArea)
     EXPECT_EQ(label->GetClipper(), area->GetOwnClipper());
     GUIManager::Instance(new GUIManager());
     gui = GUIManager::Instance();
+}
+
+TEST_F(GUIScrollAreaTest, ContentIsDrawnOnlyInsideTheArea)
+{
+    // The 800 x 600 window shows GUI (x, y) at pixel (x, 599 - y). The content (200 x 300) starts with
+    // its top at the area's top, so its lower 200 units hang below the area, cut off.
+    Make(Vector2(200, 300), false);
+    content->SetColor(Color(1.0f, 0.0f, 0.0f, 1.0f));
+    rs->SetClearColor(Color(0.0f, 0.0f, 1.0f, 1.0f));
+    D3D8Test::Image frame;
+    for (int i = 0; i < 2; ++i) {
+        Frame(17);
+        gui->Render();
+        CameraManager::Instance()->Update();
+        ModelManager::Instance()->Update();
+        ModelManager::Instance()->Render();
+        ModelManager::Instance()->Present();
+    }
+    frame = D3D8Test::ReadPresentedFrame(rs->GetDevice());
+    ASSERT_EQ(frame.width, 800u);
+    const std::uint32_t red = 0xFFFF0000u;
+    const std::uint32_t blue = 0xFF0000FFu;
+    struct Probe {
+        f32 x, y;
+        std::uint32_t colour;
+    } probes[] = {{150, 150, red}, {290, 110, red}, {150, 50, blue}, {150, 95, blue}, {350, 150, blue}};
+    for (const Probe& p : probes) {
+        EXPECT_EQ(frame.At(static_cast<UINT>(p.x), static_cast<UINT>(599 - p.y)), p.colour) << p.x << ", " << p.y;
+    }
 }
 
 } // namespace
