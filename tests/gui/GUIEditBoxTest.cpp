@@ -36,6 +36,12 @@ public:
     }
 };
 
+// Input whose held keys the test sets.
+class HoldingControls : public Controls {
+public:
+    void Hold(const std::string& name, bool down) { m_down[name] = down; }
+};
+
 u32 g_clockMs = 0;
 
 // Edit boxes over the font "edit" (version 203, size 10): the letters a-z, the digits, '.', '-' and
@@ -48,7 +54,8 @@ protected:
         FontFixture::SetUp();
         typing = new TypingWindow();
         Window::Instance(typing);
-        Controls::Instance(new Controls());
+        controls = new HoldingControls();
+        Controls::Instance(controls);
         g_clockMs = 1000;
         SetTickSource([](bool) { return g_clockMs; });
         TimerManager::Instance(new TimerManager());
@@ -114,6 +121,7 @@ protected:
     }
 
     TypingWindow* typing = nullptr;
+    HoldingControls* controls = nullptr;
     std::unique_ptr<GUISoundManager> sounds;
     std::unique_ptr<GUIFontManager> fonts;
     std::vector<std::unique_ptr<GUIEditBox>> boxes;
@@ -186,6 +194,16 @@ TEST_F(GUIEditBoxTest, FiltersRestrictionsOverwriteAndLetters)
     Press(letters, 13, 13);
     Press(letters, 9, 9);
     EXPECT_EQ(letters->GetText(), L"xyab");
+
+    // Nothing is typed while either ALT key is held.
+    for (const char* alt : {"LALT", "RALT"}) {
+        controls->Hold(alt, true);
+        Type(letters, L"c");
+        EXPECT_EQ(letters->GetText(), L"xyab") << alt;
+        controls->Hold(alt, false);
+    }
+    Type(letters, L"c");
+    EXPECT_EQ(letters->GetText(), L"xyabc");
 
     // A glyph without the drawable flag is refused.
     GUIEditBox* old = Make("old");
