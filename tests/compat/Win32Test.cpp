@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "compat/win32/win32.h"
@@ -305,8 +306,11 @@ TEST_F(Win32Test, RegisteredMessagesAndBroadcast)
 
 TEST_F(Win32Test, RegisteredBroadcastReachesTheFirstProcess)
 {
-    // The running copy registered the message first; a second copy broadcasts it and ends.
-    UINT restore = RegisterClipboardFormatW(L"crossprocess testRestore");
+    // The running copy registered the message first; a second copy broadcasts it and ends. The name
+    // is this process's own, so test runs side by side on one machine do not take each other's.
+    std::wstring name = L"crossprocess testRestore " + std::to_wstring(getpid());
+    setenv("LM_TEST_RESTORE_NAME", std::to_string(getpid()).c_str(), 1);
+    UINT restore = RegisterClipboardFormatW(name.c_str());
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -425,7 +429,13 @@ TEST_F(Win32Test, TitleRoundTrip)
 // Run by RegisteredBroadcastReachesTheFirstProcess in a process of its own.
 TEST(Win32SecondCopy, DISABLED_BroadcastsRestore)
 {
-    UINT restore = RegisterClipboardFormatW(L"crossprocess testRestore");
+    const char* parent = getenv("LM_TEST_RESTORE_NAME");
+    ASSERT_NE(parent, nullptr);
+    std::wstring name = L"crossprocess testRestore ";
+    for (const char* c = parent; *c != 0; ++c) {
+        name += static_cast<wchar_t>(*c);
+    }
+    UINT restore = RegisterClipboardFormatW(name.c_str());
     ASSERT_NE(restore, 0u);
     ASSERT_TRUE(PostMessageW(HWND_BROADCAST, restore, 7, 9));
 }
