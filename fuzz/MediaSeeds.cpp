@@ -33,9 +33,26 @@ void WriteVideoSeeds(const fs::path& root)
     Put(root, "video", "two_streams.ogv", LumoraTools::WriteVideo(other));
 }
 
+void WriteText(const fs::path& root, const std::string& target, const std::string& name, const std::string& text)
+{
+    Put(root, target, name, Bytes(text.begin(), text.end()));
+}
+
+void WriteAudioListSeeds(const fs::path& root)
+{
+    WriteText(root, "audio_lists", "audio.xml",
+              "<sounds><ui><click file_name=\"a.wav\" count=\"3\"/></ui>"
+              "<amb file_name=\"b.ogg\" loop=\"1\" memory=\"1\" save_state=\"1\" track=\"weather\"/></sounds>");
+    WriteText(root, "audio_lists", "playlists.xml",
+              "<playlists><list name=\"menu\" play_mode=\"loop\" insert_silence=\"1\">"
+              "<track music=\"ui/click\"/><silence duration=\"2\"/></list>"
+              "<list name=\"credits\" play_mode=\"shuffle\"><track music=\"amb\"/></list></playlists>");
+}
+
 } // namespace
 
 void WriteMediaSeeds(const fs::path& root)
 {
     WriteVideoSeeds(root);
+    WriteAudioListSeeds(root);
 }

@@ -10,13 +10,23 @@ class GlobalPointerHolder {
 public:
     static T* Instance(T* object = nullptr)
     {
-        static Slot slot;
+        Slot& slot = GetSlot();
         if (object != nullptr && object != slot.held) {
             T* old = slot.held;
             slot.held = object;
             delete old;
         }
         return slot.held;
+    }
+
+    // Deletes the held object and holds none (tests take a service away again, as on a machine
+    // without it).
+    static void Reset()
+    {
+        Slot& slot = GetSlot();
+        T* old = slot.held;
+        slot.held = nullptr;
+        delete old;
     }
 
 private:
@@ -29,6 +39,12 @@ private:
             delete old;
         }
     };
+
+    static Slot& GetSlot()
+    {
+        static Slot slot;
+        return slot;
+    }
 };
 
 } // namespace LumoraEngine
