@@ -4,8 +4,9 @@
 // The span routines in plain C++ and the choice of routine per triangle. SpanGeneral serves every
 // state: depth, perspective-correct colour and uv, the whole stage chain, any blend. The affine
 // routines serve triangles without perspective with at most one MODULATE stage, stepping integer
-// planes along the span; the SSE2 routines (SpansVector.cpp) serve the common textured cases. All of
-// them give exactly SpanGeneral's pixels (tests compare them).
+// planes along the span; the perspective routines serve the same stage chains with perspective; the
+// SSE2 routines (SpansVector.cpp) serve the common textured cases. All of them give exactly
+// SpanGeneral's pixels (tests compare them).
 
 namespace D3D8Soft {
 
@@ -75,6 +76,25 @@ inline Px Shade(const DrawState& s, const TriSetup& t, const Px& diffuse, const 
 
 // ---- Span routines ---------------------------------------------------------------------------------
 
+// The perspective-correct colour and the texel coordinates of the first stages at pixel x, y: 1/w and
+// every attribute over w evaluated from their double planes. Every perspective routine evaluates its
+// pixels through here, so they agree to the bit.
+inline Px PerspectiveAt(const TriSetup& t, int x, int y, int stages, std::int64_t (*tu)[2], std::int64_t (*tv)[2])
+{
+    auto at = [&](int k) { return t.base[k] + t.dx[k] * x + t.dy[k] * y; };
+    const double w = 1.0 / at(0);
+    const Px diffuse{ClampByte(at(1) * w), ClampByte(at(2) * w), ClampByte(at(3) * w), ClampByte(at(4) * w)};
+    for (int i = 0; i < stages; ++i) {
+        const double u = at(5 + 2 * i) * w;
+        const double v = at(6 + 2 * i) * w;
+        for (int k = 0; k < 2; ++k) {
+            tu[i][k] = RoundBounded(u * t.texScale[i][k][0], 1e18);
+            tv[i][k] = RoundBounded(v * t.texScale[i][k][1], 1e18);
+        }
+    }
+    return diffuse;
+}
+
 // Every state combination: depth, perspective-correct colour and uv, the stage chain, blending.
 void SpanGeneral(const DrawState& s, const TriSetup& t, int y, int x0, int x1)
 {
@@ -101,17 +121,7 @@ void SpanGeneral(const DrawState& s, const TriSetup& t, int y, int x0, int x1)
                     tv[i][k] = t.tex[i][k][1].At(x, y);
                 }
         } else {
-            auto at = [&](int k) { return t.base[k] + t.dx[k] * x + t.dy[k] * y; };
-            const double w = 1.0 / at(0);
-            diffuse = Px{ClampByte(at(1) * w), ClampByte(at(2) * w), ClampByte(at(3) * w), ClampByte(at(4) * w)};
-            for (int i = 0; i < t.stages; ++i) {
-                const double u = at(5 + 2 * i) * w;
-                const double v = at(6 + 2 * i) * w;
-                for (int k = 0; k < 2; ++k) {
-                    tu[i][k] = RoundBounded(u * t.texScale[i][k][0], 1e18);
-                    tv[i][k] = RoundBounded(v * t.texScale[i][k][1], 1e18);
-                }
-            }
+            diffuse = PerspectiveAt(t, x, y, t.stages, tu, tv);
         }
         const Px src = Shade(s, t, diffuse, tu, tv);
         if (s.zWrite)
@@ -192,6 +202,70 @@ void SpanAffine(const DrawState& s, const TriSetup& t, int y, int x0, int x1)
     }
 }
 
+// Triangles with perspective whose stage chain is what SpanAffine computes: colour and texel
+// coordinates per pixel as SpanGeneral evaluates them, the rest specialised as in SpanAffine.
+template <ZMode Z, bool Textured, BlendMode B>
+void SpanPerspective(const DrawState& s, const TriSetup& t, int y, int x0, int x1)
+{
+    std::uint32_t* color = s.target.color + static_cast<std::size_t>(y) * s.target.width;
+    std::uint16_t* depth = Z != ZMode::Off ? s.target.depth + static_cast<std::size_t>(y) * s.target.width : nullptr;
+    std::int64_t z = t.z.At(x0, y);
+    std::int64_t tu[1][2] = {};
+    std::int64_t tv[1][2] = {};
+    const bool alphaFromTexture = s.stages[0].alphaOp != D3DTOP_DISABLE;
+    for (int x = x0; x <= x1; ++x) {
+        bool visible = true;
+        std::uint16_t zq = 0;
+        if constexpr (Z != ZMode::Off) {
+            zq = DepthValue(z);
+            visible = DepthPass(s.zFunc, zq, depth[x]);
+            z += t.z.a;
+        }
+        if (!visible)
+            continue;
+        Px src = PerspectiveAt(t, x, y, Textured ? 1 : 0, tu, tv);
+        if constexpr (Textured) {
+            const Px texel = Unpack(SampleWord(t.sampler[0], tu[0], tv[0]));
+            src.r = Div255Small(texel.r * src.r);
+            src.g = Div255Small(texel.g * src.g);
+            src.b = Div255Small(texel.b * src.b);
+            if (alphaFromTexture)
+                src.a = Div255Small(texel.a * src.a);
+        }
+        if constexpr (Z == ZMode::TestWrite)
+            depth[x] = zq;
+        if constexpr (B == BlendMode::Off)
+            color[x] = Pack(src);
+        else if constexpr (B == BlendMode::Alpha)
+            color[x] = BlendAlpha(src, color[x]);
+        else
+            color[x] = Blend(s, src, color[x]);
+    }
+}
+
+template <ZMode Z, bool Textured>
+SpanRoutine PickPerspectiveBlend(BlendMode b)
+{
+    switch (b) {
+    case BlendMode::Off: return &SpanPerspective<Z, Textured, BlendMode::Off>;
+    case BlendMode::Alpha: return &SpanPerspective<Z, Textured, BlendMode::Alpha>;
+    default: return &SpanPerspective<Z, Textured, BlendMode::Other>;
+    }
+}
+
+SpanRoutine PickPerspective(ZMode z, bool textured, BlendMode b)
+{
+    switch (z) {
+    case ZMode::Off:
+        return textured ? PickPerspectiveBlend<ZMode::Off, true>(b) : PickPerspectiveBlend<ZMode::Off, false>(b);
+    case ZMode::Test:
+        return textured ? PickPerspectiveBlend<ZMode::Test, true>(b) : PickPerspectiveBlend<ZMode::Test, false>(b);
+    default:
+        return textured ? PickPerspectiveBlend<ZMode::TestWrite, true>(b)
+                        : PickPerspectiveBlend<ZMode::TestWrite, false>(b);
+    }
+}
+
 template <ZMode Z, bool Textured, bool Flat>
 SpanRoutine PickBlend(BlendMode b)
 {
@@ -247,7 +321,7 @@ SpanRoutine PickAffine(ZMode z, bool textured, bool flat, BlendMode blend)
 // The span routine for one triangle.
 SpanRoutine SelectSpanRoutine(const DrawState& s, const TriSetup& t)
 {
-    if (!s.fastPaths || t.perspective || !AffineEligible(s))
+    if (!s.fastPaths || !AffineEligible(s))
         return &SpanGeneral;
     // A stage without a texture reads white, and MODULATE by white is the identity.
     const bool textured = s.stageCount == 1 && s.stages[0].hasTexture;
@@ -255,9 +329,12 @@ SpanRoutine SelectSpanRoutine(const DrawState& s, const TriSetup& t)
     if (s.blend)
         blend = s.srcBlend == D3DBLEND_SRCALPHA && s.destBlend == D3DBLEND_INVSRCALPHA ? BlendMode::Alpha
                                                                                      : BlendMode::Other;
+    const ZMode z = !s.zTest ? ZMode::Off : !s.zWrite ? ZMode::Test : ZMode::TestWrite;
+    if (t.perspective)
+        return PickPerspective(z, textured, blend);
     if (SpanRoutine simd = PickVector(s, t, blend))
         return simd;
-    return PickAffine(!s.zTest ? ZMode::Off : !s.zWrite ? ZMode::Test : ZMode::TestWrite, textured, t.flat, blend);
+    return PickAffine(z, textured, t.flat, blend);
 }
 
 } // namespace D3D8Soft

@@ -423,20 +423,33 @@ TEST(D3D8Raster, PerspectiveCorrectColour)
 }
 
 // The specialised span routines give exactly the pixels and depths of the general one, over random
-// triangles, colours, textures, texture matrices, depth modes and blend factors.
+// triangles, colours, textures, texture matrices, depth modes and blend factors; without perspective
+// and with it (each vertex's w from 1 to 3, taken from its z).
 TEST(D3D8Raster, FastPathsMatchTheGeneralPath)
 {
     struct Scene {
         D3D8Test::Image image;
         std::vector<std::uint16_t> depth;
     };
-    auto render = [](unsigned seed, bool fast) {
+    auto render = [](unsigned seed, bool fast, bool perspective) {
         D3D8Test::SetFastPaths(fast);
         std::mt19937 random(seed);
         auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
         auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
         Device d(29, 23);
         d.ScreenSpace();
+        if (perspective) {
+            // Vertex (x w, y w, w) shows at pixel (x, y) with w = w and depth 1.5 - 1.5 / w.
+            D3DMATRIX projection{};
+            projection._11 = 2.0f / 29.0f;
+            projection._22 = -2.0f / 23.0f;
+            projection._31 = -1.0f;
+            projection._32 = 1.0f;
+            projection._33 = 1.5f;
+            projection._34 = 1.0f;
+            projection._43 = -1.5f;
+            d.device->SetTransform(D3DTS_PROJECTION, &projection);
+        }
         const UINT tw = pick(2) != 0 ? 8 : 6, th = pick(2) != 0 ? 4 : 5;
         IDirect3DTexture8* texture = nullptr;
         const D3DFORMAT format = pick(2) != 0 ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
@@ -482,6 +495,13 @@ TEST(D3D8Raster, FastPathsMatchTheGeneralPath)
             for (int k = 0; k < 3; ++k)
                 vertices.push_back(V(uniform(-5, 34), uniform(-5, 28), flat ? flatColor : static_cast<D3DCOLOR>(random()),
                                      uniform(0, 1), uniform(-2, 2), uniform(-2, 2)));
+            if (perspective)
+                for (Vertex& v : vertices) {
+                    const float w = 1.0f + 2.0f * v.z;
+                    v.x *= w;
+                    v.y *= w;
+                    v.z = w;
+                }
             EXPECT_EQ(d.Draw(vertices, {0, 1, 2}), D3D_OK);
         }
         d.device->SetTexture(0, nullptr);
@@ -490,12 +510,13 @@ TEST(D3D8Raster, FastPathsMatchTheGeneralPath)
         D3D8Test::SetFastPaths(true);
         return scene;
     };
-    for (unsigned seed = 1; seed <= 60; ++seed) {
-        const Scene fast = render(seed, true);
-        const Scene general = render(seed, false);
-        ASSERT_EQ(fast.image.pixels, general.image.pixels) << "seed " << seed;
-        ASSERT_EQ(fast.depth, general.depth) << "seed " << seed;
-    }
+    for (bool perspective : {false, true})
+        for (unsigned seed = 1; seed <= 60; ++seed) {
+            const Scene fast = render(seed, true, perspective);
+            const Scene general = render(seed, false, perspective);
+            ASSERT_EQ(fast.image.pixels, general.image.pixels) << "seed " << seed << (perspective ? ", perspective" : "");
+            ASSERT_EQ(fast.depth, general.depth) << "seed " << seed << (perspective ? ", perspective" : "");
+        }
 }
 
 // Vertex lighting: emissive + ambient x global ambient + the lights' diffuse terms; alpha from the
