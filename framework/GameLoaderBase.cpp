@@ -1,0 +1,214 @@
+#include "framework/GameLoaderBase.h"
+
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "engine/core/Error.h"
+#include "engine/core/TextTools.h"
+#include "engine/core/ValueText.h"
+#include "engine/files/FileSystem.h"
+#include "engine/files/NativePath.h"
+#include "framework/GameBase.h"
+#include "framework/GameLoaderPlatform.h"
+#include "gametools/Registry.h"
+#include "gametools/xml/XMLParser.h"
+
+namespace GameFramework {
+
+using LumoraEngine::i32;
+
+namespace {
+
+// A distributor file is a few lines; anything larger is not one.
+constexpr std::streamsize MaxDistributorFileSize = 64 * 1024;
+
+constexpr int MessageBoxIconError = 1;
+constexpr int MessageBoxButtonsOk = 0;
+
+void ShowFatalError(const std::wstring& text)
+{
+    LumoraEngine::ShowMessageBox(text, L"Fatal Error", MessageBoxIconError, MessageBoxButtonsOk);
+}
+
+} // namespace
+
+GameLoaderBase::GameLoaderBase(void* instance, void* previousInstance, const char* commandLine, int showFlag,
+                               const std::wstring& company, const std::wstring& title, i32 defaultVersion)
+    : m_instance(instance), m_previousInstance(previousInstance), m_commandLine(commandLine ? commandLine : ""),
+      m_showFlag(showFlag), m_company(company), m_title(title), m_version(defaultVersion)
+{
+    (void)m_instance;
+    (void)m_previousInstance;
+    (void)m_showFlag;
+
+    LoaderPlatform::SetLocale();
+
+    m_registryKey = L"SOFTWARE\\" + m_company + L"\\" + m_title;
+
+    std::wstring versionText;
+    if (!GameTools::ReadRegistryString(m_registryKey, L"Version", versionText)) {
+        versionText = std::to_wstring(defaultVersion);
+    }
+    m_version = LumoraEngine::StringToIntW(versionText, 10);
+
+    const std::wstring exeFolder = LumoraEngine::GetExecutableFolder();
+    if (LumoraEngine::FileExists(exeFolder + L"\\data\\pack0.pak")) {
+        m_installFolder = exeFolder;
+    } else if (!GameTools::ReadRegistryString(m_registryKey, L"InstallPath", m_installFolder)) {
+        m_installFolder = exeFolder;
+    }
+
+    const std::wstring distributorFile = m_installFolder + L"\\data\\distributor.xml";
+    std::string name;
+    if (LumoraEngine::FileExists(distributorFile)) {
+        name = ReadDistributorName(distributorFile);
+    }
+    m_distributor = CleanDistributorName(name);
+}
+
+GameLoaderBase::~GameLoaderBase()
+{
+    // The program entry deletes the loader after Run; a game still alive here would leak.
+    if (m_game != nullptr) {
+        DestroyGame();
+    }
+    if (m_mutex >= 0) {
+        LoaderPlatform::ReleaseLock(m_mutex);
+    }
+}
+
+std::string GameLoaderBase::ReadDistributorName(const std::wstring& path)
+{
+    // Read straight from disk: no file manager exists yet.
+    try {
+        std::ifstream in(LumoraEngine::ResolveNativePath(path), std::ios::binary);
+        if (!in) {
+            return {};
+        }
+        std::string text;
+        text.resize(static_cast<size_t>(MaxDistributorFileSize) + 1);
+        in.read(text.data(), MaxDistributorFileSize + 1);
+        const std::streamsize got = in.gcount();
+        if (got > MaxDistributorFileSize) {
+            return {};
+        }
+        text.resize(static_cast<size_t>(got));
+        GameTools::XMLNode<char>* rootRaw = nullptr;
+        GameTools::XMLParser parser;
+        parser.ParseString(text, rootRaw);
+        std::unique_ptr<GameTools::XMLNode<char>> root(rootRaw);
+        if (!root) {
+            return {};
+        }
+        const GameTools::XMLNode<char>* element = root->GetChildByName("distributor");
+        std::string name;
+        if (element != nullptr && element->GetAttribute("name", name)) {
+            return name;
+        }
+    } catch (...) {
+        // A broken file leaves the default distributor.
+    }
+    return {};
+}
+
+std::string GameLoaderBase::CleanDistributorName(const std::string& name)
+{
+    std::string clean;
+    for (char c : name) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+        if (c >= 'a' && c <= 'z') {
+            clean.push_back(c);
+        }
+    }
+    return clean.empty() ? std::string("default") : clean;
+}
+
+std::wstring GameLoaderBase::InstanceName(const std::wstring& title)
+{
+    return LumoraEngine::ToLowerCopyW(LumoraEngine::TrimCopyW(title));
+}
+
+std::wstring GameLoaderBase::GetUserFolder() const
+{
+    return LumoraEngine::GetAppDataFolder() + L"\\" + m_company + L"\\" + m_title + L"\\" +
+           LumoraEngine::StringToWide(m_distributor);
+}
+
+void GameLoaderBase::SetGame(GameBase* game)
+{
+    m_game = game;
+    m_gameCreated = true;
+}
+
+void GameLoaderBase::DestroyGame()
+{
+    delete m_game;
+    m_game = nullptr;
+    if (m_mutex >= 0) {
+        LoaderPlatform::ReleaseLock(m_mutex);
+        m_mutex = -1;
+    }
+}
+
+void GameLoaderBase::MainLoop()
+{
+    for (;;) {
+        if (m_game != nullptr) {
+            m_game->Tick();
+        }
+        if (m_game != nullptr && m_game->IsQuitRequested()) {
+            break;
+        }
+    }
+}
+
+bool GameLoaderBase::RunGuarded()
+{
+    const std::wstring name = InstanceName(m_title);
+    m_restoreMessage = LoaderPlatform::RegisterMessage(name + L"Restore");
+    bool heldElsewhere = false;
+    m_mutex = LoaderPlatform::AcquireLock(name + L"Mutex", heldElsewhere);
+    if (heldElsewhere) {
+        LoaderPlatform::BroadcastMessage(m_restoreMessage);
+        m_handedOver = true;
+        return false;
+    }
+    try {
+        CreateGame();
+        MainLoop();
+        DestroyGame();
+        return true;
+    } catch (const LumoraEngine::Error& e) {
+        ShowFatalError(e.GetMessage());
+    } catch (const std::exception& e) {
+        ShowFatalError(LumoraEngine::CStringToWide(e.what()));
+    } catch (...) {
+        ShowFatalError(L"Unhandled exception!");
+    }
+    try {
+        DestroyGame();
+    } catch (...) {
+        // The game's teardown failed as well; the run has already failed.
+    }
+    return false;
+}
+
+bool GameLoaderBase::Run()
+{
+    LoaderPlatform::CrashInfo info;
+    info.reportPath = GetUserFolder() + L"\\error_report.txt";
+    info.version = m_version;
+    info.distributor = m_distributor;
+    LoaderPlatform::InstallCrashHandlers(info);
+    m_handedOver = false;
+    const bool ended = RunGuarded();
+    LoaderPlatform::RemoveCrashHandlers();
+    return ended || m_handedOver;
+}
+
+} // namespace GameFramework

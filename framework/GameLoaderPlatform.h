@@ -1,0 +1,33 @@
+#pragma once
+
+// The loader's system calls (GameLoader_WinOS.cpp).
+
+#include <string>
+
+#include "engine/core/Types.h"
+
+namespace GameFramework::LoaderPlatform {
+
+// All categories to the C locale, character classes to UTF-8; numbers keep their dots.
+void SetLocale();
+// Registers the named message shared with other processes; 0 on failure.
+LumoraEngine::u32 RegisterMessage(const std::wstring& name);
+// Posts the message, both parameters 0, to every top-level window of the other copies.
+void BroadcastMessage(LumoraEngine::u32 message);
+// Takes the exclusive lock of the name; -1 when another process holds it (or on failure, which
+// lets the game run rather than refusing every start).
+int AcquireLock(const std::wstring& name, bool& heldElsewhere);
+void ReleaseLock(int lock);
+
+// What the crash report needs, made before the game runs.
+struct CrashInfo {
+    std::wstring reportPath; // engine path of "error_report.txt"
+    LumoraEngine::i32 version = 0;
+    std::string distributor;
+};
+// Installs the fault handlers (SIGSEGV, SIGBUS, SIGILL, SIGFPE) on an alternate stack; Remove
+// puts the previous ones back.
+void InstallCrashHandlers(const CrashInfo& info);
+void RemoveCrashHandlers();
+
+} // namespace GameFramework::LoaderPlatform

@@ -1,0 +1,329 @@
+// The loader: start-up values, the single-instance lock, the guarded run and the crash report.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/core/Config.h"
+#include "engine/core/Error.h"
+#include "engine/core/TextTools.h"
+#include "engine/files/FileSystem.h"
+#include "engine/files/NativePath.h"
+#include "framework/GameBase.h"
+#include "framework/GameLoaderBase.h"
+#include "framework/GameLoaderPlatform.h"
+#include "support/TestFiles.h"
+
+using namespace LumoraEngine;
+using GameFramework::GameBase;
+using GameFramework::GameLoaderBase;
+using LumoraTest::ScratchFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Behaviour { Normal, ThrowError, ThrowStd, ThrowOther, ThrowInCreate, Fault };
+
+struct Record {
+    int frames = 0;
+    bool destroyed = false;
+};
+
+class TestGame : public GameBase {
+public:
+    TestGame(Behaviour behaviour, Record& record, fs::path save)
+        : m_behaviour(behaviour), m_record(record), m_save(std::move(save))
+    {
+        Config::Instance()->SetCommandState("exit", CommandIdle);
+    }
+    ~TestGame() override
+    {
+        m_record.destroyed = true;
+        // The game saves its data on the way out, as the real one does.
+        if (!m_save.empty()) {
+            LumoraTest::WriteFileBytes(m_save, {'s', 'a', 'v', 'e', 'd', ' ', 'o', 'n', ' ', 'e', 'x', 'i', 't'});
+        }
+    }
+    void Tick() override
+    {
+        ++m_record.frames;
+        if (m_record.frames == 2) {
+            switch (m_behaviour) {
+            case Behaviour::ThrowError:
+                throw Error(L"The frame failed");
+            case Behaviour::ThrowStd:
+                throw std::runtime_error("standard failure");
+            case Behaviour::ThrowOther:
+                throw 42;
+            case Behaviour::Fault:
+                *reinterpret_cast<volatile int*>(static_cast<std::uintptr_t>(16)) = 1;
+                break;
+            default:
+                break;
+            }
+        }
+        if (m_record.frames == 3) {
+            Config::Instance()->SetCommandState("exit", CommandPending);
+        }
+    }
+
+private:
+    Behaviour m_behaviour;
+    Record& m_record;
+    fs::path m_save;
+};
+
+class TestLoader : public GameLoaderBase {
+public:
+    TestLoader(const std::wstring& title, Behaviour behaviour = Behaviour::Normal, fs::path save = {})
+        : GameLoaderBase(nullptr, nullptr, "-test", 1, L"Lumora Tests", title, 1), m_behaviour(behaviour),
+          m_save(std::move(save))
+    {
+    }
+    ~TestLoader() override = default;
+    GameBase* CreateGame() override
+    {
+        ++created;
+        if (m_behaviour == Behaviour::ThrowInCreate) {
+            throw Error(L"No game today");
+        }
+        auto* game = new TestGame(m_behaviour, record, m_save);
+        SetGame(game);
+        return game;
+    }
+    Record record;
+    int created = 0;
+
+private:
+    Behaviour m_behaviour;
+    fs::path m_save;
+};
+
+// Each test gets its own data, runtime and registry folders and a title of its own.
+class GameLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* names[] = {"XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"};
+        for (const char* name : names) {
+            const char* old = std::getenv(name);
+            m_saved.push_back({name, old != nullptr, old != nullptr ? old : ""});
+            fs::create_directories(m_scratch.Path() / name);
+            setenv(name, (m_scratch.Path() / name).c_str(), 1);
+        }
+        Config::Instance(new Config(m_scratch.Wide(), L"test", false, false));
+        m_title = L"Loader Test " + std::to_wstring(getpid()) + L" " +
+                  std::to_wstring(::testing::UnitTest::GetInstance()->random_seed()) +
+                  LumoraEngine::StringToWide(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+    void TearDown() override
+    {
+        for (const auto& s : m_saved) {
+            if (s.present) {
+                setenv(s.name, s.value.c_str(), 1);
+            } else {
+                unsetenv(s.name);
+            }
+        }
+    }
+    void WriteRegistry(const std::string& text) { m_scratch.Write("XDG_CONFIG_HOME/lumora/registry.reg", text); }
+
+    struct SavedVariable {
+        const char* name;
+        bool present;
+        std::string value;
+    };
+    ScratchFolder m_scratch{"loader"};
+    std::vector<SavedVariable> m_saved;
+    std::wstring m_title;
+};
+
+TEST_F(GameLoaderTest, DistributorNamesKeepOnlyLowerCaseLetters)
+{
+    const struct {
+        const char* name;
+        const char* clean;
+    } cases[] = {
+        {"Big-Fish 2 Games", "bigfishgames"}, {"12345", "default"},     {"", "default"},
+        {"Caf\xc3\xa9Shop", "cafshop"},       {"\xff\x80", "default"}, {"plain", "plain"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GameLoaderBase::CleanDistributorName(c.name), c.clean) << c.name;
+    }
+}
+
+TEST_F(GameLoaderTest, DistributorFileIsReadWithoutAFileManager)
+{
+    const struct {
+        const char* file; // null: no file
+        const char* distributor;
+    } cases[] = {
+        {"<root><distributor name=\"Star-Games 7\"/></root>", "stargames"},
+        {"<root><distributor name=\"\"/></root>", "default"},
+        {"<root><distributor/></root>", "default"},
+        {"<root><distributor name=\"x\"", "default"},
+        {"not xml at all", "default"},
+        {nullptr, "default"},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        const std::string folder = "install" + std::to_string(i++);
+        fs::create_directories(m_scratch.Path() / folder);
+        if (c.file != nullptr) {
+            m_scratch.Write(folder + "/data/distributor.xml", c.file);
+        }
+        const std::wstring install = (m_scratch.Path() / folder).wstring();
+        WriteRegistry("[HKEY_CURRENT_USER\\SOFTWARE\\Lumora Tests\\" + WideToString(m_title) + "]\n\"InstallPath\"=\"" +
+                      WideToString(install) + "\"\n");
+        TestLoader loader(m_title);
+        EXPECT_EQ(loader.GetInstallFolder(), install);
+        EXPECT_EQ(loader.GetDistributor(), c.distributor) << (c.file ? c.file : "(none)");
+    }
+}
+
+TEST_F(GameLoaderTest, VersionAndInstallFolderComeFromTheRegistryOrTheDefaults)
+{
+    {
+        TestLoader loader(m_title);
+        EXPECT_EQ(loader.GetVersion(), 1);
+        EXPECT_EQ(loader.GetInstallFolder(), GetExecutableFolder());
+        EXPECT_EQ(loader.GetRegistryKey(), L"SOFTWARE\\Lumora Tests\\" + m_title);
+    }
+    WriteRegistry("[SOFTWARE\\Lumora Tests\\" + WideToString(m_title) + "]\n\"Version\"=\"117\"\n");
+    TestLoader loader(m_title);
+    EXPECT_EQ(loader.GetVersion(), 117);
+}
+
+TEST_F(GameLoaderTest, InstanceNamesAreTheTrimmedLowerCaseTitle)
+{
+    const std::wstring name = GameLoaderBase::InstanceName(L"  Larkmoor 8 Survey ");
+    EXPECT_EQ(name + L"Restore", L"larkmoor 8 surveyRestore");
+    EXPECT_EQ(name + L"Mutex", L"larkmoor 8 surveyMutex");
+    // The lock lives in the runtime folder under that name.
+    bool elsewhere = true;
+    const int lock = GameFramework::LoaderPlatform::AcquireLock(name + L"Mutex", elsewhere);
+    ASSERT_GE(lock, 0);
+    EXPECT_FALSE(elsewhere);
+    EXPECT_TRUE(fs::exists(m_scratch.Path() / "XDG_RUNTIME_DIR" / "larkmoor 8 surveyMutex"));
+    GameFramework::LoaderPlatform::ReleaseLock(lock);
+}
+
+TEST_F(GameLoaderTest, NormalRunCreatesLoopsAndDestroys)
+{
+    TestLoader loader(m_title);
+    EXPECT_TRUE(loader.Run());
+    EXPECT_EQ(loader.created, 1);
+    EXPECT_EQ(loader.record.frames, 3); // the frame that issued "exit" completes
+    EXPECT_TRUE(loader.record.destroyed);
+    EXPECT_TRUE(loader.IsGameCreated());
+    EXPECT_EQ(loader.GetGame(), nullptr);
+    EXPECT_NE(loader.GetRestoreMessage(), 0u);
+    // The lock is free again for the next start.
+    TestLoader again(m_title);
+    EXPECT_TRUE(again.Run());
+    EXPECT_EQ(again.created, 1);
+}
+
+TEST_F(GameLoaderTest, SecondStartHandsOverAndEndsAtOnce)
+{
+    bool elsewhere = false;
+    const int lock = GameFramework::LoaderPlatform::AcquireLock(GameLoaderBase::InstanceName(m_title) + L"Mutex", elsewhere);
+    ASSERT_GE(lock, 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TestLoader second(m_title);
+        const bool ended = second.Run();
+        _exit(ended && second.created == 0 && !second.IsGameCreated() ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    GameFramework::LoaderPlatform::ReleaseLock(lock);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(GameLoaderTest, ErrorsReachTheGuard)
+{
+    const struct {
+        Behaviour behaviour;
+        const char* message;
+        int frames;
+    } cases[] = {
+        {Behaviour::ThrowError, "The frame failed", 2},
+        {Behaviour::ThrowStd, "standard failure", 2},
+        {Behaviour::ThrowOther, "Unhandled exception!", 2},
+        {Behaviour::ThrowInCreate, "No game today", 0},
+    };
+    for (const auto& c : cases) {
+        TestLoader loader(m_title, c.behaviour);
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(loader.Run());
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_NE(err.find("Fatal Error"), std::string::npos) << err;
+        EXPECT_EQ(loader.record.frames, c.frames);
+        EXPECT_EQ(loader.record.destroyed, c.frames > 0);
+        EXPECT_EQ(loader.GetGame(), nullptr);
+        // The lock was released with the game.
+        TestLoader next(m_title);
+        EXPECT_TRUE(next.Run()) << c.message;
+    }
+}
+
+// UTF-16LE bytes to narrow text (the report is ASCII apart from paths).
+std::string Narrow(const std::string& bytes)
+{
+    std::string out;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        out.push_back(bytes[i + 1] == 0 ? bytes[i] : '?');
+    }
+    return out;
+}
+
+TEST_F(GameLoaderTest, FaultWritesTheReportAndEndsBySignalWithoutSaving)
+{
+    const fs::path userFolder = m_scratch.Path() / "XDG_DATA_HOME" / "Lumora Tests" / WideToString(m_title) / "default";
+    const fs::path report = userFolder / "error_report.txt";
+    const fs::path save = userFolder / "settings.ini";
+    m_scratch.Write(fs::relative(report, m_scratch.Path()).string(), std::string(40000, 'x'));
+    LumoraTest::WriteFileBytes(save, {'g', 'o', 'o', 'd'});
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TestLoader loader(m_title, Behaviour::Fault, save);
+        loader.Run();
+        _exit(5);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+
+    EXPECT_EQ(LumoraTest::ReadFileText(save), "good");
+    const std::string bytes = LumoraTest::ReadFileText(report);
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes.size() % 2, 0u);
+    EXPECT_LE(bytes.size(), 16000u); // the older, longer report is gone; the text is bounded
+    const std::string text = Narrow(bytes);
+    EXPECT_EQ(text[0], '\n');
+    EXPECT_NE(text.find("System:  "), std::string::npos);
+    EXPECT_NE(text.find("\r\nProcess:  " + WideToString(GetExecutablePath())), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nGame Version: 1\tDistributor: default"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nException Code:  0000000B"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nWrite Address:  0000000000000010"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nCall Stack:"), std::string::npos) << text;
+    EXPECT_NE(text.find("Exception Offset"), std::string::npos) << text;
+    EXPECT_EQ(text.find("xxxx"), std::string::npos);
+}
+
+} // namespace
