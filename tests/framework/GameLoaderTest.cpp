@@ -202,6 +202,54 @@ TEST_F(GameLoaderTest, VersionAndInstallFolderComeFromTheRegistryOrTheDefaults)
     EXPECT_EQ(loader.GetVersion(), 117);
 }
 
+// Run only as the helper of the install-folder test, from a copy of this program: writes the
+// install folder the loader chose to the file named by LM_LOADER_OUT.
+TEST(GameLoaderHelper, DISABLED_InstallFolder)
+{
+    const char* out = std::getenv("LM_LOADER_OUT");
+    const char* title = std::getenv("LM_LOADER_TITLE");
+    ASSERT_NE(out, nullptr);
+    ASSERT_NE(title, nullptr);
+    TestLoader loader(StringToWide(title));
+    const std::string folder = WideToString(loader.GetInstallFolder());
+    LumoraTest::WriteFileBytes(out, std::vector<u8>(folder.begin(), folder.end()));
+}
+
+TEST_F(GameLoaderTest, PackBesideTheProgramMakesItsFolderTheInstallFolder)
+{
+    const std::string title = WideToString(m_title);
+    WriteRegistry("[SOFTWARE\\Lumora Tests\\" + title + "]\n\"InstallPath\"=\"/registered/install\"\n");
+    const struct {
+        const char* folder;
+        bool pack;
+        const char* expected; // null: the program's folder
+    } cases[] = {{"with", true, nullptr}, {"without", false, "/registered/install"}};
+    for (const auto& c : cases) {
+        const fs::path folder = m_scratch.Path() / c.folder;
+        fs::create_directories(folder / "data");
+        if (c.pack) {
+            m_scratch.Write(std::string(c.folder) + "/data/pack0.pak", "pack");
+        }
+        const fs::path program = folder / "helper";
+        fs::copy_file(WideToString(GetExecutablePath()), program);
+        const fs::path out = folder / "install.txt";
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            setenv("LM_LOADER_OUT", out.c_str(), 1);
+            setenv("LM_LOADER_TITLE", title.c_str(), 1);
+            execl(program.c_str(), program.c_str(), "--gtest_filter=GameLoaderHelper.DISABLED_InstallFolder",
+                  "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.folder;
+        EXPECT_EQ(LumoraTest::ReadFileText(out), c.expected != nullptr ? std::string(c.expected) : folder.string())
+            << c.folder;
+    }
+}
+
 TEST_F(GameLoaderTest, InstanceNamesAreTheTrimmedLowerCaseTitle)
 {
     const std::wstring name = GameLoaderBase::InstanceName(L"  Larkmoor 8 Survey ");
