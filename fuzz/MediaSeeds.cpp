@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/media/TexturePackWriter.h"
 #include "tools/media/VideoWriter.h"
 
 namespace fs = std::filesystem;
@@ -49,10 +50,40 @@ void WriteAudioListSeeds(const fs::path& root)
               "<list name=\"credits\" play_mode=\"shuffle\"><track music=\"amb\"/></list></playlists>");
 }
 
+void WriteTexturePackSeeds(const fs::path& root)
+{
+    for (std::uint32_t version : {101u, 102u, 103u, 104u}) {
+        LumoraTools::PackSpec spec;
+        spec.version = version;
+        LumoraTools::PackFrame turned = LumoraTools::SolidFrame(6, 3, 1, 2, 3, 200);
+        turned.rotated = true;
+        spec.layers.push_back({"walk", 8.0f, {LumoraTools::SolidFrame(5, 4, 9, 9, 9, 128), turned}});
+        spec.layers.push_back({"idle", 0.0f, {LumoraTools::SolidFrame(3, 3, 0, 0, 0, 0)}});
+        const std::vector<LumoraTools::PackFramePlace> places = {{0, 0.0f, 0.0f, 0.5f, 0.5f},
+                                                                  {1, 0.5f, 0.5f, 1.0f, 1.0f},
+                                                                  {-1, 0.0f, 0.0f, 0.0f, 0.0f}};
+        Put(root, "texture_pack", "v" + std::to_string(version) + ".tpf",
+            LumoraTools::EncodeTexturePack(spec, places));
+    }
+}
+
+void WriteResourceListSeeds(const fs::path& root)
+{
+    WriteText(root, "resource_list", "res.xml",
+              "<resources><ui><buttons><shader name=\"ok\" texture_name=\"ok\" alpha_blend=\"1\" "
+              "frame_count=\"3\" temporary_textures=\"0\"/></buttons></ui>"
+              "<model name=\"crate\" file_name=\"crate.mdl\" animation_speed=\"2\"/>"
+              "<particles name=\"fx\" file_name=\"\\data\\fx.psf\"/>"
+              "<shader name=\"sheet\" texture_name=\"s\" frame_count=\"4\" net_size=\"2 2\"/>"
+              "<texture_pack name=\"p\" file_name=\"p.tpf\" temporary_textures=\"0\"/></resources>");
+}
+
 } // namespace
 
 void WriteMediaSeeds(const fs::path& root)
 {
+    WriteTexturePackSeeds(root);
+    WriteResourceListSeeds(root);
     WriteVideoSeeds(root);
     WriteAudioListSeeds(root);
 }
