@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "compat/win32/win32.h"
 #include "engine/core/Config.h"
 #include "engine/core/Error.h"
 #include "engine/core/TextTools.h"
@@ -297,6 +298,58 @@ TEST_F(GameLoaderTest, SecondStartHandsOverAndEndsAtOnce)
     GameFramework::LoaderPlatform::ReleaseLock(lock);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Run only as the second copy of the restore test, from a fresh process of this program.
+TEST(GameLoaderHelper, DISABLED_SecondStart)
+{
+    const char* title = std::getenv("LM_LOADER_TITLE");
+    ASSERT_NE(title, nullptr);
+    TestLoader second(StringToWide(title));
+    EXPECT_TRUE(second.Run());
+    EXPECT_EQ(second.created, 0);
+}
+
+TEST_F(GameLoaderTest, SecondStartAsksTheRunningCopyToComeBack)
+{
+    // The running copy: holds the lock, listens for the restore message and has a window.
+    const std::wstring name = GameLoaderBase::InstanceName(m_title);
+    bool elsewhere = false;
+    const int lock = GameFramework::LoaderPlatform::AcquireLock(name + L"Mutex", elsewhere);
+    ASSERT_GE(lock, 0);
+    const UINT restore = RegisterClipboardFormatW((name + L"Restore").c_str());
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"GameLoaderTest class";
+    RegisterClassW(&wc);
+    HWND window = CreateWindowExW(WS_EX_APPWINDOW, L"GameLoaderTest class", L"first", WS_CAPTION, 0, 0, 64, 64,
+                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("LM_LOADER_TITLE", WideToString(m_title).c_str(), 1);
+        execl("/proc/self/exe", "test_framework", "--gtest_filter=GameLoaderHelper.DISABLED_SecondStart",
+              "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    int restores = 0;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == restore && msg.hwnd == window) {
+            ++restores;
+        }
+    }
+    EXPECT_EQ(restores, 1);
+    DestroyWindow(window);
+    UnregisterClassW(L"GameLoaderTest class", GetModuleHandleW(nullptr));
+    GameFramework::LoaderPlatform::ReleaseLock(lock);
 }
 
 TEST_F(GameLoaderTest, ErrorsReachTheGuard)
