@@ -41,7 +41,8 @@ std::wstring TemporaryPathFor(const std::wstring& target)
 FileFormat::FileFormat(const char* magic, u32 version, bool checksums) : m_version(version)
 {
     if (magic != nullptr) {
-        std::strncpy(m_magic, magic, sizeof(m_magic));
+        // Five bytes without a terminator: a shorter magic leaves the rest zero.
+        std::memcpy(m_magic, magic, strnlen(magic, sizeof(m_magic)));
     }
     if (checksums) {
         m_callback = std::make_unique<LumoraEngine::FlushFileFormatWriteBufferCallback>();

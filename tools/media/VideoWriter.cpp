@@ -247,6 +247,7 @@ std::vector<std::uint8_t> WriteSeekFile(const std::vector<VideoSeekEntry>& entri
 {
     std::vector<std::uint8_t> out;
     const std::uint32_t size = 17 + 20 * static_cast<std::uint32_t>(entries.size());
+    out.reserve(size);
     PutU32(out, size);
     out.insert(out.end(), {'L', 'M', 'V', 'K', 'F'});
     PutU32(out, 100);

@@ -420,8 +420,7 @@ Bytes MakeTga(const Picture& picture, int bits, bool runLength, bool mapped)
 
 Bytes MakeDds(const Picture& picture, DdsForm form)
 {
-    Bytes out;
-    out.insert(out.end(), {'D', 'D', 'S', ' '});
+    Bytes out{'D', 'D', 'S', ' '};
     const bool compressed = form == DdsForm::Dxt1 || form == DdsForm::Dxt3 || form == DdsForm::Dxt5;
     const std::uint32_t bits = form == DdsForm::Rgb24 ? 24 : 32;
     PutLE32(out, 124);
@@ -480,10 +479,10 @@ Bytes MakeDds(const Picture& picture, DdsForm form)
 
 Bytes MakePsd(const Picture& picture, int channels, bool runLength)
 {
-    Bytes out;
-    out.insert(out.end(), {'8', 'B', 'P', 'S'});
+    Bytes out{'8', 'B', 'P', 'S'};
     PutBE16(out, 1);
-    out.insert(out.end(), 6, 0);
+    for (int i = 0; i < 6; ++i)
+        out.push_back(0); // reserved
     PutBE16(out, static_cast<std::uint32_t>(channels));
     PutBE32(out, picture.height);
     PutBE32(out, picture.width);
