@@ -356,6 +356,20 @@ void PostQuitMessage(int exitCode);
 // A message number (0xC000 to 0xFFFF) unique to the name, compared without case; 0 for an empty name.
 UINT RegisterClipboardFormatW(LPCWSTR name);
 
+// Clipboard, over SDL2's: CF_TEXT only, its bytes UTF-8 (the "ANSI" code page here). The handle of
+// GetClipboardData belongs to the clipboard and stays valid until CloseClipboard.
+#ifndef CF_TEXT
+#define CF_TEXT 1
+#endif
+using HGLOBAL = void*;
+using LPVOID = void*;
+BOOL OpenClipboard(HWND owner);
+BOOL CloseClipboard();
+BOOL IsClipboardFormatAvailable(UINT format);
+HGLOBAL GetClipboardData(UINT format);
+LPVOID GlobalLock(HGLOBAL memory);
+BOOL GlobalUnlock(HGLOBAL memory);
+
 // Display, system settings and cursor.
 BOOL SystemParametersInfoW(UINT action, UINT uiParam, void* pvParam, UINT winIni);
 BOOL EnumDisplaySettingsW(LPCWSTR deviceName, DWORD modeNum, DEVMODEW* mode);

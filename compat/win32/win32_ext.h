@@ -57,5 +57,7 @@ void SetSwapMouseButtons(bool swapped);
 std::wstring GetWallpaper();
 // The ShowCursor display counter.
 int GetCursorCounter();
+// Puts UTF-8 text on the clipboard (SDL2's, which keeps it without a desktop); null empties it.
+void SetClipboardText(const char* utf8);
 
 } // namespace win32compat
