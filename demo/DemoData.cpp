@@ -25,6 +25,7 @@ const char* const kCrateTexture = "data\\demo\\crate";
 const char* const kSparkleEffect = "data\\scenes\\common\\particles\\sparkle.pyro";
 const char* const kGuiPanelTexture = "data\\demo\\gui_panel";
 const char* const kGuiButtonFrames = "data\\demo\\gui_button00";
+const char* const kConsoleMaterial = "data\\console\\console";
 
 // Channels of 0, 0x84 (5 bits: 16, 6 bits: 33) and 0xFF survive the 5:6:5 block colours unchanged.
 const Color kCrateFrameColor(1.0f, 1.0f, 1.0f, 1.0f);
@@ -32,6 +33,7 @@ const Color kCrateCellColors[2] = {Color(1.0f, 132.0f / 255.0f, 0.0f, 1.0f), Col
 const Color kBackgroundColor(0.0f, 0.0f, 0.0f, 1.0f);
 const Color kGuiPanelBandColor(0.2f, 0.4f, 0.8f, 1.0f);
 const Color kGuiPanelColor(0.85f, 0.85f, 0.7f, 1.0f);
+const Color kConsoleColor(0.1f, 0.15f, 0.3f, 1.0f);
 const Color kGuiButtonColors[3] = {Color(0.6f, 0.1f, 0.1f, 1.0f), Color(0.1f, 0.7f, 0.1f, 1.0f),
                                    Color(0.9f, 0.8f, 0.1f, 1.0f)};
 
@@ -163,6 +165,20 @@ void WriteDemoData(const std::filesystem::path& baseFolder)
         if (!button.Save((data / "demo" / name).wstring())) {
             throw Error(L"Demo data: cannot write the GUI button pictures");
         }
+    }
+
+    // Loose: the console's picture and its material, blended by the console's alpha.
+    fs::create_directories(data / "console");
+    Image console;
+    MakeFlatPicture(console, 32, 32, kConsoleColor, 0, kConsoleColor, 0, Color());
+    if (!console.Save((data / "console" / "console.png").wstring())) {
+        throw Error(L"Demo data: cannot write the console picture");
+    }
+    ShaderDescriptor consoleMaterial;
+    consoleMaterial.AddTexture(kConsoleMaterial, false, true);
+    consoleMaterial.SetAlphaBlend();
+    if (!consoleMaterial.Save((data / "console" / "console.srf").wstring())) {
+        throw Error(L"Demo data: cannot write the console material");
     }
 
     // Loose: the particle effect of the scenes.

@@ -20,6 +20,9 @@ extern const char* const kSparkleEffect; // "data\scenes\common\particles\sparkl
 // frames, normal, hovered and pressed ("data\demo\gui_button00" to "gui_button02").
 extern const char* const kGuiPanelTexture;
 extern const char* const kGuiButtonFrames;
+// The developer console's material ("srf" beside its texture), as the framework names it.
+extern const char* const kConsoleMaterial;
+extern const LumoraEngine::Color kConsoleColor;
 // The panel's picture: a title band across its top quarter over the body colour. Each button frame is
 // one colour inside a white border.
 extern const LumoraEngine::Color kGuiPanelBandColor;

@@ -1,6 +1,8 @@
 #include "demo/DemoGUI.h"
 
 #include "demo/DemoData.h"
+#include "engine/engine/Console.h"
+#include "engine/engine/Engine.h"
 #include "engine/gui/GUIManager.h"
 #include "engine/render/ShaderDescriptor.h"
 #include "guitools/GUIFontTool.h"
@@ -39,6 +41,14 @@ DemoGUI::~DemoGUI()
         gui->DestroyButton(m_button);
         gui->DestroyWindow(m_panel);
     }
+}
+
+Console* CreateDemoConsole(Engine& engine)
+{
+    Console* console = engine.CreateConsole(engine.GetTitle(), kConsoleMaterial, "console", L']', L'^', "~", 0.95f,
+                                            308.0f, 1000.0f);
+    console->SetEnabled(true);
+    return console;
 }
 
 } // namespace Demo

@@ -6,6 +6,8 @@
 #include "engine/core/Types.h"
 
 namespace LumoraEngine {
+class Console;
+class Engine;
 class GUIButton;
 class GUITextLabel;
 class GUIWindow;
@@ -50,5 +52,10 @@ private:
     LumoraEngine::GUIButton* m_button = nullptr;
     LumoraEngine::GUITextLabel* m_label = nullptr;
 };
+
+// The developer console as the framework creates it: the engine's title, "data\\console\\console",
+// the font "console", prompt "]", probe "^", key "~", alpha 0.95, size 308, speed 1000; enabled.
+// Needs the fonts registered (a DemoGUI).
+LumoraEngine::Console* CreateDemoConsole(LumoraEngine::Engine& engine);
 
 } // namespace Demo

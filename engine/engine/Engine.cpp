@@ -1,5 +1,7 @@
 #include "engine/engine/Engine.h"
 
+#include "engine/engine/Console.h"
+
 #include "engine/core/Config.h"
 #include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
@@ -16,6 +18,7 @@
 #include "engine/render/LightManager.h"
 #include "engine/render/ModelManager.h"
 #include "engine/render/ParticleSystemManager.h"
+#include "engine/render/RenderFiles.h"
 #include "engine/render/ShaderManager.h"
 #include "engine/render/SpriteGroupManager.h"
 #include "engine/render/TextureInfoBox.h"
@@ -142,10 +145,38 @@ void Engine::Update()
     if (GUIManager* gui = GUIManager::Instance()) {
         gui->Update();
     }
-    // 6. Console::Update, when the console exists, goes here.
+    // 6. The console copies the frame's messages and takes its keys.
+    if (Console* console = Console::Instance()) {
+        console->Update();
+    }
 
     // 7. The messages since the previous frame have been copied by the console: drop them.
     MessageManager::Instance()->ClearMessages();
+}
+
+Console* Engine::CreateConsole(const std::wstring& title, const std::string& material, const std::string& fontName,
+                               wchar_t prompt, wchar_t probe, const std::string& keyName, f32 alpha, f32 size,
+                               f32 speed)
+{
+    ShaderDescriptor description;
+    const std::string file = material + ".srf";
+    bool loaded = false;
+    if (DataFileExists(file)) {
+        try {
+            description.Load(file);
+            loaded = true;
+        } catch (const Error&) {
+            // Logged by the reader.
+        }
+    }
+    if (!loaded) {
+        description = ShaderDescriptor();
+        description.AddTexture(material, false, true);
+        description.SetAlphaBlend();
+    }
+    auto* console = new Console(title, description, fontName, prompt, probe, keyName, alpha, size, speed);
+    Console::Instance(console);
+    return console;
 }
 
 void Engine::UpdateSystems()

@@ -3,9 +3,13 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Types.h"
+
 #include "engine/engine/EngineSettings.h"
 
 namespace LumoraEngine {
+
+class Console;
 
 // The one object through which a game starts and drives the engine. The constructor creates every
 // engine manager in a fixed order and installs each in its singleton holder; the managers outlive the
@@ -29,9 +33,11 @@ public:
     // True while "exit" is pending.
     bool IsQuitting() const;
 
-    // Still to come with the developer console: CreateConsole(title, material description, font name, prompt character, probe
-    // character, key name, alpha, size, speed) creates the developer console, installs it in its holder
-    // and returns it; the application calls it after start-up.
+    // Creates the developer console, installs it in its holder and returns it; the application calls
+    // it after start-up. The material is a data-tree name: its ".srf" file when there is one, else
+    // the texture of that name blended by its alpha.
+    Console* CreateConsole(const std::wstring& title, const std::string& material, const std::string& fontName,
+                           wchar_t prompt, wchar_t probe, const std::string& keyName, f32 alpha, f32 size, f32 speed);
 
     // Game name + " v" + major + "." + minor with at least two digits.
     std::wstring GetTitle() const;

@@ -57,6 +57,7 @@ int Run()
     {
         Demo::DemoScene scene;
         Demo::DemoGUI gui;
+        Demo::CreateDemoConsole(*engine);
         for (int frame = 1; !engine->IsQuitting(); ++frame) {
             Demo::RunFrame(*engine, scene, *frameLimit > 0 && frame >= *frameLimit);
         }

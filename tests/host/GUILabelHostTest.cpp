@@ -40,9 +40,7 @@ protected:
         fs::remove_all(root);
         fs::create_directories(root / "user");
         Demo::WriteDemoData(root / "base");
-        // The fonts the build baked with FreeType.
-        fs::copy(fs::path(LM_BINARY_DIR) / "game" / "data" / "fonts", root / "base" / "data" / "fonts",
-                 fs::copy_options::recursive);
+        LumoraTest::CopyBakedFonts(root / "base");
         settings = LumoraTest::SmallWindowSettings(L"GUI Label Host", root / "user");
         settings.baseFolder = (root / "base").wstring();
         settings.displayMode = "320x240x32";

@@ -43,6 +43,12 @@ void SaveFrame(const D3D8Test::Image& frame, const char* path)
     picture.Save(LumoraEngine::StringToWide(path));
 }
 
+void CopyBakedFonts(const std::filesystem::path& baseFolder)
+{
+    std::filesystem::copy(std::filesystem::path(LM_BINARY_DIR) / "game" / "data" / "fonts",
+                          baseFolder / "data" / "fonts", std::filesystem::copy_options::recursive);
+}
+
 unsigned CountPixels(const D3D8Test::Image& image, std::uint32_t colour)
 {
     unsigned n = 0;

@@ -19,6 +19,8 @@ LumoraEngine::EngineSettings SmallWindowSettings(const std::wstring& name, const
 D3D8Test::Image RunFrame(LumoraEngine::Engine& engine, IDirect3DDevice8* device);
 // Writes a read-back frame as a picture file (PNG by the extension), for a look at it.
 void SaveFrame(const D3D8Test::Image& frame, const char* path);
+// Copies the fonts the build baked ("data/fonts" of the build's demo tree) under a base folder.
+void CopyBakedFonts(const std::filesystem::path& baseFolder);
 // How many pixels of the image are exactly this colour.
 unsigned CountPixels(const D3D8Test::Image& image, std::uint32_t colour);
 
