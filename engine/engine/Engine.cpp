@@ -146,8 +146,8 @@ void Engine::Update()
         gui->Update();
     }
     // 6. The console copies the frame's messages and takes its keys.
-    if (Console* console = Console::Instance()) {
-        console->Update();
+    if (m_console != nullptr && Console::Instance() == m_console) {
+        m_console->Update();
     }
 
     // 7. The messages since the previous frame have been copied by the console: drop them.
@@ -176,6 +176,7 @@ Console* Engine::CreateConsole(const std::wstring& title, const std::string& mat
     }
     auto* console = new Console(title, description, fontName, prompt, probe, keyName, alpha, size, speed);
     Console::Instance(console);
+    m_console = console;
     return console;
 }
 

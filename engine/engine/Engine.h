@@ -46,6 +46,9 @@ public:
 
 private:
     std::unique_ptr<EngineSettings> m_settings;
+    // The console this engine made; a console left in the holder by an engine built before this one
+    // (tests build several in one process) is not updated.
+    Console* m_console = nullptr;
 };
 
 } // namespace LumoraEngine

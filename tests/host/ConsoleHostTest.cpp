@@ -61,7 +61,6 @@ protected:
     void TearDown() override
     {
         console = nullptr;
-        Console::Instance(nullptr);
         fonts.reset();
         engine.reset();
         SetTickSource(nullptr);
@@ -374,7 +373,6 @@ TEST_F(ConsoleHost, DemoHostConsoleOpensDrawsAndExits)
     Press(SDL_SCANCODE_RETURN);
     EXPECT_TRUE(engine->IsQuitting());
     console = nullptr;
-    Console::Instance(nullptr);
     demo.reset();
 }
 
