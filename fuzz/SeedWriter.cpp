@@ -540,6 +540,14 @@ void WriteSceneLoaderSeeds()
     }
 }
 
+void WriteTextTableSeeds()
+{
+    const std::string texts = "<texts language='english' hard_line_break='1'><input_letters letters='abc'/>"
+                              "<no_break_lines_letters letters='.,'/><menu><play text='Play'/></menu>"
+                              "<credits><block_00><title text='Us'/><text_00 text='Ann'/></block_00></credits></texts>";
+    Put("text_table", "texts.xml", Bytes(texts.begin(), texts.end()));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -571,6 +579,7 @@ int main(int argc, char** argv)
         WriteGameToolsSeeds();
         WriteProfileSeeds();
         WriteSceneSeeds();
+        WriteTextTableSeeds();
         WriteSceneLoaderSeeds();
     } catch (const Error& error) {
         std::fprintf(stderr, "%s\n", WideToString(error.GetMessage()).c_str());
