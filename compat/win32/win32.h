@@ -254,6 +254,23 @@ constexpr int SM_SWAPBUTTON = 23;
 
 constexpr int BLACK_BRUSH = 4;
 
+// Message box styles and answers.
+constexpr UINT MB_OK = 0x00000000;
+constexpr UINT MB_OKCANCEL = 0x00000001;
+constexpr UINT MB_YESNOCANCEL = 0x00000003;
+constexpr UINT MB_YESNO = 0x00000004;
+constexpr UINT MB_ICONERROR = 0x00000010;
+constexpr UINT MB_ICONQUESTION = 0x00000020;
+constexpr UINT MB_ICONINFORMATION = 0x00000040;
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+// ShellExecuteW answers above 32 for success; these below.
+constexpr int SE_ERR_FNF = 2;
+constexpr int SE_ERR_NOASSOC = 31;
+
 // Virtual-key codes ('0'-'9' and 'A'-'Z' are their ASCII codes).
 constexpr WORD VK_LBUTTON = 0x01;
 constexpr WORD VK_BACK = 0x08;
@@ -381,3 +398,10 @@ BOOL GetCursorPos(POINT* point);
 BOOL SetCursorPos(int x, int y);
 BOOL ClientToScreen(HWND window, POINT* point);
 BOOL ScreenToClient(HWND window, POINT* point);
+
+// Shell. A message box needs a desktop: without one (SDL's headless drivers, no X11 or Wayland display)
+// MessageBoxW answers 0 and shows nothing. ShellExecuteW opens a document or address with xdg-open
+// (never through a shell command line); without a desktop it answers SE_ERR_NOASSOC.
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
+                        INT showCommand);

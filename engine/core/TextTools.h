@@ -119,10 +119,4 @@ i64 DateOnly(i64 time);
 // Signed number of local calendar days from first to second (exact across daylight-saving changes).
 i64 DaysBetween(i64 first, i64 second);
 
-// Modal message box with no owner window. icon: 0 information, 1 error, 2 question, other none.
-// buttons: 0 OK, 1 OK/Cancel, 2 Yes/No, 3 Yes/No/Cancel, other OK. Answer: 0 for OK/Yes,
-// 1 for Cancel (set 1) or No (sets 2, 3), 2 for Cancel (set 3). Without a display the message goes
-// to stderr and the answer is 0.
-int ShowMessageBox(const std::wstring& text, const std::wstring& caption, int icon, int buttons);
-
 } // namespace LumoraEngine

@@ -1,14 +1,11 @@
 #include "engine/files/FileManager.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
@@ -20,7 +17,6 @@
 #include "engine/files/MemoryMappedFile.h"
 #include "engine/files/PackFile.h"
 
-extern char** environ;
 
 namespace LumoraEngine {
 
@@ -29,9 +25,7 @@ namespace {
 const u32 kTextReadThreshold = 2u << 20;
 const u32 kTextWideThreshold = 1u << 20;
 // What the shell answers: above 32 for success, 31 for "no application", 2 for "not found".
-const i32 kShellStarted = 42;
 const i32 kShellNoHandler = 31;
-const i32 kShellNotFound = 2;
 
 bool BeginsWith(const std::string& text, const std::string& prefix)
 {
@@ -41,13 +35,6 @@ bool BeginsWith(const std::string& text, const std::string& prefix)
 std::string WithTrailingBackslash(const std::string& folder)
 {
     return folder.empty() || folder.back() == '\\' ? folder : folder + "\\";
-}
-
-bool HasDisplay()
-{
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
 }
 
 void SortUnique(std::vector<std::string>& paths)
@@ -314,10 +301,6 @@ void FileManager::ListFolder(const std::string& folder, std::vector<std::string>
 
 i32 FileManager::ShellOpen(const std::wstring& path)
 {
-    if (!HasDisplay()) {
-        LogText(L"Shell open of '" + path + L"' skipped: no display");
-        return kShellNoHandler;
-    }
     std::string target;
     if (path.find(L"://") != std::wstring::npos || path.compare(0, 7, L"mailto:") == 0) {
         target = WideToString(path);
@@ -327,20 +310,13 @@ i32 FileManager::ShellOpen(const std::wstring& path)
             target = "./" + target; // never read as an option
         }
     }
-    char program[] = "xdg-open";
-    char* argv[] = {program, target.data(), nullptr};
-    pid_t child = 0;
-    if (::posix_spawnp(&child, program, nullptr, nullptr, argv, environ) != 0) {
+    const i32 answer = SystemShellOpen(target);
+    if (answer == kShellNoHandler) {
+        LogText(L"Shell open of '" + path + L"' skipped: no display");
+    } else if (answer <= 32) {
         LogErrorText(L"Shell open of '" + path + L"' failed: xdg-open could not be started");
-        return kShellNotFound;
     }
-    // Reaped in the background: the handler may run for as long as the document stays open.
-    std::thread([child] {
-        int status = 0;
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
-    return kShellStarted;
+    return answer;
 }
 
 bool FileManager::InstallScreenSaver(const std::wstring& file)

@@ -91,6 +91,8 @@ public:
     const PackFile* GetPack(size_t index) const { return m_archives[index].get(); }
 
 private:
+    // Hands a native path or an address to the system shell (FileManager_WinOS.cpp); answers as ShellOpen.
+    static i32 SystemShellOpen(const std::string& target);
     void MountAppendedArchive(const std::wstring& executablePath);
     void MountArchiveFiles();
 

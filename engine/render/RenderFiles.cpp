@@ -1,7 +1,5 @@
 #include "engine/render/RenderFiles.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <system_error>
 
@@ -41,9 +39,8 @@ bool DataFileExists(const std::string& name)
     if (const FileManager* files = FileManager::Instance()) {
         return files->Exists(name);
     }
-    struct stat info {};
-    const std::string native = ToNativePath(StringToWide(name));
-    return ::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    std::error_code ignored;
+    return std::filesystem::is_regular_file(ToNativePath(StringToWide(name)), ignored);
 }
 
 } // namespace LumoraEngine

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/MessageBoxButtons.h"
 #include "engine/core/TextTools.h"
 
 using namespace LumoraEngine;
@@ -415,43 +414,6 @@ TEST_F(TextToolsDates, DateOnlyIsLocalMidnight)
     EXPECT_EQ(DateOnly(Local(2024, 3, 31, 15)), Local(2024, 3, 31, 0));
     EXPECT_EQ(DateOnly(Local(2024, 10, 27, 15)), Local(2024, 10, 27, 0));
     EXPECT_EQ(Local(2024, 4, 1, 0) - DateOnly(Local(2024, 3, 31, 15)), 23 * 3600);
-}
-
-TEST(TextToolsMessageBox, ButtonSetsGiveTheirAnswers)
-{
-    struct Case {
-        int set;
-        std::vector<std::pair<std::string, int>> buttons;
-        int closed;
-    };
-    const Case cases[] = {
-        {0, {{"OK", 0}}, 0},
-        {1, {{"OK", 0}, {"Cancel", 1}}, 1},
-        {2, {{"Yes", 0}, {"No", 1}}, 0},
-        {3, {{"Yes", 0}, {"No", 1}, {"Cancel", 2}}, 2},
-        {7, {{"OK", 0}}, 0},
-        {-1, {{"OK", 0}}, 0},
-    };
-    for (const Case& c : cases) {
-        std::vector<std::pair<std::string, int>> got;
-        int returnDefaults = 0;
-        for (const MessageBoxButton& b : MessageBoxButtons(c.set)) {
-            got.emplace_back(b.label, b.answer);
-            returnDefaults += b.returnKey ? 1 : 0;
-        }
-        EXPECT_EQ(got, c.buttons) << c.set;
-        EXPECT_EQ(returnDefaults, 1) << c.set;
-        EXPECT_EQ(MessageBoxClosedAnswer(c.set), c.closed) << c.set;
-    }
-}
-
-TEST(TextToolsMessageBox, WithoutADisplayWritesToStderr)
-{
-    ::testing::internal::CaptureStderr();
-    const int answer = ShowMessageBox(L"Caf\u00E9 failed", L"Fatal Error", 1, 3);
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(answer, 0);
-    EXPECT_EQ(err, "Fatal Error: Caf\xC3\xA9 failed\n");
 }
 
 } // namespace
