@@ -436,41 +436,24 @@ void Model::Skin()
 
 void Model::Clip()
 {
-    VertexBuffer* vertices = GetVertexBuffer();
-    IndexBuffer* indices = GetIndexBuffer();
-    RenderSystem* rs = RenderSystem::Instance();
-    if (vertices == nullptr || indices == nullptr || rs == nullptr) {
+    // The clipped pair becomes the drawn pair; the previous drawn pair goes. Plain vertices give
+    // nothing to draw; a pair the render system could not make keeps the last one.
+    const ModelClipper::Method method = m_clipper->Clip(*this, GetVertexBuffer(), GetIndexBuffer());
+    std::unique_ptr<VertexBuffer> vertices = m_clipper->TakeClippedVertexBuffer();
+    std::unique_ptr<IndexBuffer> indices = m_clipper->TakeClippedIndexBuffer();
+    if (method == ModelClipper::Method::None) {
+        m_vertexBuffer.reset();
+        m_indexBuffer.reset();
+        m_primitiveCount = 0;
         return;
     }
-    const u32 start = std::min(indices->GetStartIndex(), indices->GetCapacity());
-    m_clipper->Clip(GetTransform(), m_primitiveKind, vertices->IsColored() != 0, vertices->GetVertexData(),
-                    vertices->GetVertexCount(), indices->GetIndexData(), indices->GetIndexSize(),
-                    std::min(indices->GetIndexCount(), indices->GetCapacity() - start));
-
-    // The clipped geometry becomes the drawn pair; the previous clipped pair goes.
-    const std::vector<ColouredVertex>& clippedVertices = m_clipper->GetClippedVertices();
-    const std::vector<u32>& clippedIndices = m_clipper->GetClippedIndices();
-    const u32 vertexCount = static_cast<u32>(clippedVertices.size());
-    const u32 indexCount = static_cast<u32>(clippedIndices.size());
-    std::unique_ptr<VertexBuffer> drawnVertices(rs->CreateVertexBuffer(1, 1, vertexCount));
-    // Sized for the vertex count as well, so that index values never outgrow a 16-bit buffer.
-    std::unique_ptr<IndexBuffer> drawnIndices(rs->CreateIndexBuffer(1, std::max(vertexCount, indexCount)));
-    if (drawnVertices == nullptr || drawnIndices == nullptr) {
+    if (vertices == nullptr || indices == nullptr) {
         return;
     }
-    if (vertexCount != 0) {
-        std::memcpy(drawnVertices->Lock(0, vertexCount), clippedVertices.data(),
-                    static_cast<size_t>(vertexCount) * sizeof(ColouredVertex));
-        drawnVertices->Unlock();
-    }
-    drawnIndices->SetIndexCount(indexCount);
-    if (indexCount != 0) {
-        drawnIndices->SetIndices(0, indexCount, clippedIndices.data());
-    }
-    m_vertexBuffer = std::move(drawnVertices);
-    m_indexBuffer = std::move(drawnIndices);
+    m_vertexBuffer = std::move(vertices);
+    m_indexBuffer = std::move(indices);
     m_clippedPrimitiveKind = m_clipper->GetPrimitiveKind();
-    m_primitiveCount = PrimitivesOf(m_clippedPrimitiveKind, indexCount);
+    m_primitiveCount = PrimitivesOf(m_clippedPrimitiveKind, m_indexBuffer->GetIndexCount());
 }
 
 // ---- Drawing -------------------------------------------------------------------------------------

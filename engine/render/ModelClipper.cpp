@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/render/Model.h"
+#include "engine/render/RenderSystem.h"
+
 namespace LumoraEngine {
 
 namespace {
@@ -72,9 +75,50 @@ u32 ReadIndex(const u8* data, u32 indexSize, u32 k)
 
 ModelClipper::ModelClipper(const BoundingBox& region) : m_region(region) {}
 
-ModelClipper::Method ModelClipper::Clip(const Matrix4& modelTransform, i32 primitiveKind, bool coloured,
-                                        const void* vertexData, u32 vertexCount, const void* indexData,
-                                        u32 indexSize, u32 indexCount)
+ModelClipper::Method ModelClipper::Clip(const Model& model, VertexBuffer* vertexBuffer, IndexBuffer* indexBuffer)
+{
+    m_clippedVertexBuffer.reset();
+    m_clippedIndexBuffer.reset();
+    if (vertexBuffer == nullptr || indexBuffer == nullptr) {
+        m_clippedVertices.clear();
+        m_clippedIndices.clear();
+        return Method::None;
+    }
+    const u32 start = std::min(indexBuffer->GetStartIndex(), indexBuffer->GetCapacity());
+    const Method method =
+        ClipGeometry(model.GetTransform(), model.GetPrimitiveKind(), vertexBuffer->IsColored() != 0,
+                     vertexBuffer->GetVertexData(), vertexBuffer->GetVertexCount(), indexBuffer->GetIndexData(),
+                     indexBuffer->GetIndexSize(), std::min(indexBuffer->GetIndexCount(), indexBuffer->GetCapacity() - start));
+    RenderSystem* rs = RenderSystem::Instance();
+    if (method == Method::None || rs == nullptr) {
+        return method;
+    }
+
+    const u32 vertexCount = static_cast<u32>(m_clippedVertices.size());
+    const u32 indexCount = static_cast<u32>(m_clippedIndices.size());
+    std::unique_ptr<VertexBuffer> vertices(rs->CreateVertexBuffer(1, 1, vertexCount));
+    // Sized for the vertex count as well, so that index values never outgrow a 16-bit buffer.
+    std::unique_ptr<IndexBuffer> indices(rs->CreateIndexBuffer(1, std::max(vertexCount, indexCount)));
+    if (vertices == nullptr || indices == nullptr) {
+        return method;
+    }
+    if (vertexCount != 0) {
+        std::memcpy(vertices->Lock(0, vertexCount), m_clippedVertices.data(),
+                    static_cast<size_t>(vertexCount) * sizeof(ColouredVertex));
+        vertices->Unlock();
+    }
+    indices->SetIndexCount(indexCount);
+    if (indexCount != 0) {
+        indices->SetIndices(0, indexCount, m_clippedIndices.data());
+    }
+    m_clippedVertexBuffer = std::move(vertices);
+    m_clippedIndexBuffer = std::move(indices);
+    return method;
+}
+
+ModelClipper::Method ModelClipper::ClipGeometry(const Matrix4& modelTransform, i32 primitiveKind, bool coloured,
+                                                const void* vertexData, u32 vertexCount, const void* indexData,
+                                                u32 indexSize, u32 indexCount)
 {
     m_clippedVertices.clear();
     m_clippedIndices.clear();

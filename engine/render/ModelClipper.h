@@ -1,22 +1,24 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/core/BoundingBox.h"
 #include "engine/core/MathTypes.h"
+#include "engine/render/IndexBuffer.h"
+#include "engine/render/VertexBuffer.h"
 #include "engine/render/VertexFormats.h"
 
 namespace LumoraEngine {
 
+class Model;
+
 // Cuts a model to a rectangular world region in the model's own x-y plane, once per update of a
 // visible model that has a clipper attached.
 //
-// The model hands its own geometry over as arrays: its transform (pre-transform x world matrix),
-// its primitive kind (0 triangle list, otherwise strip), whether its vertices use the coloured
-// record, the vertex records and the 16- or 32-bit indices as its index buffer stores them.
-// The clipped geometry is left in GetClippedVertices / GetClippedIndices, to be drawn with
-// GetPrimitiveKind:
-//  - Method::None: the vertices are not coloured; nothing is made and the model draws nothing.
+// The model calls Clip with its own buffers, then takes the drawn pair over with the two take
+// operations and draws it with GetPrimitiveKind:
+//  - Method::None: the vertices are not coloured; no buffers are made and the model draws nothing.
 //  - Method::UnitQuad: every vertex of the quad with its corners and texture coordinates cut;
 //    the indices are the model's own, and the primitive kind is the model's.
 //  - Method::General: a triangle list of what lies inside the region, counter-clockwise in x-y.
@@ -32,8 +34,19 @@ public:
     // Inclusive on the border.
     bool ContainsPoint(const Vector2& point) const { return m_region.ContainsXY(point); }
 
-    Method Clip(const Matrix4& modelTransform, i32 primitiveKind, bool coloured, const void* vertexData,
-                u32 vertexCount, const void* indexData, u32 indexSize, u32 indexCount);
+    // Clips the model's own vertex and index buffers (in the model's transform and primitive kind) and
+    // makes a new pair of drawn buffers through the render system. A pair that was never taken goes.
+    Method Clip(const Model& model, VertexBuffer* vertexBuffer, IndexBuffer* indexBuffer);
+    // The buffers of the last Clip, each handed over once: a second take, or a take after a Clip that
+    // made nothing, answers null.
+    std::unique_ptr<VertexBuffer> TakeClippedVertexBuffer() { return std::move(m_clippedVertexBuffer); }
+    std::unique_ptr<IndexBuffer> TakeClippedIndexBuffer() { return std::move(m_clippedIndexBuffer); }
+
+    // The geometry side of Clip, over arrays: the model's transform and primitive kind (0 triangle
+    // list, otherwise strip), whether the vertices are coloured records, the vertex records and the
+    // 16- or 32-bit indices. Leaves the result in GetClippedVertices / GetClippedIndices.
+    Method ClipGeometry(const Matrix4& modelTransform, i32 primitiveKind, bool coloured, const void* vertexData,
+                        u32 vertexCount, const void* indexData, u32 indexSize, u32 indexCount);
 
     const std::vector<ColouredVertex>& GetClippedVertices() const { return m_clippedVertices; }
     const std::vector<u32>& GetClippedIndices() const { return m_clippedIndices; }
@@ -58,6 +71,8 @@ private:
     BoundingBox m_region;
     std::vector<ColouredVertex> m_clippedVertices;
     std::vector<u32> m_clippedIndices;
+    std::unique_ptr<VertexBuffer> m_clippedVertexBuffer;
+    std::unique_ptr<IndexBuffer> m_clippedIndexBuffer;
     Vector3 m_localMin;
     Vector3 m_localMax;
     i32 m_primitiveKind = 0;

@@ -62,7 +62,7 @@ f64 ClippedArea(const ModelClipper& clipper)
 ModelClipper::Method ClipMesh(ModelClipper& clipper, const std::vector<ColouredVertex>& vertices,
                               const std::vector<u16>& indices, i32 kind = 0, const Matrix4& transform = Matrix4())
 {
-    return clipper.Clip(transform, kind, true, vertices.data(), static_cast<u32>(vertices.size()), indices.data(), 2,
+    return clipper.ClipGeometry(transform, kind, true, vertices.data(), static_cast<u32>(vertices.size()), indices.data(), 2,
                         static_cast<u32>(indices.size()));
 }
 
@@ -144,7 +144,7 @@ TEST(ModelClipper, PlainVerticesAreNotClipped)
 
     const std::vector<PlainVertex> plain(3);
     const u16 indices[3] = {0, 1, 2};
-    EXPECT_EQ(clipper.Clip(Matrix4(), 0, false, plain.data(), 3, indices, 2, 3), ModelClipper::Method::None);
+    EXPECT_EQ(clipper.ClipGeometry(Matrix4(), 0, false, plain.data(), 3, indices, 2, 3), ModelClipper::Method::None);
     // Nothing left from the previous model either.
     EXPECT_TRUE(clipper.GetClippedVertices().empty());
     EXPECT_TRUE(clipper.GetClippedIndices().empty());
@@ -225,7 +225,7 @@ TEST(ModelClipper, StripsAndListsAreWalkedByTheirKind)
 
     // 32-bit indices; a triangle naming a vertex that does not exist is skipped.
     const u32 wide[6] = {0, 1, 2, 1, 2, 70000};
-    clipper.Clip(Matrix4(), 0, true, v.data(), 4, wide, 4, 6);
+    clipper.ClipGeometry(Matrix4(), 0, true, v.data(), 4, wide, 4, 6);
     EXPECT_EQ(clipper.GetClippedVertices().size(), 3u);
 }
 

@@ -310,6 +310,30 @@ TEST_F(ModelFixture, SkinnedModelDrawsWhereItsBonePutsIt)
     EXPECT_NEAR(model->GetBoundingBox().GetCentre().x, 35.0f, 1e-4f);
 }
 
+// The clipper's pair goes to whoever takes it, once; plain vertices make nothing to take.
+TEST_F(ModelFixture, ClipperHandsItsBuffersOverOnce)
+{
+    std::unique_ptr<Model> quad(MakeQuad(10, 10, 50, 30, Color(0, 1, 0, 1)));
+    ModelClipper clipper(BoundingBox(Vector3(20, 15, -1), Vector3(40, 25, 1)));
+    EXPECT_EQ(clipper.Clip(*quad, quad->GetVertexBuffer(), quad->GetIndexBuffer()), ModelClipper::Method::General);
+    EXPECT_EQ(clipper.GetPrimitiveKind(), 0);
+    std::unique_ptr<VertexBuffer> vertices = clipper.TakeClippedVertexBuffer();
+    std::unique_ptr<IndexBuffer> indices = clipper.TakeClippedIndexBuffer();
+    ASSERT_NE(vertices, nullptr);
+    ASSERT_NE(indices, nullptr);
+    EXPECT_EQ(vertices->GetVertexCount(), clipper.GetClippedVertices().size());
+    EXPECT_EQ(indices->GetIndexCount(), clipper.GetClippedIndices().size());
+    EXPECT_EQ(clipper.TakeClippedVertexBuffer(), nullptr);
+    EXPECT_EQ(clipper.TakeClippedIndexBuffer(), nullptr);
+
+    std::unique_ptr<Model> plain(new Model(kQuadFlags & ~ModelFlags::ColouredVertices, 3, 3, 1, nullptr, camera, false, false));
+    const u32 triangle[3] = {0, 1, 2};
+    plain->GetIndexBuffer()->SetIndices(0, 3, triangle);
+    EXPECT_EQ(clipper.Clip(*plain, plain->GetVertexBuffer(), plain->GetIndexBuffer()), ModelClipper::Method::None);
+    EXPECT_EQ(clipper.TakeClippedVertexBuffer(), nullptr);
+    EXPECT_EQ(clipper.TakeClippedIndexBuffer(), nullptr);
+}
+
 TEST_F(ModelFixture, ClippedQuadDrawsOnlyInsideTheRegion)
 {
     // A unit quad scaled to 40 x 20 at (10, 10): cut by the fast method.
