@@ -128,9 +128,8 @@ BOOL SystemParametersInfoW(UINT action, UINT /*uiParam*/, void* pvParam, UINT /*
         return TRUE;
     }
     case SPI_SETDESKWALLPAPER:
-        // Recorded only: a Linux desktop has no common wallpaper interface.
-        st.wallpaper = pvParam != nullptr ? static_cast<const wchar_t*>(pvParam) : L"";
-        return TRUE;
+        // A Linux desktop has no common wallpaper interface: nothing changes, so the call fails.
+        return FALSE;
     default:
         return FALSE;
     }
@@ -294,11 +293,6 @@ void ClearDisplayOverride()
 void SetSwapMouseButtons(bool swapped)
 {
     GetState().swapButtons = swapped;
-}
-
-std::wstring GetWallpaper()
-{
-    return GetState().wallpaper;
 }
 
 int GetCursorCounter()

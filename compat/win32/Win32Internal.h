@@ -53,7 +53,6 @@ struct State {
     bool modeChanged = false;
     DisplayMode currentMode;
     bool swapButtons = false;
-    std::wstring wallpaper;
     int cursorCounter = 0;
     HCURSOR cursor = nullptr;
     SDL_Cursor* arrowCursor = nullptr;

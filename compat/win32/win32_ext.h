@@ -53,8 +53,6 @@ struct DisplayMode {
 void SetDisplayOverride(const DisplayMode& desktop, const std::vector<DisplayMode>& modes, const RECT& workArea);
 void ClearDisplayOverride();
 void SetSwapMouseButtons(bool swapped);
-// Last wallpaper set through SystemParametersInfoW.
-std::wstring GetWallpaper();
 // The ShowCursor display counter.
 int GetCursorCounter();
 // Puts UTF-8 text on the clipboard (SDL2's, which keeps it without a desktop); null empties it.

@@ -246,7 +246,9 @@ void Window_WinOS::Update()
 void Window_WinOS::SetWallpaper(const std::wstring& path)
 {
     std::wstring copy = path;
-    SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, copy.data(), SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
+    if (!SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, copy.data(), SPIF_UPDATEINIFILE | SPIF_SENDCHANGE)) {
+        LogErrorText(L"Setting the desktop wallpaper '" + path + L"' is not supported on this platform");
+    }
 }
 
 void Window_WinOS::SetTitle(const std::wstring& title)

@@ -369,8 +369,7 @@ TEST_F(Win32Test, DisplaySettingsFollowTheDesktop)
     ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0));
     EXPECT_EQ(area.bottom, 1040);
     std::wstring paper = L"/tmp/paper.bmp";
-    SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, paper.data(), SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
-    EXPECT_EQ(win32compat::GetWallpaper(), paper);
+    EXPECT_FALSE(SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, paper.data(), SPIF_UPDATEINIFILE | SPIF_SENDCHANGE));
 }
 
 TEST_F(Win32Test, CursorCounterAndPosition)

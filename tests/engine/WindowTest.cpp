@@ -7,6 +7,7 @@
 
 #include "compat/win32/win32_ext.h"
 #include "engine/core/Config.h"
+#include "engine/core/MessageManager.h"
 #include "engine/platform/Window_WinOS.h"
 
 using namespace LumoraEngine;
@@ -392,8 +393,13 @@ TEST_F(WindowTest, CursorsFromResourcesAndWallpaper)
     Create();
     window->SetCursor(200); // no such resource: a null cursor, which shows none
     EXPECT_EQ(SetCursor(nullptr), nullptr);
+    // The desktop keeps its wallpaper: the system call fails and the failure is logged.
+    MessageManager* log = MessageManager::Instance();
     window->SetWallpaper(L"/tmp/wall.bmp");
-    EXPECT_EQ(win32compat::GetWallpaper(), L"/tmp/wall.bmp");
+    ASSERT_GT(log->GetMessageCount(), 0u);
+    EXPECT_EQ(log->GetMessage(log->GetMessageCount() - 1).text,
+              L"\nSetting the desktop wallpaper '/tmp/wall.bmp' is not supported on this platform!");
+    EXPECT_EQ(log->GetMessage(log->GetMessageCount() - 1).level, MessageManager::LevelError);
 }
 
 } // namespace
