@@ -15,6 +15,7 @@
 #include <fstream>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -30,6 +31,9 @@ bool IsSeparator(wchar_t c)
 {
     return c == L'\\' || c == L'/';
 }
+
+template <class Char>
+constexpr Char kSeparators[] = {Char('\\'), Char('/'), Char(0)};
 
 bool IsSeparatorNarrow(char c)
 {
@@ -548,38 +552,18 @@ const char* GetFileNamePtr(const char* path)
     return name;
 }
 
-const char* FindExtension(const char* path)
-{
-    const char* dot = std::strrchr(GetFileNamePtr(path), '.');
-    return dot == nullptr ? nullptr : dot + 1;
-}
-
-std::wstring GetExtension(const std::wstring& path)
-{
-    const size_t dot = path.rfind(L'.');
-    const size_t separator = LastSeparator(path);
-    if (dot == std::wstring::npos || (separator != std::wstring::npos && dot < separator)) {
-        return std::wstring();
-    }
-    return path.substr(dot + 1);
-}
-
 namespace {
 
-// Position of the extension's '.', or npos.
-template <class Text>
-size_t ExtensionDot(const Text& path)
+// The one extension rule: the '.' that ends the last name of a path (after its last "\\" or "/");
+// dots in folder names never count. Position of that '.', or npos.
+template <class Char>
+size_t ExtensionDot(std::basic_string_view<Char> path)
 {
-    const size_t dot = path.rfind('.');
-    size_t separator = Text::npos;
-    for (size_t i = path.size(); i > 0; --i) {
-        if (path[i - 1] == '\\' || path[i - 1] == '/') {
-            separator = i - 1;
-            break;
-        }
-    }
-    if (dot == Text::npos || (separator != Text::npos && dot < separator)) {
-        return Text::npos;
+    const size_t dot = path.rfind(Char('.'));
+    const size_t separator = path.find_last_of(std::basic_string_view<Char>(kSeparators<Char>));
+    if (dot == std::basic_string_view<Char>::npos ||
+        (separator != std::basic_string_view<Char>::npos && dot < separator)) {
+        return std::basic_string_view<Char>::npos;
     }
     return dot;
 }
@@ -587,7 +571,7 @@ size_t ExtensionDot(const Text& path)
 template <class Text>
 void ChangeExtensionOf(Text& path, const Text& extension)
 {
-    const size_t dot = ExtensionDot(path);
+    const size_t dot = ExtensionDot<typename Text::value_type>(path);
     if (dot != Text::npos) {
         path.erase(extension.empty() ? dot : dot + 1);
         path += extension;
@@ -598,6 +582,18 @@ void ChangeExtensionOf(Text& path, const Text& extension)
 }
 
 } // namespace
+
+const char* FindExtension(const char* path)
+{
+    const size_t dot = ExtensionDot<char>(path);
+    return dot == std::string_view::npos ? nullptr : path + dot + 1;
+}
+
+std::wstring GetExtension(const std::wstring& path)
+{
+    const size_t dot = ExtensionDot<wchar_t>(path);
+    return dot == std::wstring::npos ? std::wstring() : path.substr(dot + 1);
+}
 
 void ChangeExtension(std::string& path, const std::string& extension)
 {
@@ -611,7 +607,7 @@ void ChangeExtensionW(std::wstring& path, const std::wstring& extension)
 
 bool RemoveExtension(std::string& path)
 {
-    const size_t dot = ExtensionDot(path);
+    const size_t dot = ExtensionDot<char>(path);
     if (dot == std::string::npos) {
         return false;
     }
@@ -624,7 +620,7 @@ bool RemoveExtensionW(std::wstring& path)
     if (GetExtension(path).empty()) {
         return false;
     }
-    path.erase(ExtensionDot(path));
+    path.erase(ExtensionDot<wchar_t>(path));
     return true;
 }
 

@@ -69,7 +69,8 @@ void ListFilesOnDisk(const std::wstring& folder, const std::wstring& mask, bool 
 void ListFoldersOnDisk(const std::wstring& folder, std::vector<std::wstring>& list);
 
 // Path parts. An extension is the text after the last '.' of the last component (the name after
-// the last '\' or '/'); a '.' in a folder name is no extension.
+// the last '\' or '/'); a '.' in a folder name is no extension. This is the engine's one extension
+// rule: everything that tells files by their extension asks these functions.
 const char* FindExtension(const char* path);
 std::wstring GetExtension(const std::wstring& path);
 // A non-empty extension replaces the old one or is appended after a new '.'; an empty one removes

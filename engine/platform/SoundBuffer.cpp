@@ -7,6 +7,7 @@
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
 #include "engine/files/FileBinary.h"
+#include "engine/files/FileSystem.h"
 #include "engine/platform/Sound.h"
 
 namespace LumoraEngine {
@@ -203,10 +204,10 @@ void SoundBuffer::ChooseReader()
         return;
     }
     try {
-        std::size_t dot = m_name.rfind('.');
+        const char* extension = FindExtension(m_name.c_str());
         if (m_name.empty()) {
             m_reader = std::make_unique<SoundFileReaderEMP>(m_name);
-        } else if (dot != std::string::npos && m_name.compare(dot + 1, std::string::npos, "wav") == 0) {
+        } else if (extension != nullptr && std::strcmp(extension, "wav") == 0) {
             m_reader = std::make_unique<SoundFileReaderWAV>(m_name);
         } else {
             LogErrorText(L"Failed to load '" + CStringToWide(m_name.c_str()) + L"' sound file - unknown type");

@@ -9,6 +9,7 @@
 #include "engine/core/MathTypes.h"
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
+#include "engine/files/FileSystem.h"
 #include "engine/render/FileDDS.h"
 #include "engine/render/Image.h"
 #include "engine/render/TextureDevice.h"
@@ -54,8 +55,8 @@ std::wstring PowerOfTwoWarning(const std::string& file)
 
 std::string LowerExtension(const std::string& file)
 {
-    const size_t dot = file.find_last_of('.');
-    return dot == std::string::npos ? std::string() : ToLowerCopy(file.substr(dot + 1));
+    const char* extension = FindExtension(file.c_str());
+    return extension == nullptr ? std::string() : ToLowerCopy(extension);
 }
 
 // A picture of the next power-of-two size holding the old one at its lower-left corner; the rest

@@ -57,21 +57,30 @@ std::wstring W(const std::filesystem::path& path)
 
 TEST(FileSystem, ExtensionsBelongToTheLastComponent)
 {
+    // One rule for every form: the extension belongs to the last name; dots in folders never count.
     struct Case {
-        std::wstring path;
-        std::wstring extension;
+        std::string path;
+        const char* extension; // null: none
     };
     const Case cases[] = {
-        {L"data\\ver1.2\\readme", L""}, {L"data/ver1.2/readme.txt", L"txt"}, {L"x.jpg", L"jpg"},
-        {L"x", L""}, {L"a.b.c", L"c"}, {L"x.", L""}, {L".hidden", L"hidden"},
+        {"data\\ver1.2\\readme", nullptr}, {"data/ver1.2/readme.txt", "txt"}, {"x.jpg", "jpg"},
+        {"x", nullptr}, {"a.b.c", "c"}, {"x.", ""}, {".hidden", "hidden"}, {"sounds.wav\\click", nullptr},
+        {"a.b/c.d\\e.wav", "wav"}, {"v1.0/", nullptr}, {"dir.v2\\file.tar.gz", "gz"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(GetExtension(c.path), c.extension) << c.path;
+        const std::wstring wide(c.path.begin(), c.path.end());
+        const std::string expected = c.extension != nullptr ? c.extension : "";
+        EXPECT_EQ(GetExtension(wide), std::wstring(expected.begin(), expected.end())) << c.path;
+        const char* found = FindExtension(c.path.c_str());
+        if (c.extension == nullptr) {
+            EXPECT_EQ(found, nullptr) << c.path;
+        } else {
+            EXPECT_STREQ(found, c.extension) << c.path;
+        }
+        std::string removed = c.path;
+        EXPECT_EQ(RemoveExtension(removed), c.extension != nullptr) << c.path;
+        EXPECT_EQ(removed, c.extension != nullptr ? c.path.substr(0, c.path.size() - expected.size() - 1) : c.path);
     }
-    EXPECT_STREQ(FindExtension("data\\ver1.2\\readme.txt"), "txt");
-    EXPECT_STREQ(FindExtension("x."), "");
-    EXPECT_EQ(FindExtension("data\\ver1.2\\readme"), nullptr);
-    EXPECT_EQ(FindExtension("x"), nullptr);
 
     struct Change {
         std::string path;
