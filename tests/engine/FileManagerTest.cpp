@@ -198,6 +198,10 @@ TEST(FileManager, MakeAbsoluteKeepsAbsolutePaths)
     EXPECT_EQ(files.MakeAbsolute(L""), base + L"\\");
     EXPECT_EQ(files.MakeUserPath(L"a\\b"), folders.User() + L"\\a\\b");
 
+    // A relative user folder lies below the base folder, not the current folder.
+    FileManager relativeUser(folders.Base(), L"saves", false);
+    EXPECT_EQ(relativeUser.MakeUserPath(L"a"), base + L"\\saves\\a");
+
     FileManager noUser(folders.Base(), L"", false);
     EXPECT_EQ(noUser.MakeUserPath(L"a"), base + L"\\a");
     EXPECT_FALSE(noUser.ExistsInUserFolder("a"));
