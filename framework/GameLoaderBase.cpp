@@ -11,6 +11,7 @@
 #include "engine/core/ValueText.h"
 #include "engine/files/FileSystem.h"
 #include "engine/files/NativePath.h"
+#include "engine/platform/MessageBox.h"
 #include "framework/GameBase.h"
 #include "framework/GameLoaderPlatform.h"
 #include "gametools/Registry.h"
