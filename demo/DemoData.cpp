@@ -24,6 +24,7 @@ const char* const kCrateMaterial = "data\\demo\\crate.srf";
 const char* const kCrateTexture = "data\\demo\\crate";
 const char* const kSparkleEffect = "data\\scenes\\common\\particles\\sparkle.pyro";
 const char* const kGuiPanelTexture = "data\\demo\\gui_panel";
+const char* const kInputLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -_.";
 const char* const kGuiButtonFrames = "data\\demo\\gui_button00";
 const char* const kConsoleMaterial = "data\\console\\console";
 
@@ -180,6 +181,18 @@ void WriteDemoData(const std::filesystem::path& baseFolder)
     if (!consoleMaterial.Save((data / "console" / "console.srf").wstring())) {
         throw Error(L"Demo data: cannot write the console material");
     }
+
+    // Loose: the text table with the text rules of the GUI and the button's label.
+    fs::create_directories(data / "texts");
+    const std::string texts = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                              "<texts language=\"english\" hard_line_break=\"0\">\n"
+                              "  <input_letters letters=\"" + std::string(kInputLetters) + "\"/>\n"
+                              "  <no_break_lines_letters letters=\".,:;!?)]}\"/>\n"
+                              "  <demo>\n"
+                              "    <play_button text=\"Play\"/>\n"
+                              "  </demo>\n"
+                              "</texts>\n";
+    Write(data / "texts" / "texts.xml", std::vector<u8>(texts.begin(), texts.end()));
 
     // Loose: the particle effect of the scenes.
     fs::create_directories(data / "scenes" / "common" / "particles");

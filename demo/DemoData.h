@@ -19,6 +19,9 @@ extern const char* const kSparkleEffect; // "data\scenes\common\particles\sparkl
 // The demo GUI's pictures, loose PNG files: the panel ("data\demo\gui_panel") and the button's three
 // frames, normal, hovered and pressed ("data\demo\gui_button00" to "gui_button02").
 extern const char* const kGuiPanelTexture;
+// The text table "data\texts\texts.xml": the letters edit boxes accept, and the button's label
+// under "demo/play_button".
+extern const char* const kInputLetters;
 extern const char* const kGuiButtonFrames;
 // The developer console's material ("srf" beside its texture), as the framework names it.
 extern const char* const kConsoleMaterial;
@@ -41,7 +44,7 @@ extern const LumoraEngine::Color kBackgroundColor;
 
 // Writes the demo data tree under a folder: "data/pack0.pak" (the crate's material and texture, and
 // the texture table "data\textures.tsf"), the loose model "data/demo/crate.mdl", the particle
-// effect "data/scenes/common/particles/sparkle.pyro" and the GUI pictures. The material is written through the file manager; when
+// effect "data/scenes/common/particles/sparkle.pyro", the GUI pictures and the text table. The material is written through the file manager; when
 // none is installed, one without packs is. Throws LumoraEngine::Error.
 void WriteDemoData(const std::filesystem::path& baseFolder);
 

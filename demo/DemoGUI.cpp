@@ -6,6 +6,7 @@
 #include "engine/gui/GUIManager.h"
 #include "engine/render/ShaderDescriptor.h"
 #include "guitools/GUIFontTool.h"
+#include "guitools/GUITextTool.h"
 
 using namespace LumoraEngine;
 
@@ -15,6 +16,7 @@ DemoGUI::DemoGUI()
 {
     GUIManager* gui = GUIManager::Instance();
     gui->SetResolution(kWidth, kHeight);
+    m_texts = std::make_unique<GUITools::GUITextTool>();
     m_fonts = std::make_unique<GUITools::GUIFontTool>();
 
     ShaderDescriptor panelMaterial;
@@ -30,7 +32,7 @@ DemoGUI::DemoGUI()
     m_label = gui->CreateTextLabel(Vector2(0.0f, 0.0f), Vector2(kButtonW, kButtonH), nullptr, nullptr, m_button);
     m_label->SetFont("demo");
     m_label->SetAlignment(GUITextLabel::AlignCenter | GUITextLabel::AlignVCenter);
-    m_label->SetText(kButtonText);
+    m_label->SetText(m_texts->GetText(kButtonTextId));
 }
 
 DemoGUI::~DemoGUI()
@@ -41,6 +43,7 @@ DemoGUI::~DemoGUI()
         gui->DestroyButton(m_button);
         gui->DestroyWindow(m_panel);
     }
+    m_texts.reset();
 }
 
 Console* CreateDemoConsole(Engine& engine)

@@ -15,6 +15,7 @@ class GUIWindow;
 
 namespace GUITools {
 class GUIFontTool;
+class GUITextTool;
 }
 
 namespace Demo {
@@ -24,7 +25,8 @@ using LumoraEngine::Vector2;
 
 // The demo's GUI at a virtual resolution of 320 x 240 whatever the window's size: a textured panel
 // in the middle layer with a three-frame button on it (normal, hovered, pressed) whose label, centred
-// on it, is set in the font "demo" (DejaVuSans, registered from "data\fonts" as the framework does).
+// on it, is set in the font "demo" (DejaVuSans, registered from "data\fonts" as the framework does)
+// and taken from the text table, which is loaded first as the framework does.
 // Needs a running engine over the demo data tree.
 class DemoGUI {
 public:
@@ -34,19 +36,22 @@ public:
     static constexpr f32 kPanelX = 100.0f, kPanelY = 16.0f, kPanelW = 120.0f, kPanelH = 64.0f;
     static constexpr f32 kButtonX = 30.0f, kButtonY = 12.0f, kButtonW = 60.0f, kButtonH = 32.0f;
 
-    static constexpr const wchar_t* kButtonText = L"Play";
+    // The button label's id in the text table.
+    static constexpr const char* kButtonTextId = "demo/play_button";
 
     DemoGUI();
     DemoGUI(const DemoGUI&) = delete;
     DemoGUI& operator=(const DemoGUI&) = delete;
-    // Gives the label, the fonts, the button and the panel back.
+    // Gives the label, the fonts, the button, the panel and the text table back.
     ~DemoGUI();
 
     LumoraEngine::GUIWindow* GetPanel() const { return m_panel; }
     LumoraEngine::GUIButton* GetButton() const { return m_button; }
     LumoraEngine::GUITextLabel* GetLabel() const { return m_label; }
+    const GUITools::GUITextTool* GetTexts() const { return m_texts.get(); }
 
 private:
+    std::unique_ptr<GUITools::GUITextTool> m_texts;
     std::unique_ptr<GUITools::GUIFontTool> m_fonts;
     LumoraEngine::GUIWindow* m_panel = nullptr;
     LumoraEngine::GUIButton* m_button = nullptr;

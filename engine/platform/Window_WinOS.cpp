@@ -261,10 +261,15 @@ void Window_WinOS::SetTitle(const std::wstring& title)
 
 void Window_WinOS::SetCursor(i32 cursorResource)
 {
+    m_cursorResource = cursorResource;
     auto it = m_cursors.find(cursorResource);
     if (it == m_cursors.end()) {
-        // A cursor that does not load stays null in the map: applying it shows no cursor.
-        it = m_cursors.emplace(cursorResource, LoadCursorW(m_instance, MAKEINTRESOURCEW(cursorResource))).first;
+        // A cursor that does not load gives the arrow: a null cursor would leave no pointer at all.
+        HCURSOR cursor = LoadCursorW(m_instance, MAKEINTRESOURCEW(cursorResource));
+        if (cursor == nullptr) {
+            cursor = LoadCursorW(nullptr, IDC_ARROW);
+        }
+        it = m_cursors.emplace(cursorResource, cursor).first;
     }
     m_currentCursor = it->second;
     ::SetCursor(m_currentCursor);

@@ -31,6 +31,9 @@ public:
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     HINSTANCE GetInstance() const { return m_instance; }
+    // The resource id last asked for by SetCursor (-1 before any), whether or not it loaded.
+    i32 GetCursorResource() const { return m_cursorResource; }
+    HCURSOR GetCurrentCursor() const { return m_currentCursor; }
 
 private:
     LRESULT HandleSysCommand(HWND window, WPARAM wParam, LPARAM lParam);
@@ -46,6 +49,7 @@ private:
     HDC m_dc = nullptr;
     HCURSOR m_currentCursor = nullptr;
     std::map<i32, HCURSOR> m_cursors;
+    i32 m_cursorResource = -1;
     u32 m_desktopWidth = 0;
     u32 m_desktopHeight = 0;
     i32 m_outerX = 0;

@@ -391,8 +391,13 @@ TEST_F(WindowTest, ANewWindowMayBeBuiltBeforeTheOldOneGoes)
 TEST_F(WindowTest, CursorsFromResourcesAndWallpaper)
 {
     Create();
-    window->SetCursor(200); // no such resource: a null cursor, which shows none
-    EXPECT_EQ(SetCursor(nullptr), nullptr);
+    EXPECT_EQ(window->GetCursorResource(), -1);
+    // No such resource (the program carries none here): the arrow, never a null cursor, which would
+    // leave no pointer; the requested id is still recorded.
+    window->SetCursor(200);
+    EXPECT_EQ(window->GetCursorResource(), 200);
+    EXPECT_EQ(window->GetCurrentCursor(), LoadCursorW(nullptr, IDC_ARROW));
+    EXPECT_EQ(SetCursor(nullptr), LoadCursorW(nullptr, IDC_ARROW));
     // The desktop keeps its wallpaper: the system call fails and the failure is logged.
     MessageManager* log = MessageManager::Instance();
     window->SetWallpaper(L"/tmp/wall.bmp");

@@ -11,6 +11,7 @@
 #include "compat/d3d8/D3D8Test.h"
 #include "demo/DemoData.h"
 #include "demo/DemoGUI.h"
+#include "guitools/GUITextTool.h"
 #include "demo/DemoScene.h"
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
@@ -105,6 +106,9 @@ TEST_F(GUILabelHost, ButtonLabelIsDrawnInTheBakedFont)
         SavePng(frame, dump);
     }
     GUITextLabel* label = demo.GetLabel();
+    // The label's text comes from the demo's text table.
+    ASSERT_TRUE(demo.GetTexts()->HasText(Demo::DemoGUI::kButtonTextId));
+    EXPECT_EQ(label->GetText(), demo.GetTexts()->GetText(Demo::DemoGUI::kButtonTextId));
     ASSERT_EQ(label->GetCharacters().size(), 4u);
     for (const GUITextCharacter& c : label->GetCharacters()) {
         ASSERT_NE(c.glyph, nullptr);
