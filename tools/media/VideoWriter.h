@@ -44,7 +44,7 @@ void DefaultFrameColour(std::uint32_t frame, std::uint8_t& r, std::uint8_t& g, s
 
 // Encodes the video; the restart points of the key frames at the forced interval go to keys when
 // given (every key frame starts a page). Throws
-// std::runtime_error when the encoder refuses the spec.
+// std::runtime_error when the encoder refuses the requested settings.
 std::vector<std::uint8_t> WriteVideo(const VideoSpec& spec, std::vector<VideoSeekEntry>* keys = nullptr);
 
 // "LMVKF" version 100 seek file of the entries.
