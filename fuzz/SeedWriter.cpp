@@ -40,6 +40,7 @@
 #include "compat/support/VorbisWriter.h"
 #include "tools/pyro/PyroWriter.h"
 #include "framework/support/TestProfile.h"
+#include "quest/support/QuestWorlds.h"
 #include "scene/SceneCameraAnimation.h"
 #include "scene/SceneTimerManager.h"
 #include "scene/SceneVariableManager.h"
@@ -548,6 +549,22 @@ void WriteTextTableSeeds()
     Put("text_table", "texts.xml", Bytes(texts.begin(), texts.end()));
 }
 
+// Quest data: quest file, alternative file and navigation file joined by zero bytes.
+void WriteQuestSeeds()
+{
+    const auto put = [](const std::string& name, const std::string& quests, const std::string& alternative,
+                        const std::string& navigation) {
+        const std::string text = quests + std::string(1, '\0') + alternative + std::string(1, '\0') + navigation;
+        Put("quest_data", name, Bytes(text.begin(), text.end()));
+    };
+    put("world.bin", QuestTest::kQuests, QuestTest::kAlternative, QuestTest::Navigation(""));
+    put("locked_garden.bin", QuestTest::kQuests, "<alt active=\"0\"/>", QuestTest::Navigation("condition=\"cq\""));
+    put("demo.bin",
+        "<q final_quest=\"b\" demo_final_quests=\"a\" max_demo_progress=\"40\"><g><a type=\"condition\" "
+        "condition=\"light='on'\" highlight_layer=\"l\"/><b type=\"dialog\"><dependency><a/></dependency></b></g></q>",
+        "", "<n start_location=\"g\"><g><g2 condition=\"!a|b\"><disable><b/></disable></g2></g><g2/></n>");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -581,6 +598,7 @@ int main(int argc, char** argv)
         WriteSceneSeeds();
         WriteTextTableSeeds();
         WriteSceneLoaderSeeds();
+        WriteQuestSeeds();
     } catch (const Error& error) {
         std::fprintf(stderr, "%s\n", WideToString(error.GetMessage()).c_str());
         return 1;

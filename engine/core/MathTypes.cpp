@@ -69,6 +69,12 @@ f32 Lerp(f32 a, f32 b, f32 t) { return (1.0f - t) * a + t * b; }
 
 f32 Sign(f32 value) { return value < 0.0f ? -1.0f : 1.0f; }
 
+f32 Min(f32 a, f32 b) { return b < a ? b : a; }
+
+i32 Max(i32 a, i32 b) { return a < b ? b : a; }
+
+f32 Sqrt(f32 value) { return std::sqrt(value); }
+
 // Vector2 ----------------------------------------------------------------------------------------
 
 Vector2::Vector2(const UPoint& p) : x(static_cast<f32>(p.x)), y(static_cast<f32>(p.y)) {}

@@ -19,6 +19,9 @@ i32 Clamp(i32 minValue, i32 maxValue, i32 value);
 f32 Clamp01(f32 value);
 f32 Lerp(f32 a, f32 b, f32 t);
 f32 Sign(f32 value); // -1 below 0, else 1
+f32 Min(f32 a, f32 b);
+i32 Max(i32 a, i32 b);
+f32 Sqrt(f32 value); // single precision
 
 struct Vector2 {
     f32 x = 0.0f;
@@ -55,6 +58,7 @@ struct Vector2 {
     bool NotEqual(const Vector2& o) const;
     bool AllLess(const Vector2& o) const { return x < o.x && y < o.y; }
     bool AllLessOrEqual(const Vector2& o) const { return x <= o.x && y <= o.y; }
+    bool AllGreaterOrEqual(const Vector2& o) const { return x >= o.x && y >= o.y; }
     void CopyTo(f32* out) const
     {
         out[0] = x;

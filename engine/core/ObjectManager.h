@@ -48,4 +48,14 @@ public:
     std::vector<T*> m_objects;
 };
 
+// Deletes every element of a vector of owned pointers, then empties it.
+template <class T>
+void DeleteAll(std::vector<T*>& objects)
+{
+    for (T* object : objects) {
+        delete object;
+    }
+    objects.clear();
+}
+
 } // namespace LumoraEngine
