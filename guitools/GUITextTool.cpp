@@ -45,6 +45,11 @@ GUITextTool::GUITextTool()
         } catch (const FileError& error) {
             LogErrorText(error.GetMessage());
         }
+        // A list without a root element names no files: logged as for a text file, and "texts.xml"
+        // is not read in its place (the list's presence says which files the data means).
+        if (root == nullptr) {
+            LogErrorText(L"Root node not found in '" + StringToWide(kConfig) + L"' format");
+        }
         for (int i = 0; root != nullptr && i < root->GetChildCount(); ++i) {
             std::string file;
             if (root->GetChild(i)->GetAttribute("file_name", file) && !file.empty()) {

@@ -109,3 +109,23 @@ TEST(GUITextTool, SingleFileAndBrokenFiles)
     EXPECT_FALSE(broken.HasText("hello"));
     EXPECT_TRUE(Contains(Logged(), L"Root node not found in 'data\\texts\\texts.xml' format"));
 }
+
+// A file list without a root element names no files: it is logged as a text file would be, and
+// "texts.xml" beside it is not read in its place.
+TEST(GUITextTool, FileListWithoutRootLoadsNothing)
+{
+    GUIManager::Instance(new GUIManager());
+    GameToolsTest::DataFolder data("text_tool_no_root");
+    data.Scratch().Write("data/texts/texts.xml", "<t language='english'><input_letters letters='xyz'/>"
+                                                 "<hello text='Hi'/></t>");
+    for (const char* list : {"", "<?xml version='1.0'?>\n<!-- no files -->\n"}) {
+        data.Scratch().Write("data/texts/texts_config.xml", list);
+        MessageManager::Instance()->ClearMessages();
+        GUITextTool texts;
+        EXPECT_FALSE(texts.HasText("hello")) << list;
+        EXPECT_NE(GUIManager::Instance()->GetInputLetters(), L"xyz") << list;
+        const std::vector<std::wstring> lines = Logged();
+        ASSERT_EQ(lines.size(), 1u) << list;
+        EXPECT_TRUE(Contains(lines, L"Root node not found in 'data\\texts\\texts_config.xml' format")) << list;
+    }
+}
