@@ -46,6 +46,7 @@
 #include "scene/SceneVariableManager.h"
 #include "support/WavWriter.h"
 #include "fuzz/MediaSeeds.h"
+#include "game/play/ScoreState.h"
 
 using namespace LumoraEngine;
 namespace fs = std::filesystem;
@@ -567,6 +568,29 @@ void WriteQuestSeeds()
 
 } // namespace
 
+// Score blocks of the profile file: empty, and with records and both name sets.
+void WriteScoreSeeds()
+{
+    const fs::path folder = g_root / "tmp-score";
+    fs::create_directories(folder);
+    TheGame::ScoreState state;
+    for (int filled = 0; filled < 2; ++filled) {
+        if (filled != 0) {
+            state.records.push_back({"ho_item_found", "", 100, true});
+            state.records.push_back({"", "plate", -1, false});
+            state.queueNames = {"b", "a"};
+            state.managerNames = {"puzzle_solved"};
+        }
+        {
+            FileBinary out((folder / "score.bin").wstring(), 1, 0);
+            state.Save(out);
+            out.Close();
+        }
+        Put("score_state", "score" + std::to_string(filled) + ".bin", Slurp(folder / "score.bin"));
+    }
+    fs::remove_all(folder);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -599,6 +623,7 @@ int main(int argc, char** argv)
         WriteTextTableSeeds();
         WriteSceneLoaderSeeds();
         WriteQuestSeeds();
+        WriteScoreSeeds();
     } catch (const Error& error) {
         std::fprintf(stderr, "%s\n", WideToString(error.GetMessage()).c_str());
         return 1;

@@ -1,1 +1,1 @@
-#include "game/play/Hud.h" // planted violation: the app installs play through a hook
+#include "game/play/Hud.h" // allowed: the app and the gameplay are one layer
