@@ -2,6 +2,7 @@
 
 #include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
+#include "engine/core/TextTools.h"
 #include "engine/core/ValueText.h"
 #include "game/play/ScoreState.h"
 #include "gametools/xml/XMLParser.h"
@@ -12,13 +13,17 @@ using namespace LumoraEngine;
 
 namespace {
 
-// The file's tree; a file that cannot be read or parsed ends the run with the reader's message.
+// The file's tree; a file that cannot be read or parsed, or holds no element, ends the run with the
+// reader's message.
 std::unique_ptr<GameTools::XMLNode<char>> LoadTree(const std::string& file)
 {
     GameTools::XMLNode<char>* root = nullptr;
     try {
         GameTools::XMLParser parser;
         parser.LoadFile(file, root);
+        if (root == nullptr) {
+            throw FileError(L"Incorrect '" + StringToWide(file) + L"' file format (no root element)");
+        }
     } catch (const FileError& error) {
         delete root;
         LogFatalText(error.GetMessage());
@@ -41,6 +46,9 @@ void ScoreManager::LoadPlates(const std::string& file)
     const auto root = LoadTree(file);
     for (int i = 0; i < root->GetChildCount(); ++i) {
         const GameTools::XMLNode<char>* node = root->GetChild(i);
+        if (node->GetName().empty()) {
+            continue; // text between the elements
+        }
         auto entry = std::make_unique<ScoreEntry>();
         entry->kind = node->GetName() == "plate" ? 1 : 0;
         unsigned points = 0xFFFFFFFFu;

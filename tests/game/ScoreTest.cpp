@@ -53,7 +53,7 @@ TEST_F(ScoreTest, PlatesAndSettingsFillTheTables)
     WriteTables("<score>"
                 "<plate name='found' icon_name='icons/found'/>"
                 "<bonus name='quick' points='250' icon_name='ignored' add_score='0'/>"
-                "<plate name='twice' points='1'/><plate name='twice' points='4000000000' add_score='7'/>"
+                "<plate name='twice' points='1'/> stray text <plate name='twice' points='4000000000' add_score='7'/>"
                 "</score>",
                 "<s><other value='9 9'/><popup_displacement value='12'/></s>");
     ScoreManager scores(kPlates, kSettings);
@@ -94,6 +94,8 @@ TEST_F(ScoreTest, BrokenTablesEndTheRun)
     } const cases[] = {
         {nullptr, good.c_str(), ""},
         {"<score><plate", good.c_str(), ""},
+        {"", good.c_str(), "Incorrect"},
+        {"<score/>", "<!-- nothing -->", "Incorrect"},
         {"<score/>", "<s><popup_displacement/></s>",
          "ScoreManager:LoadSettings(): score_settings.xml : 'popup_displacement' node has no 'value' attribute"},
     };
