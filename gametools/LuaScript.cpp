@@ -586,6 +586,14 @@ bool LuaScript::CallFunction(const std::string& name, const ScriptObject& owner,
     return CallPushed(3);
 }
 
+bool LuaScript::CallFunction(const std::string& name, const ScriptObject& owner)
+{
+    if (m_state == nullptr || !PushCall(m_state, name, owner)) {
+        return false;
+    }
+    return CallPushed(1);
+}
+
 bool LuaScript::CallFunction(const std::string& name)
 {
     if (m_state == nullptr) {

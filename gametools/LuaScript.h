@@ -51,6 +51,7 @@ public:
 
     // Whether the name held a function when loading ended.
     bool HasFunction(const std::string& name) const;
+    const std::set<std::string>& GetFunctionNames() const { return m_functions; }
     // Calls the global function with the owner (pushed as its user type) and the arguments; false
     // on a Lua error (reported) or an owner type the state does not know (logged).
     bool CallFunction(const std::string& name, const ScriptObject& owner, const std::string& text, float number);
@@ -59,6 +60,7 @@ public:
     bool CallFunction(const std::string& name, const ScriptObject& owner, const std::string& text);
     bool CallFunction(const std::string& name, const ScriptObject& owner, int number);
     bool CallFunction(const std::string& name, const ScriptObject& owner, float first, float second);
+    bool CallFunction(const std::string& name, const ScriptObject& owner);
     bool CallFunction(const std::string& name);
     // Loads and runs a code string; false on an error (reported).
     bool RunString(const std::string& code);

@@ -1,0 +1,681 @@
+#include "scene/ScenePlayer.h"
+
+#include <algorithm>
+#include <set>
+
+#include "engine/core/Config.h"
+#include "engine/core/Error.h"
+#include "engine/core/MessageManager.h"
+#include "engine/core/TextTools.h"
+#include "engine/core/TimerManager.h"
+#include "engine/core/ValueText.h"
+#include "engine/files/FileSystem.h"
+#include "engine/gui/GUIManager.h"
+#include "engine/gui/GUIWindow.h"
+#include "engine/platform/Controls.h"
+#include "scene/HoveredLayerRegistry.h"
+#include "scene/SceneEvent.h"
+#include "scene/SceneLayer.h"
+#include "scene/SceneLayerContainer.h"
+#include "scene/SceneLoader.h"
+#include "scene/ScenePlayerCreatorBase.h"
+#include "scene/SceneScriptManager.h"
+#include "scene/SceneTimerManager.h"
+#include "scene/SceneVariableManager.h"
+
+using namespace LumoraEngine;
+
+namespace SceneTools {
+
+namespace {
+
+const char* const InitEvent = "_init";
+
+f32 FrameTime()
+{
+    const TimerManager* timers = TimerManager::Instance();
+    return timers != nullptr ? timers->GetFrameTime() : 0.0f;
+}
+
+// A console variable that is not registered reads as false.
+bool ConsoleFlag(const char* name)
+{
+    const Config* config = Config::Instance();
+    return config != nullptr && config->GetValueText(name) == "1";
+}
+
+// Scene files named by different spellings of one path compare equal.
+std::string FileKey(const std::string& path)
+{
+    std::string key = ToLowerCopy(path);
+    std::replace(key.begin(), key.end(), '/', '\\');
+    return key;
+}
+
+} // namespace
+
+ScenePlayer::ScenePlayer(const std::string& sceneFile, GameTools::DataKeeper* dataKeeper, GUIWindow* parentWindow,
+                         void* layerContext, GameTools::GameSoundManager* soundOutput, SceneVariableManager* variables,
+                         SceneEventManager* events, SceneEffectsFactoryBase* effectsFactory, bool incremental,
+                         bool driven)
+    : IScriptOwner("SceneTools::ScenePlayer"),
+      m_soundOutput(soundOutput),
+      m_dataKeeper(dataKeeper),
+      m_layerContext(layerContext),
+      m_file(sceneFile),
+      m_effectsFactory(effectsFactory),
+      m_events(events),
+      m_variables(variables),
+      m_driven(driven)
+{
+    try {
+        m_rootWindow = GUIManager::Instance()->CreateChildWindow(parentWindow);
+        if (m_variables == nullptr) {
+            m_variables = new SceneVariableManager();
+            m_ownsVariables = true;
+        }
+        if (m_events == nullptr) {
+            m_events = new SceneEventManager();
+            m_ownsEvents = true;
+        }
+        // Seam: without a given factory the player makes and owns a SceneEffectsFactoryBase (data
+        // keeper, variables) once the scene effects exist; until then it has none.
+        m_scripts = std::make_unique<SceneScriptManager>(this);
+        m_timers = std::make_unique<SceneTimerManager>();
+        // Seam: the scene sound manager (with the sound output) and the effects manager are made
+        // here once they exist.
+        if (m_events->FindEvent(InitEvent) == nullptr) {
+            m_events->CreateEvent(InitEvent);
+        }
+        if (!incremental) {
+            Load();
+            m_loadStage = LoadDone;
+        }
+    } catch (...) {
+        Release();
+        throw;
+    }
+}
+
+ScenePlayer::~ScenePlayer()
+{
+    Release();
+}
+
+void ScenePlayer::Release()
+{
+    HoveredLayerRegistry::Instance().RemoveOwner(this);
+    // Embedded scenes first: they use this player's variables, events, factory and the host
+    // layers' windows.
+    for (EmbeddedSceneRecord& record : m_embeddedScenes) {
+        if (record.player != nullptr) {
+            try {
+                CloseEmbeddedScene(record);
+            } catch (...) {
+                // A creator's notification failed; the player is gone all the same.
+            }
+        }
+    }
+    // Seam: the effects manager goes here, before the scripts and the variables (a blur effect's
+    // release writes "_blur_active").
+    m_scripts.reset();
+    // Seam: the animation container goes here.
+    m_layers.reset();
+    m_timers.reset();
+    // Seam: the scene sound manager goes here.
+    m_root.reset();
+    if (m_rootWindow != nullptr) {
+        if (GUIManager* gui = GUIManager::Instance()) {
+            gui->DestroyWindow(m_rootWindow);
+        }
+        m_rootWindow = nullptr;
+    }
+    if (m_ownsVariables) {
+        delete m_variables;
+        m_ownsVariables = false;
+    }
+    m_variables = nullptr;
+    if (m_ownsEvents) {
+        delete m_events;
+        m_ownsEvents = false;
+    }
+    m_events = nullptr;
+    // Seam: an owned effects factory is deleted here, last.
+    m_ownsEffectsFactory = false;
+    m_effectsFactory = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+
+void ScenePlayer::Load()
+{
+    std::vector<EmbeddedSceneEntry> embedded;
+    try {
+        SceneLoader loader;
+        m_root.reset(loader.Load(m_file));
+        embedded = loader.GetEmbeddedScenes();
+        for (const EmbeddedSceneEntry& entry : embedded) {
+            EmbeddedSceneRecord record;
+            record.hostPath = entry.hostPath;
+            record.sceneFile = entry.sceneFile;
+            m_embeddedScenes.push_back(record);
+        }
+
+        m_loadStage = 0;
+        if (m_root != nullptr) {
+            m_name = m_root->GetName();
+        }
+        m_loadStage = 1;
+        m_layers = std::make_unique<SceneLayerContainer>(m_root.get(), m_dataKeeper, m_variables, m_layerContext,
+                                                         m_rootWindow);
+        m_loadStage = 2;
+        // Seam: SceneLayerContainer::CreateLayers (every layer's sprite, animations, selections).
+        m_loadStage = 3;
+        // Seam: the animation container is read from the root node here.
+        CheckMaps();
+        // Seam: SceneLayerContainer::SubscribeLayersToMaps (events made on demand in m_events).
+        m_loadStage = 4;
+        // Seam: the effects factory's CreateEffect for every layer, kept by the effects manager
+        // under "effect" (or "sparkles").
+    } catch (const FatalError&) {
+        throw;
+    } catch (const Error& error) {
+        SceneFatal(L"Scene '" + StringToWide(m_file) + L"': Error loading: " + error.GetMessage());
+    }
+    m_loadStage = LoadDone;
+    if (m_name.empty()) {
+        const size_t slash = m_file.rfind('\\');
+        m_name = slash == std::string::npos ? m_file : m_file.substr(slash + 1);
+    }
+}
+
+void ScenePlayer::CheckMaps()
+{
+    GameTools::XMLNode<char>* maps = m_root != nullptr ? m_root->GetChildByName("maps") : nullptr;
+    if (maps == nullptr) {
+        SceneFatal(StringToWide("Scene '" + m_file + "': Does not contain 'maps' node!"));
+    }
+    std::set<std::string> names;
+    for (int i = 0; i < maps->GetChildCount(); ++i) {
+        const std::string& name = maps->GetChild(i)->GetName();
+        if (name.empty()) {
+            continue;
+        }
+        if (!names.insert(name).second) {
+            SceneFatal(StringToWide("Scene '" + m_file + "': Map '" + name + "' is duplicated!"));
+        }
+    }
+}
+
+bool ScenePlayer::ContinueLoading()
+{
+    if (m_loadStage != LoadDone) {
+        Load();
+    }
+    return true;
+}
+
+void ScenePlayer::CheckLoaded() const
+{
+    if (m_loadStage != LoadDone) {
+        SceneFatal(StringToWide("Scene '" + m_name +
+                                "': Trying to call Update() but the scene is not completely loaded yet!"));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Run states
+
+void ScenePlayer::Start()
+{
+    m_startupDone = false;
+    if (m_runState == Stopped) {
+        m_sceneTime = 0.0f;
+        m_firstFrame = true;
+        m_runState = Running;
+    }
+    if (!m_scriptsLoaded) {
+        try {
+            LoadScripts(nullptr, "");
+        } catch (...) {
+            SceneFatal(StringToWide("ScenePlayer::Start() - Can't load script for scene: " + m_file));
+        }
+    }
+    m_startupDone = false;
+}
+
+void ScenePlayer::SetPaused(bool paused)
+{
+    if (m_runState == Running && paused) {
+        m_runState = Paused;
+    } else if (m_runState == Paused && !paused) {
+        m_runState = Running;
+    } else {
+        return;
+    }
+    if (m_layers != nullptr) {
+        m_layers->SetPaused(paused);
+    }
+}
+
+void ScenePlayer::SetVisible(bool visible)
+{
+    m_rootWindow->SetVisible(visible);
+}
+
+bool ScenePlayer::IsVisible() const
+{
+    return m_rootWindow->IsVisible();
+}
+
+void ScenePlayer::SetEnabled(bool enabled)
+{
+    m_rootWindow->SetEnabled(enabled);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame
+
+void ScenePlayer::Update()
+{
+    CheckLoaded();
+    // Seam: the scene sound manager's per-frame bookkeeping runs here, in every run state.
+    if (m_runState == Running) {
+        m_sceneTime += FrameTime();
+        UpdateRunning();
+    }
+    if (ConsoleFlag("d_print_frame_scripts_memory")) {
+        const f32 megabytes = static_cast<f32>(static_cast<double>(m_scripts->GetMemoryUsage()) / 1048576.0);
+        MessageManager::Instance()->Log(StringToWide("Scene '" + m_name + "' Scripts Memory Used: " +
+                                                     FloatToString(megabytes, 2) + " Mb"));
+    }
+}
+
+void ScenePlayer::UpdateRunning()
+{
+    CheckLoaded();
+    if (!m_driven) {
+        UpdateTimers();
+        UpdateScripts();
+    }
+    if (m_firstFrame) {
+        m_firstFrame = false;
+        FireEvent(InitEvent);
+    }
+    m_layers->Update();
+    m_layers->RegisterHoveredLayers(this);
+    // Seam: every effect is updated here with paused = (run state is not running); effects run only
+    // in running frames, so that is false.
+    if (!m_driven) {
+        RemoveFinishedTimers();
+    }
+    UpdateEmbeddedScenes();
+}
+
+void ScenePlayer::UpdateTimers()
+{
+    if (m_runState == Running) {
+        m_timers->UpdateAll();
+    }
+    for (EmbeddedSceneRecord& record : m_embeddedScenes) {
+        if (record.player != nullptr) {
+            record.player->UpdateTimers();
+        }
+    }
+}
+
+void ScenePlayer::UpdateScripts()
+{
+    CheckLoaded();
+    if (m_firstFrame) {
+        m_scripts->CallFunction("init", false);
+    }
+    if (!m_startupDone) {
+        m_scripts->CallFunction("startup", false);
+        m_startupDone = true;
+    }
+    m_scripts->CallFunction("update", false);
+    for (EmbeddedSceneRecord& record : m_embeddedScenes) {
+        if (record.player != nullptr) {
+            record.player->UpdateScripts();
+        }
+    }
+}
+
+void ScenePlayer::RemoveFinishedTimers()
+{
+    m_timers->RemoveFinished();
+    for (EmbeddedSceneRecord& record : m_embeddedScenes) {
+        if (record.player != nullptr) {
+            record.player->RemoveFinishedTimers();
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Embedded scenes
+
+void ScenePlayer::UpdateEmbeddedScenes()
+{
+    for (size_t i = 0; i < m_embeddedScenes.size(); ++i) {
+        EmbeddedSceneRecord& record = m_embeddedScenes[i];
+        if (record.hostLayer == nullptr) {
+            record.hostLayer = FindLayer(record.hostPath);
+            if (record.hostLayer == nullptr) {
+                continue;
+            }
+        }
+        const std::string& word = record.hostLayer->GetEmbeddedSceneState();
+        if (word == "open" && record.player == nullptr) {
+            OpenEmbeddedScene(record);
+        } else if (word == "close" && record.player != nullptr) {
+            CloseEmbeddedScene(record);
+        }
+        if (record.player != nullptr) {
+            record.player->Update();
+        }
+    }
+}
+
+bool ScenePlayer::IsOpenAmongHosts(const std::string& sceneFile) const
+{
+    const std::string key = FileKey(sceneFile);
+    for (const ScenePlayer* host = this; host != nullptr; host = host->m_host) {
+        if (FileKey(host->m_file) == key) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ScenePlayer::OpenEmbeddedScene(EmbeddedSceneRecord& record)
+{
+    // A scene that embeds itself, directly or through another, would open players without end.
+    if (IsOpenAmongHosts(record.sceneFile)) {
+        if (!record.refused) {
+            record.refused = true;
+            MessageManager::Instance()->LogError(StringToWide("Scene '" + m_name + "': layer '" + record.hostPath +
+                                                              "' embeds '" + record.sceneFile +
+                                                              "', which is already open among its hosts"));
+        }
+        return;
+    }
+    GUIWindow* window = record.hostLayer->GetWindow();
+    ScenePlayer* player = nullptr;
+    if (m_creator != nullptr) {
+        player = m_creator->CreateScene(m_name + "/" + record.hostLayer->GetFullPath(), record.sceneFile, window,
+                                        nullptr, m_effectsFactory, true);
+        player->m_host = this;
+        record.player = player;
+        m_creator->OnSceneCreated(player);
+        player->SetCreator(m_creator);
+    } else {
+        player = new ScenePlayer(record.sceneFile, m_dataKeeper, window, m_layerContext, m_soundOutput, m_variables,
+                                 nullptr, m_effectsFactory, false, true);
+        player->m_host = this;
+        record.player = player;
+    }
+    player->Start();
+}
+
+void ScenePlayer::CloseEmbeddedScene(EmbeddedSceneRecord& record)
+{
+    ScenePlayer* player = record.player;
+    record.player = nullptr;
+    struct Deleter {
+        ScenePlayer* player;
+        ~Deleter() { delete player; }
+    } deleter{player};
+    if (m_creator != nullptr) {
+        m_creator->OnSceneDestroyed(player);
+    }
+}
+
+const EmbeddedSceneRecord* ScenePlayer::GetEmbeddedScene(size_t index) const
+{
+    return index < m_embeddedScenes.size() ? &m_embeddedScenes[index] : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scripts
+
+void ScenePlayer::LoadScripts(GameTools::ScriptInitialiserBase* initialiser, const std::string&)
+{
+    GameTools::XMLNode<char>* scripts = m_root != nullptr ? m_root->GetChildByName("scripts") : nullptr;
+    if (scripts == nullptr) {
+        return;
+    }
+    const auto resolve = [this](const std::string& file) {
+        return m_file.empty() || file.empty() ? file : ResolveRelativePath(m_file, file);
+    };
+    for (int i = 0; i < scripts->GetChildCount(); ++i) {
+        GameTools::XMLNode<char>& element = *scripts->GetChild(i);
+        if (element.GetName().empty()) {
+            continue;
+        }
+        std::string file;
+        element.GetAttribute("file_name", file);
+        file = resolve(file);
+        if (file.empty()) {
+            continue;
+        }
+        std::vector<std::string> extra;
+        for (int j = 0; j < element.GetChildCount(); ++j) {
+            GameTools::XMLNode<char>& child = *element.GetChild(j);
+            if (child.GetName().empty()) {
+                continue;
+            }
+            std::string extraFile;
+            child.GetAttribute("file_name", extraFile);
+            extra.push_back(resolve(extraFile));
+        }
+        m_scripts->LoadScript(file, extra, initialiser);
+    }
+    m_scriptsLoaded = true;
+}
+
+bool ScenePlayer::HasScriptFunction(const std::string& name) const
+{
+    return m_scripts->HasFunction(name);
+}
+
+void ScenePlayer::CallScriptFunction(const std::string& name)
+{
+    m_scripts->CallFunction(name, false);
+}
+
+void ScenePlayer::QueueScriptFunction(const std::string& name)
+{
+    m_scripts->QueueFunction(name);
+}
+
+GameTools::LuaScript* ScenePlayer::GetScript(const std::string& key) const
+{
+    return m_scripts->GetScript(key);
+}
+
+void ScenePlayer::ReloadScripts()
+{
+    m_startupDone = false;
+    m_scripts->ReloadScripts();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layers and the hovered layer
+
+SceneLayer* ScenePlayer::FindLayer(const std::string& path) const
+{
+    return m_layers != nullptr ? m_layers->FindLayer(path, "") : nullptr;
+}
+
+SceneLayer* ScenePlayer::GetLayer(i32 index) const
+{
+    return m_layers != nullptr ? m_layers->GetLayer(index) : nullptr;
+}
+
+i32 ScenePlayer::GetLayerCount() const
+{
+    return m_layers != nullptr ? m_layers->GetLayerCount() : 0;
+}
+
+size_t ScenePlayer::FindLayersByName(const std::string& name, std::vector<SceneLayer*>& out) const
+{
+    out.clear();
+    return m_layers != nullptr ? m_layers->FindLayersByName(name, out) : 0;
+}
+
+size_t ScenePlayer::FindLayersByPathPart(const std::string& part, std::vector<SceneLayer*>& out) const
+{
+    out.clear();
+    return m_layers != nullptr ? m_layers->FindLayersByPathPart(part, out) : 0;
+}
+
+SceneLayer* ScenePlayer::HitTestTopmost(const Vector2& point) const
+{
+    return m_layers != nullptr ? m_layers->HitTestTopmost(point) : nullptr;
+}
+
+size_t ScenePlayer::HitTestLayers(const Vector2& point, std::vector<SceneLayer*>& out, bool tolerant) const
+{
+    out.clear();
+    return m_layers != nullptr ? m_layers->HitTestLayers(point, out, tolerant) : 0;
+}
+
+GUIWindow* ScenePlayer::GetOverlayWindow() const
+{
+    return m_layers != nullptr ? m_layers->GetOverlayWindow() : nullptr;
+}
+
+void ScenePlayer::SetCamera(Camera* camera)
+{
+    if (m_layers != nullptr) {
+        m_layers->SetCamera(camera);
+    }
+}
+
+Camera* ScenePlayer::GetCamera() const
+{
+    return m_layers != nullptr ? m_layers->GetCamera() : nullptr;
+}
+
+f32 ScenePlayer::GetMobileZoom() const
+{
+    return m_layers != nullptr ? m_layers->GetMobileZoom() : 1.0f;
+}
+
+void ScenePlayer::RegisterHoveredLayers()
+{
+    if (m_layers != nullptr) {
+        m_layers->RegisterHoveredLayers(this);
+    }
+}
+
+SceneLayer* ScenePlayer::GetLayerUnderCursor() const
+{
+    return m_layers != nullptr ? m_layers->GetHoveredLayer(const_cast<ScenePlayer*>(this)) : nullptr;
+}
+
+bool ScenePlayer::IsMouseOverLayers() const
+{
+    return m_layers != nullptr && m_layers->IsAnyLayerHovered();
+}
+
+std::string ScenePlayer::GetCursorName() const
+{
+    return m_layers != nullptr ? m_layers->GetCursorName() : std::string();
+}
+
+void ScenePlayer::SetInputEnabled(bool enabled)
+{
+    if (m_layers != nullptr) {
+        m_layers->SetInputEnabled(enabled);
+    }
+}
+
+bool ScenePlayer::IsInputEnabled() const
+{
+    return m_layers != nullptr && m_layers->IsInputEnabled();
+}
+
+bool ScenePlayer::IsMouseOnLayer(const std::string& path) const
+{
+    if (!IsInputEnabled()) {
+        return false;
+    }
+    const SceneLayer* layer = GetLayerUnderCursor();
+    return layer != nullptr && layer->GetFullPath() == path;
+}
+
+bool ScenePlayer::IsClickedOnLayer(const std::string& path) const
+{
+    const Controls* controls = Controls::Instance();
+    return controls != nullptr && controls->IsKeyPressed("MOUSE1") && IsMouseOnLayer(path);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Events, timers and variables
+
+SceneEvent* ScenePlayer::FireEvent(const std::string& name, f32 timeValue)
+{
+    return FireEventOnLayers(name, "", timeValue);
+}
+
+SceneEvent* ScenePlayer::FireEventOnLayers(const std::string& name, const std::string& filter, f32 timeValue)
+{
+    SceneEvent* event = m_events->FindEvent(name);
+    if (event == nullptr) {
+        MessageManager::Instance()->LogWarning(StringToWide("Scene '" + m_name + "': Trying to fire event '" + name +
+                                                            "', but there are no layers subscribed to this event!"));
+        return nullptr;
+    }
+    event->Fire(timeValue, filter, m_silent);
+    return event;
+}
+
+void ScenePlayer::CreateTimer(const std::string& name, f32 duration)
+{
+    m_timers->CreateTimer(name, Vector2(duration, 0.0f));
+}
+
+void ScenePlayer::CreateTimer(const std::string& name, f32 first, f32 second)
+{
+    m_timers->CreateTimer(name, Vector2(second, first));
+}
+
+bool ScenePlayer::IsTimer(const std::string& name) const
+{
+    return m_silent || m_timers->IsTimerFinished(name);
+}
+
+void ScenePlayer::SetVariable(const std::string& name, const std::string& value)
+{
+    m_variables->SetVariable(name, value);
+}
+
+std::string ScenePlayer::GetVariable(const std::string& name) const
+{
+    return m_variables->GetVariable(name);
+}
+
+std::string* ScenePlayer::GetOrCreateVariable(const std::string& name)
+{
+    return m_variables->GetOrCreateVariable(name);
+}
+
+void ScenePlayer::SetVariableManager(SceneVariableManager* manager)
+{
+    if (manager == nullptr || manager == m_variables) {
+        return;
+    }
+    if (m_ownsVariables) {
+        delete m_variables;
+    }
+    m_variables = manager;
+    m_ownsVariables = false;
+    if (m_layers != nullptr) {
+        m_layers->SetVariableManager(manager);
+    }
+}
+
+} // namespace SceneTools

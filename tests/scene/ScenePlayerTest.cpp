@@ -1,0 +1,552 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Error.h"
+#include "engine/core/MessageManager.h"
+#include "engine/core/TextTools.h"
+#include "engine/gui/GUIWindow.h"
+#include "engine/platform/Controls.h"
+#include "engine/support/ErrorMessage.h"
+#include "gametools/LuaScript.h"
+#include "gametools/ScriptInitialiserBase.h"
+#include "gui/support/GUIFixture.h"
+#include "scene/HoveredLayerRegistry.h"
+#include "scene/SceneEvent.h"
+#include "scene/SceneLayer.h"
+#include "scene/ScenePlayer.h"
+#include "scene/ScenePlayerCreatorBase.h"
+#include "scene/ScenePlayersGroup.h"
+#include "scene/SceneScriptManager.h"
+#include "scene/SceneTimerManager.h"
+#include "scene/SceneVariableManager.h"
+#include "scene/support/SceneFiles.h"
+
+using namespace LumoraEngine;
+using LumoraTest::MessageOf;
+using SceneTests::SceneFiles;
+using SceneTools::EmbeddedSceneRecord;
+using SceneTools::HoveredLayerRegistry;
+using SceneTools::SceneEvent;
+using SceneTools::SceneEventManager;
+using SceneTools::SceneLayer;
+using SceneTools::ScenePlayer;
+using SceneTools::ScenePlayerCreatorBase;
+using SceneTools::ScenePlayersGroup;
+using SceneTools::SceneStateKeeper;
+
+namespace {
+
+// Input whose pressed keys the test sets.
+class PressingControls : public Controls {
+public:
+    void Press(const std::string& name, bool on) { m_pressed[name] = on; }
+};
+
+// A script that writes "@<tag>-<function>" for init, startup and update, and "@<tag>-load" when run.
+std::string TracingScript(const std::string& tag)
+{
+    return "Write('@" + tag + "-load')\n"
+           "function init(s) Write('@" + tag + "-init' .. (s == scene and type(s) == 'userdata' and '' or '!')) end\n"
+           "function startup(s) Write('@" + tag + "-startup') end\n"
+           "function update(s) Write('@" + tag + "-update') end\n";
+}
+
+// The scene file text: layers, an empty maps section and the rest.
+std::string Scene(const std::string& root, const std::string& layers, const std::string& rest = "",
+                  const std::string& attributes = "")
+{
+    return "<" + root + attributes + "><layers>" + layers + "</layers><maps/>" + rest + "</" + root + ">";
+}
+
+std::string ScriptsOf(const std::string& file) { return "<scripts><s file_name='" + file + "'/></scripts>"; }
+
+// The "@..." lines written by scripts since the last call, joined by blanks.
+std::string Trace()
+{
+    MessageManager* log = MessageManager::Instance();
+    std::string trace;
+    for (u32 i = 0; i < log->GetMessageCount(); ++i) {
+        const std::string text = WideToString(log->GetMessage(i).text);
+        if (!text.empty() && text[0] == '@') {
+            trace += (trace.empty() ? "" : " ") + text.substr(1);
+        }
+    }
+    log->ClearMessages();
+    return trace;
+}
+
+std::string LoggedErrors()
+{
+    MessageManager* log = MessageManager::Instance();
+    std::string errors;
+    for (u32 i = 0; i < log->GetMessageCount(); ++i) {
+        if (log->GetMessage(i).level == MessageManager::LevelError) {
+            errors += TrimCopy(WideToString(log->GetMessage(i).text)) + "\n";
+        }
+    }
+    return errors;
+}
+
+// The dotted names the state keeper was asked for, in order.
+class RecordingKeeper : public SceneStateKeeper {
+public:
+    void RestoreSceneState(ScenePlayer*, const std::wstring& name) override { calls.push_back("restore " + WideToString(name)); }
+    void StoreSceneStateInMemory(ScenePlayer*, const std::wstring& name) override
+    {
+        calls.push_back("store " + WideToString(name));
+    }
+    std::vector<std::string> calls;
+};
+
+class ScenePlayerTest : public GUITest::GUIFixture {
+protected:
+    void SetUp() override
+    {
+        GUIFixture::SetUp();
+        files = std::make_unique<SceneFiles>("scene_player");
+        HoveredLayerRegistry::Instance().Clear();
+        MessageManager::Instance()->ClearMessages();
+    }
+    void TearDown() override
+    {
+        HoveredLayerRegistry::Instance().Clear();
+        files.reset();
+        GUIFixture::TearDown();
+    }
+
+    void Write(const std::string& relative, const std::string& text) const { files->Write(relative, text); }
+
+    static std::unique_ptr<ScenePlayer> Make(const std::string& file, SceneTools::SceneVariableManager* variables = nullptr,
+                                             bool incremental = false)
+    {
+        return std::make_unique<ScenePlayer>(file, nullptr, nullptr, nullptr, nullptr, variables, nullptr, nullptr,
+                                             incremental, false);
+    }
+
+    // One frame of 100 ms.
+    static void Frame(ScenePlayer& player)
+    {
+        StepFrame(100);
+        player.Update();
+    }
+
+    // Gives a layer a plain window, as its sprite would.
+    void GiveWindow(ScenePlayer& player, const std::string& path)
+    {
+        player.FindLayer(path)->SetWindow(Quad(Vector2(0, 0), Vector2(10, 10)));
+    }
+
+    std::unique_ptr<SceneFiles> files;
+};
+
+} // namespace
+
+TEST_F(ScenePlayerTest, FrameOrderAndRunStates)
+{
+    Write("data/scenes/s.lua", TracingScript("s"));
+    Write("data/scenes/s.xml", Scene("s", "<a/>", ScriptsOf("s.lua")));
+    auto player = Make("data\\scenes\\s.xml");
+    EXPECT_EQ(player->GetName(), "s");
+    EXPECT_EQ(player->GetRunState(), ScenePlayer::Stopped);
+    SceneEvent* init = player->GetEventManager()->FindEvent("_init");
+    ASSERT_NE(init, nullptr);
+
+    // Never started: nothing runs, the scripts are not read yet.
+    Frame(*player);
+    EXPECT_EQ(Trace(), "");
+    EXPECT_FALSE(player->AreScriptsLoaded());
+
+    player->Start();
+    EXPECT_EQ(Trace(), "s-load");
+    EXPECT_FALSE(init->IsFired());
+    Frame(*player);
+    EXPECT_EQ(Trace(), "s-init s-startup s-update");
+    EXPECT_TRUE(init->IsFired());
+    EXPECT_NEAR(player->GetSceneTime(), 0.1f, 1e-4f);
+    Frame(*player);
+    EXPECT_EQ(Trace(), "s-update");
+
+    // Start on a running scene: "startup" again, the time goes on.
+    player->Start();
+    Frame(*player);
+    EXPECT_EQ(Trace(), "s-startup s-update");
+    EXPECT_NEAR(player->GetSceneTime(), 0.3f, 1e-4f);
+
+    // Start on a paused scene keeps it paused; nothing runs until it resumes.
+    player->SetPaused(true);
+    player->Start();
+    EXPECT_EQ(player->GetRunState(), ScenePlayer::Paused);
+    Frame(*player);
+    EXPECT_EQ(Trace(), "");
+    EXPECT_NEAR(player->GetSceneTime(), 0.3f, 1e-4f);
+    player->SetPaused(false);
+    Frame(*player);
+    EXPECT_EQ(Trace(), "s-startup s-update");
+
+    // Stop, then Start: a fresh start with "init" and the time from 0.
+    player->Stop();
+    player->Start();
+    Frame(*player);
+    EXPECT_EQ(Trace(), "s-init s-startup s-update");
+    EXPECT_NEAR(player->GetSceneTime(), 0.1f, 1e-4f);
+    EXPECT_EQ(LoggedErrors(), "");
+}
+
+TEST_F(ScenePlayerTest, ScriptsElementReadAtEveryStartUntilThere)
+{
+    Write("data/scenes/late.lua", TracingScript("late"));
+    Write("data/scenes/s.xml", Scene("s", "<a/>"));
+    auto player = Make("data\\scenes\\s.xml");
+    player->Start();
+    player->Start();
+    EXPECT_FALSE(player->AreScriptsLoaded());
+    Frame(*player);
+    EXPECT_EQ(Trace(), "");
+
+    // The element appears: the next Start reads it.
+    GameTools::XMLNode<char>* scripts = player->GetRootNode()->AddChild("scripts", nullptr);
+    scripts->AddChild("one", nullptr)->SetAttribute("file_name", "late.lua");
+    player->Start();
+    EXPECT_TRUE(player->AreScriptsLoaded());
+    Frame(*player);
+    EXPECT_EQ(Trace(), "late-load late-startup late-update");
+}
+
+TEST_F(ScenePlayerTest, ScriptManagerCallsEveryScriptInKeyOrder)
+{
+    Write("data/scenes/b.lua", "function hit(s, t, n) Write('@b-hit' .. (t or '') .. (n or '')) end\n");
+    Write("data/scenes/a.lua",
+          "function hit(s) Write('@a-hit ' .. helper()) end\nfunction boom(s) error('boom') end\n"
+          "function startup(s) Write('@a-startup') end\nWrite('@a-load')\n");
+    Write("data/scenes/lib/extra.lua", "function helper() return 'extra' end\n");
+    Write("data/scenes/x/same.lua", "function hit(s) Write('@x-hit') end\n");
+    Write("data/scenes/y/same.lua", "function hit(s) Write('@y-hit') end\nfunction boom(s) Write('@y-boom') end\n");
+    Write("data/scenes/s.xml",
+          Scene("s", "<a/>",
+                "<scripts><first file_name='b.lua'/><second file_name='a.lua'><x file_name='lib/extra.lua'/></second>"
+                "<third file_name='x/same.lua'/><fourth file_name='y/same.lua'/>"
+                "<nameless><x file_name='x/same.lua'/></nameless></scripts>"));
+    auto player = Make("data\\scenes\\s.xml");
+    player->Start();
+    SceneTools::SceneScriptManager& scripts = *player->GetScriptManager();
+    EXPECT_EQ(scripts.GetScriptCount(), 3u);
+    EXPECT_EQ(Trace(), "a-load");
+
+    player->CallScriptFunction("hit");
+    EXPECT_EQ(Trace(), "a-hit extra b-hit y-hit");
+    scripts.CallFunction("hit", "t", 2.5f);
+    EXPECT_EQ(Trace(), "a-hit extra b-hitt2.5 y-hit");
+    player->CallScriptFunction("nothing");
+    EXPECT_EQ(Trace(), "");
+    EXPECT_TRUE(player->HasScriptFunction("helper"));
+    EXPECT_FALSE(player->HasScriptFunction("nothing"));
+    EXPECT_NE(player->GetScript("same.lua"), nullptr);
+    EXPECT_EQ(player->GetScript("x/same.lua"), nullptr);
+    EXPECT_GT(scripts.GetMemoryUsage(), 0u);
+
+    // A Lua error is reported and the next script still runs.
+    player->CallScriptFunction("boom");
+    EXPECT_NE(LoggedErrors().find("Lua script: Error in file \"data\\scenes\\a.lua\""), std::string::npos);
+    EXPECT_EQ(Trace(), "y-boom");
+
+    EXPECT_EQ(WideToString(MessageOf([&] { scripts.CallFunction("nothing", true); })),
+              "Scene 's': cannot find any script containing function 'nothing'");
+
+    // Reloading runs the files again, binds "scene" again and brings "startup" back.
+    Frame(*player);
+    EXPECT_EQ(Trace(), "a-startup");
+    Frame(*player);
+    EXPECT_EQ(Trace(), "");
+    player->ReloadScripts();
+    EXPECT_EQ(Trace(), "a-load");
+    Frame(*player);
+    EXPECT_EQ(Trace(), "a-startup");
+    GameTools::LuaScript* a = player->GetScript("a.lua");
+    ASSERT_TRUE(a->RunString("if type(scene) == 'userdata' then Write('@bound') end"));
+    EXPECT_EQ(Trace(), "bound");
+}
+
+TEST_F(ScenePlayerTest, BadScenesAreFatal)
+{
+    struct Case {
+        const char* what;
+        std::string scene;
+        bool start;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no maps", "<s><layers/></s>", false, "Scene 'data\\scenes\\bad.xml': Does not contain 'maps' node!"},
+        {"a map twice", "<s><layers/><maps><m/><n/><m/></maps></s>", false,
+         "Scene 'data\\scenes\\bad.xml': Map 'm' is duplicated!"},
+        {"a layer path twice", Scene("s", "<a/><a/>"), false,
+         "Scene 'data\\scenes\\bad.xml': Error loading: Duplicate layer found 'a'!"},
+        {"no layers", "<s><maps/></s>", false, "(SceneLayerContainer::LoadLayers): node 'sdoesn't have child 'layers'"},
+        {"a script that cannot be read", Scene("s", "", ScriptsOf("missing.lua")), true,
+         "ScenePlayer::Start() - Can't load script for scene: data\\scenes\\bad.xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("data/scenes/bad.xml", c.scene);
+        const size_t windows = gui->GetWindows().size();
+        const std::wstring message = MessageOf([&] {
+            auto player = Make("data\\scenes\\bad.xml");
+            if (c.start) {
+                player->Start();
+            }
+        });
+        EXPECT_EQ(WideToString(message), c.message);
+        // A fatal constructor leaves no window behind.
+        EXPECT_EQ(gui->GetWindows().size(), windows);
+    }
+
+    // Update before the load has finished.
+    Write("data/scenes/late.xml", Scene("late", "<a/>"));
+    auto player = Make("data\\scenes\\late.xml", nullptr, true);
+    EXPECT_EQ(WideToString(MessageOf([&] { player->Update(); })),
+              "Scene '': Trying to call Update() but the scene is not completely loaded yet!");
+    EXPECT_TRUE(player->ContinueLoading());
+    EXPECT_EQ(WideToString(MessageOf([&] { player->Update(); })), "<no error>");
+    EXPECT_EQ(player->GetName(), "late");
+}
+
+TEST_F(ScenePlayerTest, EmbeddedScenesOpenAndCloseByTheHostLayersWord)
+{
+    Write("data/scenes/list.xml", "<list><e file_name='e.xml'/></list>");
+    Write("data/scenes/e.lua", TracingScript("e"));
+    Write("data/scenes/e.xml", Scene("e", "<el/>", ScriptsOf("e.lua")));
+    Write("data/scenes/h.xml", Scene("h", "<a><b scene_player='e'/></a>", "", " include='list.xml'"));
+    SceneTools::SceneVariableManager variables;
+    auto host = Make("data\\scenes\\h.xml", &variables);
+    ASSERT_EQ(host->GetEmbeddedSceneCount(), 1u);
+    const EmbeddedSceneRecord& record = *host->GetEmbeddedScene(0);
+    EXPECT_EQ(record.hostPath, "a/b");
+    EXPECT_EQ(record.sceneFile, "data\\scenes\\e.xml");
+    host->Start();
+    Frame(*host);
+    EXPECT_EQ(record.player, nullptr);
+    EXPECT_EQ(record.hostLayer, host->FindLayer("a/b"));
+
+    // "open": made, started and updated in that frame; its scripts run in the host's next script
+    // pass (its first running frame has passed by then, so it gets no "init").
+    host->FindLayer("a/b")->SetEmbeddedSceneState("open");
+    Trace();
+    Frame(*host);
+    ScenePlayer* embedded = record.player;
+    ASSERT_NE(embedded, nullptr);
+    EXPECT_TRUE(embedded->IsRunning());
+    EXPECT_TRUE(embedded->IsDriven());
+    EXPECT_EQ(embedded->GetHost(), host.get());
+    EXPECT_TRUE(embedded->GetEventManager()->FindEvent("_init")->IsFired());
+    EXPECT_NE(embedded->GetEventManager(), host->GetEventManager());
+    EXPECT_EQ(Trace(), "e-load");
+    Frame(*host);
+    EXPECT_EQ(Trace(), "e-startup e-update");
+
+    // It shares the host's variables and timers run through the host's passes.
+    embedded->SetVariable("v", "from embedded");
+    EXPECT_EQ(host->GetVariable("v"), "from embedded");
+    embedded->CreateTimer("t", 0.15f);
+    Frame(*host);
+    EXPECT_EQ(embedded->GetTimerManager()->GetTimerCount(), 1u);
+    EXPECT_FALSE(embedded->IsTimer("t"));
+    // Run out and removed at the end of the host's frame.
+    Frame(*host);
+    EXPECT_EQ(embedded->GetTimerManager()->GetTimerCount(), 0u);
+
+    // A paused host neither closes nor updates its embedded scene.
+    host->FindLayer("a/b")->SetEmbeddedSceneState("close");
+    host->SetPaused(true);
+    Frame(*host);
+    EXPECT_EQ(record.player, embedded);
+    host->SetPaused(false);
+    Frame(*host);
+    EXPECT_EQ(record.player, nullptr);
+
+    // Opened again: a fresh player.
+    host->FindLayer("a/b")->SetEmbeddedSceneState("open");
+    Trace();
+    Frame(*host);
+    ASSERT_NE(record.player, nullptr);
+    EXPECT_NEAR(record.player->GetSceneTime(), 0.1f, 1e-4f);
+    EXPECT_EQ(Trace(), "e-load");
+    // Deleted with its host.
+    host.reset();
+    EXPECT_EQ(LoggedErrors(), "");
+}
+
+TEST_F(ScenePlayerTest, CreatorSeesEmbeddedScenesByDottedName)
+{
+    Write("data/scenes/list.xml", "<list><e file_name='e.xml'/></list>");
+    Write("data/scenes/e.xml", Scene("e", "<el/>"));
+    Write("data/scenes/h.xml", Scene("h", "<a><b scene_player='e'/></a>", "", " include='list.xml'"));
+    SceneTools::SceneVariableManager variables;
+    RecordingKeeper keeper;
+    ScenePlayerCreatorBase creator(nullptr, nullptr, nullptr, &variables, &keeper, nullptr);
+    std::unique_ptr<ScenePlayer> host(creator.CreateScene("s", "data\\scenes\\h.xml", nullptr, nullptr, nullptr, false));
+    EXPECT_EQ(host->GetName(), "s");
+    host->SetCreator(&creator);
+    host->Start();
+    host->FindLayer("a/b")->SetEmbeddedSceneState("open");
+    Frame(*host);
+    ScenePlayer* embedded = host->GetEmbeddedScene(0)->player;
+    ASSERT_NE(embedded, nullptr);
+    EXPECT_EQ(embedded->GetName(), "s/a/b");
+    EXPECT_EQ(embedded->GetCreator(), &creator);
+    EXPECT_EQ(embedded->GetVariableManager(), &variables);
+    EXPECT_EQ(keeper.calls, std::vector<std::string>({"restore s.a.b"}));
+    host->FindLayer("a/b")->SetEmbeddedSceneState("close");
+    Frame(*host);
+    host->FindLayer("a/b")->SetEmbeddedSceneState("open");
+    Frame(*host);
+    // The host goes with its embedded scene open: the creator is told first.
+    host.reset();
+    EXPECT_EQ(keeper.calls, std::vector<std::string>({"restore s.a.b", "store s.a.b", "restore s.a.b", "store s.a.b"}));
+}
+
+TEST_F(ScenePlayerTest, SceneEmbeddingItselfIsRefused)
+{
+    Write("data/scenes/list.xml", "<list><self file_name='self.xml'/><a file_name='a.xml'/><b file_name='b.xml'/></list>");
+    Write("data/scenes/self.xml", Scene("self", "<x scene_player='self'/>", "", " include='list.xml'"));
+    Write("data/scenes/a.xml", Scene("a", "<x scene_player='b'/>", "", " include='list.xml'"));
+    Write("data/scenes/b.xml", Scene("b", "<y scene_player='a'/>", "", " include='list.xml'"));
+
+    auto self = Make("data\\scenes\\self.xml");
+    self->Start();
+    self->FindLayer("x")->SetEmbeddedSceneState("open");
+    Frame(*self);
+    Frame(*self);
+    EXPECT_EQ(self->GetEmbeddedScene(0)->player, nullptr);
+    const std::string refused = "Scene 'self': layer 'x' embeds 'data\\scenes\\self.xml', which is already open among its hosts!\n";
+    EXPECT_EQ(LoggedErrors(), refused);
+    MessageManager::Instance()->ClearMessages();
+
+    // Through another scene: a opens b, and b may not open a again.
+    auto a = Make("data\\scenes\\a.xml");
+    a->Start();
+    a->FindLayer("x")->SetEmbeddedSceneState("open");
+    Frame(*a);
+    ScenePlayer* b = a->GetEmbeddedScene(0)->player;
+    ASSERT_NE(b, nullptr);
+    b->FindLayer("y")->SetEmbeddedSceneState("open");
+    Frame(*a);
+    EXPECT_EQ(b->GetEmbeddedScene(0)->player, nullptr);
+    EXPECT_EQ(LoggedErrors(), "Scene 'b': layer 'y' embeds 'data\\scenes\\a.xml', which is already open among its hosts!\n");
+}
+
+TEST_F(ScenePlayerTest, GroupRunsItsPlayersInPasses)
+{
+    Write("data/scenes/one.lua", TracingScript("1"));
+    Write("data/scenes/two.lua", TracingScript("2"));
+    Write("data/scenes/one.xml", Scene("one", "<l/>", ScriptsOf("one.lua")));
+    Write("data/scenes/two.xml", Scene("two", "<l/>", ScriptsOf("two.lua")));
+    SceneTools::SceneVariableManager variables;
+    GameTools::ScriptInitialiserBase initialiser;
+    ScenePlayerCreatorBase creator(nullptr, nullptr, nullptr, &variables, nullptr, &initialiser);
+    SceneEventManager events;
+    ScenePlayersGroup group(&creator, &events);
+    ScenePlayer* one = group.AddScene("first", "data\\scenes\\one.xml", nullptr, nullptr);
+    ScenePlayer* two = group.AddScene("second", "data\\scenes\\two.xml", nullptr, nullptr);
+    EXPECT_EQ(Trace(), "1-load 2-load");
+    EXPECT_EQ(group.GetCount(), 2u);
+    EXPECT_EQ(group.GetScenePlayer(1), two);
+    EXPECT_EQ(group.GetScenePlayer(2), nullptr);
+    EXPECT_EQ(group.FindScenePlayer("second"), two);
+    EXPECT_EQ(group.FindScenePlayer("two"), nullptr);
+    EXPECT_EQ(one->GetCreator(), &creator);
+    EXPECT_EQ(one->GetEventManager(), &events);
+
+    // Never started: "init" in every update, "startup" once.
+    StepFrame(100);
+    group.Update();
+    EXPECT_EQ(Trace(), "1-init 1-startup 1-update 2-init 2-startup 2-update");
+    StepFrame(100);
+    group.Update();
+    EXPECT_EQ(Trace(), "1-init 1-update 2-init 2-update");
+    one->Start();
+    StepFrame(100);
+    group.Update();
+    EXPECT_EQ(Trace(), "1-init 1-startup 1-update 2-init 2-update");
+    StepFrame(100);
+    group.Update();
+    EXPECT_EQ(Trace(), "1-update 2-init 2-update");
+
+    // Paused: "update" goes on, the timers stand.
+    one->CreateTimer("t", 0.15f);
+    one->SetPaused(true);
+    for (int i = 0; i < 3; ++i) {
+        StepFrame(100);
+        group.Update();
+    }
+    EXPECT_EQ(Trace(), "1-update 2-init 2-update 1-update 2-init 2-update 1-update 2-init 2-update");
+    EXPECT_FALSE(one->IsTimer("t"));
+    one->SetPaused(false);
+    StepFrame(100);
+    group.Update();
+    StepFrame(100);
+    group.Update();
+    // Finished in this update, seen by its scripts until the next update removes it.
+    EXPECT_TRUE(one->IsTimer("t"));
+    StepFrame(100);
+    group.Update();
+    EXPECT_EQ(one->GetTimerManager()->GetTimerCount(), 0u);
+
+    // An event fired in one member plays in all.
+    two->Start();
+    SceneEvent* go = events.CreateEvent("go");
+    for (ScenePlayer* player : {one, two}) {
+        GiveWindow(*player, "l");
+        player->FindLayer("l")->SetVisible(false);
+        go->Subscribe(player->FindLayer("l"), nullptr, Vector2(0, 0));
+    }
+    EXPECT_EQ(one->FireEvent("GO"), go);
+    EXPECT_TRUE(one->FindLayer("l")->IsVisible());
+    EXPECT_TRUE(two->FindLayer("l")->IsVisible());
+    EXPECT_EQ(two->FireEvent("nobody"), nullptr);
+    EXPECT_NE(WideToString(MessageManager::Instance()->GetMessage(MessageManager::Instance()->GetMessageCount() - 1).text)
+                  .find("Scene 'second': Trying to fire event 'nobody', but there are no layers subscribed"),
+              std::string::npos);
+}
+
+TEST_F(ScenePlayerTest, HoveredLayerAndClicks)
+{
+    auto* controls = new PressingControls();
+    Controls::Instance(controls);
+    Write("data/scenes/back.xml", Scene("back", "<a><b/></a>"));
+    Write("data/scenes/front.xml", Scene("front", "<a><b/></a>"));
+    auto back = Make("data\\scenes\\back.xml");
+    auto front = Make("data\\scenes\\front.xml");
+    for (ScenePlayer* player : {back.get(), front.get()}) {
+        GiveWindow(*player, "a");
+        GiveWindow(*player, "a/b");
+        player->Start();
+    }
+    front->GetWindow()->SetLayer(10);
+    back->FindLayer("a/b")->GetWindow()->SetHovered(true);
+    Frame(*back);
+    Frame(*front);
+    EXPECT_EQ(back->GetLayerUnderCursor(), back->FindLayer("a/b"));
+    EXPECT_TRUE(back->IsMouseOnLayer("a/b"));
+    EXPECT_FALSE(back->IsMouseOnLayer("a"));
+    EXPECT_FALSE(back->IsClickedOnLayer("a/b"));
+    controls->Press("MOUSE1", true);
+    EXPECT_TRUE(back->IsClickedOnLayer("a/b"));
+    back->SetInputEnabled(false);
+    EXPECT_FALSE(back->IsClickedOnLayer("a/b"));
+    back->SetInputEnabled(true);
+
+    // The front scene's hovered layer wins, whatever the back scene has at the same path.
+    front->FindLayer("a")->GetWindow()->SetHovered(true);
+    Frame(*front);
+    EXPECT_EQ(back->GetLayerUnderCursor(), nullptr);
+    EXPECT_FALSE(back->IsClickedOnLayer("a/b"));
+    EXPECT_FALSE(front->IsClickedOnLayer("a/b"));
+    EXPECT_TRUE(front->IsClickedOnLayer("a"));
+    EXPECT_TRUE(front->IsMouseOverLayers());
+    // Deleting the front scene takes its entries away.
+    front.reset();
+    EXPECT_EQ(back->GetLayerUnderCursor(), back->FindLayer("a/b"));
+    Controls::Instance(new Controls());
+}
