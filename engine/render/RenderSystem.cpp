@@ -146,6 +146,8 @@ Texture2D* RenderSystem::CreateTexture2D(const std::string&, bool, bool, bool, i
 Light* RenderSystem::CreateLight(u32) { return nullptr; }
 void RenderSystem::TakeScreenshot(Image&) {}
 
+bool RenderSystem::CaptureWindow(Image&) { return false; }
+
 void RenderSystem::RestoreStates()
 {
     const u32 n = m_textureUnitCount;

@@ -144,6 +144,10 @@ public:
                                        i32 idleLimit, bool showMipMaps);
     virtual Light* CreateLight(u32 deviceLightIndex);
     virtual void TakeScreenshot(Image& image);
+    // The picture the game window shows (the last presented frame at the window's client size):
+    // 32 bits, R, G, B, A with alpha 255, rows bottom-up. False when there is none (no frame
+    // presented yet, device lost); the image is then left as it was.
+    virtual bool CaptureWindow(Image& image);
 
     // Sizes the per-unit caches, marks the device ready and writes the default states.
     virtual void RestoreStates();

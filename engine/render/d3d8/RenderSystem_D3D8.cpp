@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "engine/core/Config.h"
 #include "engine/core/MessageManager.h"
@@ -12,6 +13,7 @@
 #include "engine/core/ValueText.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Image.h"
+#include "compat/d3d8/d3d8_ext.h"
 #include "engine/render/d3d8/Camera_D3D8.h"
 #include "engine/render/d3d8/IndexBuffer_D3D8.h"
 #include "engine/render/d3d8/Light_D3D8.h"
@@ -594,6 +596,39 @@ void RenderSystem_D3D8::DrawIndexedPrimitive(i32 kind, IndexBuffer* indices, Ver
         primitiveCount, indices->GetIndexData(), indices->Is32Bit() ? D3DFMT_INDEX32 : D3DFMT_INDEX16,
         vertices->GetVertexData(), vertices->GetStride());
     LogResult("RenderSystem_D3D8::DrawIndexedPrimitive", hr);
+}
+
+bool RenderSystem_D3D8::CaptureWindow(Image& image)
+{
+    Window* window = Window::Instance();
+    RECT client{};
+    if (m_device == nullptr || window == nullptr || IsDeviceLost() || !GetClientRect(window->GetHandle(), &client)) {
+        return false;
+    }
+    const LONG width = client.right - client.left;
+    const LONG height = client.bottom - client.top;
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    const u32 w = static_cast<u32>(width);
+    const u32 h = static_cast<u32>(height);
+    std::vector<u32> frame(static_cast<std::size_t>(w) * h);
+    if (FAILED(D3D8Ext_CopyPresentedFrame(m_device, w, h, frame.data(), w * 4))) {
+        return false;
+    }
+    // X8R8G8B8 rows from the top into R, G, B, A rows from the bottom.
+    image.Create(w, h, 32, true, 0, Image::FormatRGBA);
+    u8* out = image.GetData();
+    for (u32 y = 0; y < h; ++y) {
+        const u32* row = frame.data() + static_cast<std::size_t>(h - 1 - y) * w;
+        for (u32 x = 0; x < w; ++x, out += 4) {
+            out[0] = static_cast<u8>(row[x] >> 16);
+            out[1] = static_cast<u8>(row[x] >> 8);
+            out[2] = static_cast<u8>(row[x]);
+            out[3] = 255;
+        }
+    }
+    return true;
 }
 
 void RenderSystem_D3D8::TakeScreenshot(Image& image)

@@ -46,6 +46,7 @@ public:
                                i32 idleLimit, bool showMipMaps) override;
     Light* CreateLight(u32 deviceLightIndex) override;
     void TakeScreenshot(Image& image) override;
+    bool CaptureWindow(Image& image) override;
 
     void SetDefaultStates() override;
     void SetMaterial(const Color& ambient, const Color& diffuse, const Color& specular, const Color& emissive,
