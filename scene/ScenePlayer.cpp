@@ -20,6 +20,7 @@
 #include "scene/SceneLoader.h"
 #include "scene/ScenePlayerCreatorBase.h"
 #include "scene/SceneScriptManager.h"
+#include "scene/SceneSoundManager.h"
 #include "scene/SceneTimerManager.h"
 #include "scene/SceneVariableManager.h"
 
@@ -82,8 +83,8 @@ ScenePlayer::ScenePlayer(const std::string& sceneFile, GameTools::DataKeeper* da
         // keeper, variables) once the scene effects exist; until then it has none.
         m_scripts = std::make_unique<SceneScriptManager>(this);
         m_timers = std::make_unique<SceneTimerManager>();
-        // Seam: the scene sound manager (with the sound output) and the effects manager are made
-        // here once they exist.
+        m_sounds = std::make_unique<SceneSoundManager>(m_soundOutput);
+        // Seam: the effects manager is made here once it exists.
         if (m_events->FindEvent(InitEvent) == nullptr) {
             m_events->CreateEvent(InitEvent);
         }
@@ -122,7 +123,7 @@ void ScenePlayer::Release()
     // Seam: the animation container goes here.
     m_layers.reset();
     m_timers.reset();
-    // Seam: the scene sound manager goes here.
+    m_sounds.reset();
     m_root.reset();
     if (m_rootWindow != nullptr) {
         if (GUIManager* gui = GUIManager::Instance()) {
@@ -280,7 +281,7 @@ void ScenePlayer::SetEnabled(bool enabled)
 void ScenePlayer::Update()
 {
     CheckLoaded();
-    // Seam: the scene sound manager's per-frame bookkeeping runs here, in every run state.
+    m_sounds->Update();
     if (m_runState == Running) {
         m_sceneTime += FrameTime();
         UpdateRunning();
@@ -646,6 +647,68 @@ void ScenePlayer::CreateTimer(const std::string& name, f32 first, f32 second)
 bool ScenePlayer::IsTimer(const std::string& name) const
 {
     return m_silent || m_timers->IsTimerFinished(name);
+}
+
+void ScenePlayer::PlaySound(const std::string& name)
+{
+    PlaySoundInGroup(name, 0);
+}
+
+void ScenePlayer::PlaySoundInGroup(const std::string& name, i32 group)
+{
+    if (!m_silent) {
+        m_sounds->PlaySound(name, group);
+    }
+}
+
+void ScenePlayer::StopSound(const std::string& name, f32 fadeTime)
+{
+    m_sounds->StopSound(name, fadeTime);
+}
+
+void ScenePlayer::PauseSound(const std::string& name, f32 fadeTime)
+{
+    m_sounds->PauseSound(name, fadeTime);
+}
+
+void ScenePlayer::SetSoundVolume(const std::string& name, f32 volume, f32 unused)
+{
+    m_sounds->SetSoundVolume(name, volume, unused);
+}
+
+void ScenePlayer::PauseAllSounds(bool pause)
+{
+    m_sounds->PauseAll(pause);
+}
+
+void ScenePlayer::StopAllSounds()
+{
+    m_sounds->StopAll(0.5f);
+}
+
+void ScenePlayer::MuteSoundsGroup(i32 group)
+{
+    m_sounds->SetGroupMuted(true, group);
+}
+
+void ScenePlayer::UnmuteSoundsGroup(i32 group)
+{
+    m_sounds->SetGroupMuted(false, group);
+}
+
+void ScenePlayer::SetSoundsGroupVolumeMultiplier(i32 group, f32 multiplier)
+{
+    m_sounds->SetGroupVolumeMultiplier(group, multiplier);
+}
+
+bool ScenePlayer::IsSoundComplete(const std::string& name) const
+{
+    return m_sounds->IsSoundComplete(name);
+}
+
+bool ScenePlayer::IsPlayingSound(const std::string& name) const
+{
+    return m_sounds->IsPlayingSound(name);
 }
 
 void ScenePlayer::SetVariable(const std::string& name, const std::string& value)

@@ -31,6 +31,7 @@ class SceneLayerContainer;
 class ScenePlayer;
 class ScenePlayerCreatorBase;
 class SceneScriptManager;
+class SceneSoundManager;
 class SceneTimerManager;
 class SceneVariableManager;
 
@@ -161,6 +162,22 @@ public:
     bool IsTimer(const std::string& name) const;
     SceneTimerManager* GetTimerManager() const { return m_timers.get(); }
 
+    // Sounds of the scene (no sound is played in silent mode).
+    void PlaySound(const std::string& name);
+    void PlaySoundInGroup(const std::string& name, LumoraEngine::i32 group);
+    void StopSound(const std::string& name, LumoraEngine::f32 fadeTime = 0.0f);
+    void PauseSound(const std::string& name, LumoraEngine::f32 fadeTime = 0.0f);
+    void SetSoundVolume(const std::string& name, LumoraEngine::f32 volume, LumoraEngine::f32 unused = 0.0f);
+    void PauseAllSounds(bool pause);
+    // Every sound with a fade of 0.5 s.
+    void StopAllSounds();
+    void MuteSoundsGroup(LumoraEngine::i32 group);
+    void UnmuteSoundsGroup(LumoraEngine::i32 group);
+    void SetSoundsGroupVolumeMultiplier(LumoraEngine::i32 group, LumoraEngine::f32 multiplier);
+    bool IsSoundComplete(const std::string& name) const;
+    bool IsPlayingSound(const std::string& name) const;
+    SceneSoundManager* GetSoundManager() const { return m_sounds.get(); }
+
     // Variables of the scene's store.
     void SetVariable(const std::string& name, const std::string& value);
     std::string GetVariable(const std::string& name) const;
@@ -200,6 +217,7 @@ private:
     SceneEventManager* m_events = nullptr;
     bool m_ownsEvents = false;
     std::unique_ptr<SceneTimerManager> m_timers;
+    std::unique_ptr<SceneSoundManager> m_sounds;
     std::unique_ptr<SceneScriptManager> m_scripts;
     bool m_scriptsLoaded = false;
     LumoraEngine::GUIWindow* m_rootWindow = nullptr;

@@ -60,6 +60,24 @@ void ScenePlayersGroup::SetCamera(LumoraEngine::Camera* camera)
     }
 }
 
+void ScenePlayersGroup::PauseAllSounds(bool pause)
+{
+    for (const auto& player : m_players) {
+        player->PauseAllSounds(pause);
+    }
+}
+
+void ScenePlayersGroup::MuteSoundsGroup(bool mute, int group)
+{
+    for (const auto& player : m_players) {
+        if (mute) {
+            player->MuteSoundsGroup(group);
+        } else {
+            player->UnmuteSoundsGroup(group);
+        }
+    }
+}
+
 ScenePlayer* ScenePlayersGroup::GetScenePlayer(size_t index) const
 {
     return index < m_players.size() ? m_players[index].get() : nullptr;

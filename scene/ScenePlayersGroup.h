@@ -35,6 +35,9 @@ public:
     void SetVisible(bool visible);
     void SetPaused(bool paused);
     void SetCamera(LumoraEngine::Camera* camera);
+    void PauseAllSounds(bool pause);
+    // MuteSoundsGroup on every player when mute, else UnmuteSoundsGroup.
+    void MuteSoundsGroup(bool mute, int group);
 
     ScenePlayer* GetScenePlayer(size_t index) const;
     size_t GetCount() const { return m_players.size(); }
