@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Config.h"
 #include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
@@ -193,6 +194,44 @@ TEST_F(ScenePlayerTest, FrameOrderAndRunStates)
     EXPECT_EQ(Trace(), "s-init s-startup s-update");
     EXPECT_NEAR(player->GetSceneTime(), 0.1f, 1e-4f);
     EXPECT_EQ(LoggedErrors(), "");
+}
+
+TEST_F(ScenePlayerTest, ScriptsMemoryLineWhileTheVariableIsSet)
+{
+    Write("data/scenes/s.lua", "big = string.rep('x', 300000)\n");
+    Write("data/scenes/s.xml", Scene("s", "", ScriptsOf("s.lua")));
+    auto player = Make("data\\scenes\\s.xml");
+    player->Start();
+    const auto memoryLines = [] {
+        std::vector<std::string> lines;
+        MessageManager* log = MessageManager::Instance();
+        for (u32 i = 0; i < log->GetMessageCount(); ++i) {
+            const std::string text = WideToString(log->GetMessage(i).text);
+            if (text.find("Scripts Memory Used") != std::string::npos) {
+                lines.push_back(text);
+            }
+        }
+        log->ClearMessages();
+        return lines;
+    };
+    // Not registered: reads as false.
+    Frame(*player);
+    EXPECT_TRUE(memoryLines().empty());
+    bool* flag = nullptr;
+    Config::Instance()->RegisterBool("d_print_frame_scripts_memory", VariableBool, false, false, &flag, "0", false);
+    *flag = true;
+    // In every run state.
+    player->Stop();
+    Frame(*player);
+    const std::vector<std::string> lines = memoryLines();
+    *flag = false;
+    Config::Instance()->Unregister("d_print_frame_scripts_memory");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(0, 30), "Scene 's' Scripts Memory Used:");
+    EXPECT_EQ(lines[0].substr(lines[0].size() - 3), " Mb");
+    const float megabytes = std::stof(lines[0].substr(31));
+    EXPECT_GE(megabytes, 0.28f);
+    EXPECT_LT(megabytes, 1.0f);
 }
 
 TEST_F(ScenePlayerTest, ScriptsElementReadAtEveryStartUntilThere)
