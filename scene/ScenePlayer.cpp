@@ -14,6 +14,8 @@
 #include "engine/gui/GUIWindow.h"
 #include "engine/platform/Controls.h"
 #include "scene/HoveredLayerRegistry.h"
+#include "scene/SceneEffectsFactoryBase.h"
+#include "scene/SceneEffectsManager.h"
 #include "scene/SceneEvent.h"
 #include "scene/SceneLayer.h"
 #include "scene/SceneLayerContainer.h"
@@ -79,12 +81,14 @@ ScenePlayer::ScenePlayer(const std::string& sceneFile, GameTools::DataKeeper* da
             m_events = new SceneEventManager();
             m_ownsEvents = true;
         }
-        // Seam: without a given factory the player makes and owns a SceneEffectsFactoryBase (data
-        // keeper, variables) once the scene effects exist; until then it has none.
+        if (m_effectsFactory == nullptr) {
+            m_effectsFactory = new SceneEffectsFactoryBase(m_dataKeeper, m_variables);
+            m_ownsEffectsFactory = true;
+        }
         m_scripts = std::make_unique<SceneScriptManager>(this);
         m_timers = std::make_unique<SceneTimerManager>();
         m_sounds = std::make_unique<SceneSoundManager>(m_soundOutput);
-        // Seam: the effects manager is made here once it exists.
+        m_effects = std::make_unique<SceneEffectsManager>();
         if (m_events->FindEvent(InitEvent) == nullptr) {
             m_events->CreateEvent(InitEvent);
         }
@@ -117,8 +121,8 @@ void ScenePlayer::Release()
             }
         }
     }
-    // Seam: the effects manager goes here, before the scripts and the variables (a blur effect's
-    // release writes "_blur_active").
+    // Effects before the scripts and the variables (a blur effect's release writes "_blur_active").
+    m_effects.reset();
     m_scripts.reset();
     // Seam: the animation container goes here.
     m_layers.reset();
@@ -141,8 +145,10 @@ void ScenePlayer::Release()
         m_ownsEvents = false;
     }
     m_events = nullptr;
-    // Seam: an owned effects factory is deleted here, last.
-    m_ownsEffectsFactory = false;
+    if (m_ownsEffectsFactory) {
+        delete m_effectsFactory;
+        m_ownsEffectsFactory = false;
+    }
     m_effectsFactory = nullptr;
 }
 
@@ -177,8 +183,9 @@ void ScenePlayer::Load()
         CheckMaps();
         // Seam: SceneLayerContainer::SubscribeLayersToMaps (events made on demand in m_events).
         m_loadStage = 4;
-        // Seam: the effects factory's CreateEffect for every layer, kept by the effects manager
-        // under "effect" (or "sparkles").
+        for (i32 i = 0; i < m_layers->GetLayerCount(); ++i) {
+            m_effects->CreateLayerEffect(*m_effectsFactory, *m_layers->GetLayer(i));
+        }
     } catch (const FatalError&) {
         throw;
     } catch (const Error& error) {
@@ -306,8 +313,8 @@ void ScenePlayer::UpdateRunning()
     }
     m_layers->Update();
     m_layers->RegisterHoveredLayers(this);
-    // Seam: every effect is updated here with paused = (run state is not running); effects run only
-    // in running frames, so that is false.
+    // Effects run only in running frames, so they are never told they are paused here.
+    m_effects->UpdateAll(m_runState != Running);
     if (!m_driven) {
         RemoveFinishedTimers();
     }

@@ -24,6 +24,7 @@ class ScriptInitialiserBase;
 namespace SceneTools {
 
 class SceneEffectsFactoryBase;
+class SceneEffectsManager;
 class SceneEvent;
 class SceneEventManager;
 class SceneLayer;
@@ -191,6 +192,7 @@ public:
     void* GetLayerContext() const { return m_layerContext; }
     GameTools::GameSoundManager* GetSoundOutput() const { return m_soundOutput; }
     SceneEffectsFactoryBase* GetEffectsFactory() const { return m_effectsFactory; }
+    SceneEffectsManager* GetEffectsManager() const { return m_effects.get(); }
     GameTools::XMLNode<char>* GetRootNode() const { return m_root.get(); }
 
 private:
@@ -211,6 +213,7 @@ private:
     void* m_layerContext = nullptr;
     std::string m_file;
     std::unique_ptr<GameTools::XMLNode<char>> m_root;
+    std::unique_ptr<SceneEffectsManager> m_effects;
     SceneEffectsFactoryBase* m_effectsFactory = nullptr;
     bool m_ownsEffectsFactory = false;
     std::unique_ptr<SceneLayerContainer> m_layers;

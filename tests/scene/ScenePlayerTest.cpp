@@ -15,6 +15,7 @@
 #include "gametools/ScriptInitialiserBase.h"
 #include "gui/support/GUIFixture.h"
 #include "scene/HoveredLayerRegistry.h"
+#include "scene/SceneEffectsManager.h"
 #include "scene/SceneEvent.h"
 #include "scene/SceneLayer.h"
 #include "scene/ScenePlayer.h"
@@ -414,6 +415,27 @@ TEST_F(ScenePlayerTest, EmbeddedScenesOpenAndCloseByTheHostLayersWord)
     // Deleted with its host.
     host.reset();
     EXPECT_EQ(LoggedErrors(), "");
+}
+
+TEST_F(ScenePlayerTest, HostDeletedWithAnOpenEmbeddedSceneAndItsEffects)
+{
+    // The embedded scene's blur writes "_blur_active" into the host's own store when it goes, and the
+    // host's own blur does the same: the store outlives both.
+    Write("data/scenes/list.xml", "<list><e file_name='e.xml'/></list>");
+    Write("data/scenes/e.xml", Scene("e", "<el effect='blur'/>"));
+    Write("data/scenes/h.xml", Scene("h", "<own effect='blur'/><slot scene_player='e'/>", "", " include='list.xml'"));
+    auto host = Make("data\\scenes\\h.xml");
+    EXPECT_TRUE(host->OwnsVariableManager());
+    EXPECT_EQ(host->GetEffectsManager()->GetEffectCount(), 1u);
+    host->Start();
+    host->FindLayer("slot")->SetEmbeddedSceneState("open");
+    Frame(*host);
+    ScenePlayer* embedded = host->GetEmbeddedScene(0)->player;
+    ASSERT_NE(embedded, nullptr);
+    EXPECT_EQ(embedded->GetEffectsManager()->GetEffectCount(), 1u);
+    EXPECT_EQ(embedded->GetEffectsFactory(), host->GetEffectsFactory());
+    Frame(*host);
+    host.reset();
 }
 
 TEST_F(ScenePlayerTest, CreatorSeesEmbeddedScenesByDottedName)
