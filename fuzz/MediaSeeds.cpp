@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/media/MovementWriter.h"
 #include "tools/media/TexturePackWriter.h"
 #include "tools/media/VideoWriter.h"
 
@@ -78,10 +79,18 @@ void WriteResourceListSeeds(const fs::path& root)
               "<texture_pack name=\"p\" file_name=\"p.tpf\" temporary_textures=\"0\"/></resources>");
 }
 
+void WriteMovementSeeds(const fs::path& root)
+{
+    const std::vector<LumoraTools::MovementFrame> frames = {{0, 0, 10, 10}, {4, 2, 12, 10}, {8, 4, 14, 10}};
+    Put(root, "movement", "three.mvf", LumoraTools::EncodeMovementFile(frames));
+    Put(root, "movement", "empty.mvf", LumoraTools::EncodeMovementFile({}));
+}
+
 } // namespace
 
 void WriteMediaSeeds(const fs::path& root)
 {
+    WriteMovementSeeds(root);
     WriteTexturePackSeeds(root);
     WriteResourceListSeeds(root);
     WriteVideoSeeds(root);

@@ -2,6 +2,6 @@
 
 #include <filesystem>
 
-// Seeds of the game tools' media readers (videos, seek files, texture packs, sound and playlist
-// lists), one sub-folder per target under the root.
+// Seeds of the game tools' media readers (videos, seek files, texture packs, movement tracks, sound
+// and playlist lists), one sub-folder per target under the root.
 void WriteMediaSeeds(const std::filesystem::path& root);

@@ -2,15 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 #include "engine/core/BoundingBox.h"
 #include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
-#include "engine/files/FileBinary.h"
-#include "engine/files/FileManager.h"
 #include "engine/files/FileSystem.h"
 #include "engine/gui/GUIManager.h"
 #include "engine/render/AnimationControl.h"
@@ -21,6 +18,7 @@
 #include "engine/render/TextureImage.h"
 #include "gametools/DataKeeper.h"
 #include "gametools/SpriteManager.h"
+#include "gametools/SpriteMovement.h"
 #include "gametools/TexturePack.h"
 #include "gametools/VideoPlayer.h"
 #include "gametools/xml/XMLNode.h"
@@ -32,9 +30,6 @@ using namespace LumoraEngine;
 namespace {
 
 constexpr f32 kPi = 3.14159265358979f;
-// Movement files are small: read whole.
-constexpr u32 kMovementReadThreshold = 4194304;
-constexpr u32 kMovementVersion = 100;
 
 const char* const kTypeNames[] = {"window", "button", "check_box", "slider", "scroll_area", "text_label", "edit_box"};
 
@@ -305,7 +300,8 @@ void Sprite2D::Init(const SpriteDescription& d)
     Model* model = m_control->GetModel();
     m_modelAnimation = model != nullptr ? model->GetAnimationControl() : nullptr;
     if (m_pack != nullptr) {
-        const i32 frames = static_cast<i32>(m_layer->frames.size());
+        // A layer the pack does not hold shows the fallback layer's first frame, without animation.
+        const i32 frames = m_pack->HasLayer(m_layerName) ? static_cast<i32>(m_layer->frames.size()) : 1;
         m_ownAnimation = std::make_unique<AnimationControl>(AnimationControl::TextureFrames, frames);
         m_ownAnimation->SetLooped(true);
         m_ownAnimation->SetSpeed(m_layer->speed);
@@ -535,35 +531,12 @@ void Sprite2D::ReadMovementFile(const std::string& file, const Vector2& base)
         }
     }
     const std::string path = ResolveRelativePath(imageFile, file);
-    const std::wstring where = L"Incorrect '" + StringToWide(path) + L"' ";
+    // A material without stages has no frame count to match.
+    const i64 frames = shader != nullptr && shader->GetStageCount() > 0 ? shader->GetStage(0)->frameCount : -1;
     try {
-        FileManager* files = FileManager::Instance();
-        if (files == nullptr) {
-            throw FileError(L"Cannot open '" + StringToWide(path) + L"' file: no file manager");
-        }
-        std::unique_ptr<FileBinary> in = files->OpenRead(path, kMovementReadThreshold);
-        const u32 size = in->ReadUInt32();
-        char magic[5];
-        in->ReadBytes(magic, 5);
-        const u32 version = in->ReadUInt32();
-        if (std::memcmp(magic, "LMMVF", 5) != 0 || size != in->GetSize()) {
-            throw FileError(where + L"file format");
-        }
-        if (version != kMovementVersion) {
-            throw FileError(where + L"format version, current is " + std::to_wstring(kMovementVersion));
-        }
-        std::vector<Vector2> positions;
-        std::vector<Vector2> sizes;
-        in->ReadVector2Array(positions);
-        in->ReadVector2Array(sizes);
-        // A material without stages has no frame count to match.
-        const bool hasStage = shader != nullptr && shader->GetStageCount() > 0;
-        const size_t frames = hasStage ? shader->GetStage(0)->frameCount : 0;
-        if (!hasStage || positions.size() != frames || positions.size() != sizes.size()) {
-            throw FileError(where + L"file. (incorrect frames count)");
-        }
-        m_trackPositions = std::move(positions);
-        m_trackSizes = std::move(sizes);
+        SpriteMovementTrack track = ReadMovementTrack(path, frames);
+        m_trackPositions = std::move(track.positions);
+        m_trackSizes = std::move(track.sizes);
         m_trackBase = base;
     } catch (const FileError& error) {
         LogErrorText(error.GetMessage());
