@@ -19,6 +19,7 @@
 #include "engine/render/d3d8/RenderSystem_D3D8.h"
 #include "gametools/xml/XMLParser.h"
 #include "host/support/EngineFrames.h"
+#include "scene/Flashlight.h"
 #include "scene/GaussianBlur.h"
 #include "scene/SceneEffectTexture.h"
 #include "scene/SceneLayer.h"
@@ -51,8 +52,8 @@ std::uint32_t PictureAt(const Image& picture, f32 fx, f32 fy)
 }
 
 // Four coloured quarters, a blur layer in front of them: the blur takes the frame, shows it over the
-// view and keeps it while the quarters are gone.
-TEST(SceneEffectsHost, BlurShowsTheCapturedFrame)
+// view and keeps it while the quarters are gone; then a hole effect covers them but for a round hole.
+TEST(SceneEffectsHost, BlurAndHoleOverTheFrame)
 {
     const fs::path root = fs::temp_directory_path() / ("lm_effects_host_" + std::to_string(::getpid()));
     fs::remove_all(root);
@@ -82,7 +83,9 @@ TEST(SceneEffectsHost, BlurShowsTheCapturedFrame)
             quads.push_back(quad);
         }
         GameTools::XMLNode<char>* raw = nullptr;
-        GameTools::XMLParser().ParseString("<scene><layers><blur effect='blur' radius='0'/></layers></scene>", raw);
+        GameTools::XMLParser().ParseString("<scene><layers><blur effect='blur' radius='0'/>"
+                                           "<hole effect='hole' radius='40'/></layers></scene>",
+                                           raw);
         std::unique_ptr<GameTools::XMLNode<char>> tree(raw);
         SceneTools::SceneLayerContainer layers(tree.get(), nullptr, nullptr, nullptr, gui->GetFrontLayerWindow());
         SceneTools::SceneLayer* layer = layers.FindLayer("blur", "");
@@ -190,6 +193,44 @@ TEST(SceneEffectsHost, BlurShowsTheCapturedFrame)
         ASSERT_NE(blur.GetWindow(), nullptr);
         EXPECT_EQ(PictureAt(*SceneTools::GetEffectPicture(blur.GetWindow()), 0.25f, 0.25f), 0u);
         EXPECT_EQ(frameAt(shown, 0.25f, 0.25f), background);
+
+        // A round hole in a black cover over the quarters, where the scene puts it.
+        layer->GetWindow()->SetAlpha(0.0f);
+        blur.Update(false);
+        showQuarters(true);
+        SceneTools::SceneLayer* holeLayer = layers.FindLayer("hole", "");
+        holeLayer->SetWindow(gui->CreateWindow(Vector2(0.0f, 0.0f), Vector2(320.0f, 240.0f), nullptr, nullptr,
+                                               gui->GetFrontLayerWindow()));
+        SceneTools::Flashlight hole(SceneTools::Flashlight::ModeHole, holeLayer, nullptr, &variables);
+        variables.SetVariable("_flashlight_position", "160 120");
+        hole.Update(false);
+        LumoraTest::RunFrame(engine, device);
+        hole.Update(false);
+        shown = LumoraTest::RunFrame(engine, device);
+        if (const char* dump = std::getenv("LM_EFFECTS_HOLE_PNG")) {
+            LumoraTest::SaveFrame(shown, dump);
+        }
+        const std::uint32_t black = 0xFF000000u;
+        EXPECT_EQ(frameAt(shown, 0.25f, 0.25f), black);
+        EXPECT_EQ(frameAt(shown, 0.75f, 0.75f), black);
+        // Next to the centre the cover is all but clear.
+        auto near = [](std::uint32_t a, std::uint32_t b) {
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+                if (d > 4 || d < -4) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        EXPECT_PRED2(near, frameAt(shown, 0.49f, 0.49f), kRed);
+        EXPECT_PRED2(near, frameAt(shown, 0.51f, 0.49f), kGreen);
+        EXPECT_PRED2(near, frameAt(shown, 0.49f, 0.51f), kBlue);
+        EXPECT_PRED2(near, frameAt(shown, 0.51f, 0.51f), kYellow);
+        // Halfway out the cover darkens the picture by a quarter.
+        const std::uint32_t halfway = shown.At(PixelX(140.0f), PixelRow(120.5f));
+        EXPECT_GT((halfway >> 16) & 0xFF, 0xA0u) << std::hex << halfway;
+        EXPECT_LT((halfway >> 16) & 0xFF, 0xF0u) << std::hex << halfway;
     }
     MessageManager::Instance(new MessageManager(L"tests", false, false, L"", L""));
     FileManager::Instance(new FileManager(fs::temp_directory_path().wstring(), L"", false));
