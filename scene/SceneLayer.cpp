@@ -5,12 +5,20 @@
 
 #include "engine/core/TextTools.h"
 #include "engine/core/TimerManager.h"
+#include "engine/gui/GUIButton.h"
+#include "engine/gui/GUIEditBox.h"
 #include "engine/gui/GUIManager.h"
+#include "engine/gui/GUIScrollArea.h"
+#include "engine/gui/GUISlider.h"
+#include "engine/gui/GUITextLabel.h"
 #include "engine/gui/GUIWindow.h"
+#include "scene/SceneAnimation.h"
+#include "scene/SceneEvent.h"
 #include "scene/SceneLayerContainer.h"
 #include "scene/SceneLoader.h"
 
 using namespace LumoraEngine;
+using GameTools::XMLNode;
 
 namespace SceneTools {
 
@@ -27,6 +35,29 @@ i32 ParseSnap(const std::string& word, const char* const (&words)[6], const char
         }
     }
     SceneFatal(StringToWide(std::string("Wrong value for attribute ") + attribute + "=\"" + word + "\""));
+}
+
+const char* const ControlTypeWords[] = {"window", "button", "check_box", "slider", "scroll_area", "text_label",
+                                        "edit_box"};
+
+// Destroys a control through the GUI manager's registry of its type.
+void DestroyControl(GUIManager& gui, GUIWindow* window)
+{
+    if (auto* edit = dynamic_cast<GUIEditBox*>(window)) {
+        gui.DestroyEditBox(edit);
+    } else if (auto* label = dynamic_cast<GUITextLabel*>(window)) {
+        gui.DestroyTextLabel(label);
+    } else if (auto* box = dynamic_cast<GUICheckBox*>(window)) {
+        gui.DestroyCheckBox(box);
+    } else if (auto* button = dynamic_cast<GUIButton*>(window)) {
+        gui.DestroyButton(button);
+    } else if (auto* slider = dynamic_cast<GUISlider*>(window)) {
+        gui.DestroySlider(slider);
+    } else if (auto* area = dynamic_cast<GUIScrollArea*>(window)) {
+        gui.DestroyScrollArea(area);
+    } else {
+        gui.DestroyWindow(window);
+    }
 }
 
 f32 WidthOf(const GUIWindow* window) { return window != nullptr ? window->GetSize().x : 0.0f; }
@@ -70,7 +101,14 @@ SceneLayer::SceneLayer(const std::string& fullPath, GameTools::XMLNode<char>* el
     }
 }
 
-SceneLayer::~SceneLayer() = default;
+SceneLayer::~SceneLayer()
+{
+    m_animation.reset();
+    GUIManager* gui = GUIManager::Instance();
+    if (m_ownsWindow && gui != nullptr) {
+        DestroyControl(*gui, m_window);
+    }
+}
 
 i32 SceneLayer::ParseHSnap(const std::string& word) { return ParseSnap(word, HSnapWords, "hsnap"); }
 
@@ -88,6 +126,141 @@ void SceneLayer::SetWindow(GUIWindow* window)
     m_window->SetParent(m_parentWindow);
     SetDepth(m_depthOffset);
     m_window->SetVisible(true);
+}
+
+void SceneLayer::CreateSprite()
+{
+    GUIManager* gui = GUIManager::Instance();
+    if (gui == nullptr || m_window != nullptr) {
+        return;
+    }
+    Vector2 position(0.0f, 0.0f);
+    Vector2 size(0.0f, 0.0f);
+    std::string type;
+    i32 kind = 0;
+    if (m_element != nullptr) {
+        m_element->GetAttribute("position", position);
+        m_element->GetAttribute("size", size);
+        if (m_element->GetAttribute("type", type)) {
+            for (i32 i = 0; i < 7; ++i) {
+                kind = type == ControlTypeWords[i] ? i : kind;
+            }
+        }
+    }
+    GUIWindow* window = nullptr;
+    switch (kind) {
+    case 1:
+        window = gui->CreateButton(position, size, nullptr, nullptr, nullptr);
+        break;
+    case 2:
+        window = gui->CreateCheckBox(position, size, nullptr, nullptr, nullptr);
+        break;
+    case 3:
+        window = gui->CreateSlider(position, size, nullptr, nullptr, nullptr);
+        break;
+    case 4:
+        window = gui->CreateScrollArea(position, size, nullptr, nullptr, nullptr);
+        break;
+    case 5:
+        window = gui->CreateTextLabel(position, size, nullptr, nullptr, nullptr);
+        break;
+    case 6:
+        window = gui->CreateEditBox(position, size, nullptr, nullptr, nullptr);
+        break;
+    default:
+        window = gui->CreateWindow(position, size, nullptr, nullptr, nullptr);
+        break;
+    }
+    m_ownsWindow = true;
+    SetWindow(window);
+}
+
+i32 SceneLayer::GetControlType() const
+{
+    if (m_window == nullptr) {
+        return -1;
+    }
+    if (dynamic_cast<const GUIEditBox*>(m_window) != nullptr) {
+        return 6;
+    }
+    if (dynamic_cast<const GUITextLabel*>(m_window) != nullptr) {
+        return 5;
+    }
+    if (dynamic_cast<const GUIScrollArea*>(m_window) != nullptr) {
+        return 4;
+    }
+    if (dynamic_cast<const GUISlider*>(m_window) != nullptr) {
+        return 3;
+    }
+    if (dynamic_cast<const GUICheckBox*>(m_window) != nullptr) {
+        return 2;
+    }
+    if (dynamic_cast<const GUIButton*>(m_window) != nullptr) {
+        return 1;
+    }
+    return 0;
+}
+
+void SceneLayer::CreateAnimation(const SceneAnimationContext& context)
+{
+    SceneAnimationContext own = context;
+    own.layer = this;
+    m_animation = std::make_unique<SceneAnimation>(own);
+}
+
+void SceneLayer::SetVariableManager(SceneVariableManager* manager)
+{
+    if (m_animation != nullptr) {
+        m_animation->SetVariableManager(manager);
+    }
+}
+
+void SceneLayer::SubscribeToMaps(XMLNode<char>* maps, SceneEventManager& events,
+                                 const SceneAnimationContainer& animations)
+{
+    std::string value;
+    if (m_element == nullptr || !m_element->GetAttribute("maps", value)) {
+        return;
+    }
+    std::string names;
+    for (const char c : value) {
+        if (static_cast<unsigned char>(c) > ' ' && c != 0x7F) {
+            names += c;
+        }
+    }
+    size_t begin = 0;
+    while (begin <= names.size()) {
+        size_t end = names.find('|', begin);
+        end = end == std::string::npos ? names.size() : end;
+        const std::string mapName = names.substr(begin, end - begin);
+        begin = end + 1;
+        if (mapName.empty()) {
+            continue;
+        }
+        XMLNode<char>* map = maps != nullptr ? maps->GetChildByName(mapName) : nullptr;
+        if (map == nullptr) {
+            SceneFatal(StringToWide("Layer '" + m_name + "': Cannot find map '" + mapName + "'!"));
+        }
+        for (int i = 0; i < map->GetChildCount(); ++i) {
+            const XMLNode<char>& entry = *map->GetChild(i);
+            std::string eventName;
+            std::string animationName;
+            if (!entry.GetAttribute("event", eventName) || !entry.GetAttribute("animation", animationName)) {
+                SceneFatal(L"Wrong map!");
+            }
+            SceneEvent* event = events.FindEvent(eventName);
+            if (event == nullptr) {
+                event = events.CreateEvent(eventName);
+            }
+            SceneAnimationDescription* animation = animations.FindAnimation(animationName);
+            if (animation == nullptr) {
+                SceneFatal(StringToWide("Subscribing layer '" + m_name + "': Unknown animation: " + animationName));
+            }
+            Vector2 startTime(0.0f, 0.0f);
+            entry.GetAttribute("start_time", startTime);
+            event->Subscribe(this, animation, startTime);
+        }
+    }
 }
 
 GUIWindow* SceneLayer::ParentLayerWindow() const { return m_parent != nullptr ? m_parent->GetWindow() : nullptr; }
@@ -111,6 +284,9 @@ void SceneLayer::Update()
     if (TimerManager* timers = TimerManager::Instance()) {
         m_layerTime += timers->GetFrameTime();
     }
+    if (m_animation != nullptr) {
+        m_animation->Update(m_layerTime);
+    }
     if (m_childrenHSnap == SnapCenter) {
         LayOutRow();
     }
@@ -118,11 +294,59 @@ void SceneLayer::Update()
     SnapVertical();
 }
 
-void SceneLayer::SetPaused(bool) {}
+void SceneLayer::SetPaused(bool paused)
+{
+    if (m_animation != nullptr) {
+        m_animation->SetPaused(paused);
+    }
+}
 
-void SceneLayer::PlayAnimation(SceneAnimationDescription*, f32, f32, bool) { SetVisible(true); }
+void SceneLayer::PlayAnimation(SceneAnimationDescription* animation, f32 timeValue, f32 startDelay, bool instant)
+{
+    if (m_animation != nullptr && animation != nullptr) {
+        m_animation->Change(*animation, m_layerTime, timeValue, startDelay, instant);
+    }
+    SetVisible(true);
+}
 
-bool SceneLayer::IsAnimationPlaying(SceneAnimationDescription*) const { return false; }
+bool SceneLayer::IsAnimationPlaying(SceneAnimationDescription* animation) const
+{
+    for (i32 i = 0; m_animation != nullptr && animation != nullptr && i < animation->GetSubAnimationCount(); ++i) {
+        const SceneSubAnimation* slot = m_animation->GetSubAnimation(animation->GetSubAnimation(i)->GetTypeId());
+        if (slot != nullptr && slot->IsPlaying()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SceneLayer::IsAnimationComplete(SceneAnimationDescription* animation) const
+{
+    for (i32 i = 0; m_animation != nullptr && animation != nullptr && i < animation->GetSubAnimationCount(); ++i) {
+        const SceneSubAnimation* slot = m_animation->GetSubAnimation(animation->GetSubAnimation(i)->GetTypeId());
+        if (slot != nullptr && !slot->IsJustFinished()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SceneLayer::IsSubAnimationPlaying(i32 typeId) const
+{
+    if (m_animation == nullptr) {
+        SceneFatal(StringToWide("IsPlayingSubAnimation: Cannot find sub animation with type " + std::to_string(typeId)));
+    }
+    return m_animation->IsPlayingSubAnimation(typeId);
+}
+
+bool SceneLayer::IsSubAnimationComplete(i32 typeId) const
+{
+    if (m_animation == nullptr) {
+        SceneFatal(
+            StringToWide("IsSubAnimationComplete: Cannot find sub animation with type " + std::to_string(typeId)));
+    }
+    return m_animation->IsSubAnimationComplete(typeId);
+}
 
 void SceneLayer::LayOutRow()
 {
@@ -281,6 +505,51 @@ void SceneLayer::SetDepth(i32 offset)
 }
 
 i32 SceneLayer::GetDepth() const { return m_window != nullptr ? m_window->GetLayer() : 0; }
+
+void SceneLayer::SetMirrored(bool mirrored)
+{
+    if (mirrored != m_mirrored && m_window != nullptr) {
+        m_window->FlipTextureU();
+        m_mirrored = mirrored;
+    }
+}
+
+void SceneLayer::SetPosition(const Vector2& position)
+{
+    if (m_window != nullptr) {
+        m_window->SetPosition(position);
+    }
+}
+
+Vector2 SceneLayer::GetPosition() const { return m_window != nullptr ? m_window->GetPosition() : Vector2(0.0f, 0.0f); }
+
+void SceneLayer::SetScale(const Vector2& scale)
+{
+    if (m_window == nullptr) {
+        return;
+    }
+    const Vector2 size = m_window->GetSize();
+    const f32 x = m_scale.x != 0.0f ? size.x / m_scale.x * scale.x : 0.0f;
+    const f32 y = m_scale.y != 0.0f ? size.y / m_scale.y * scale.y : 0.0f;
+    m_window->SetSize(Vector2(x, y));
+    m_scale = scale;
+}
+
+void SceneLayer::SetAlpha(f32 alpha)
+{
+    if (m_window != nullptr) {
+        m_window->SetAlpha(alpha);
+    }
+}
+
+f32 SceneLayer::GetAlpha() const { return m_window != nullptr ? m_window->GetAlpha() : 1.0f; }
+
+void SceneLayer::SetColor(const Color& color)
+{
+    if (m_window != nullptr) {
+        m_window->SetColor(color);
+    }
+}
 
 Vector2 SceneLayer::GetClickPoint() const
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,16 +19,21 @@ class DataKeeper;
 
 namespace SceneTools {
 
+class SceneAnimation;
+class SceneAnimationContainer;
 class SceneAnimationDescription;
+class SceneEventManager;
 class SceneLayerContainer;
+class SceneVariableManager;
+struct SceneAnimationContext;
 
 // One element of a scene's "layers" section: a named, nestable picture element with its place in
 // the layer tree, its cursor, snapping against its parent, a centred row of its children, an
 // optional external selection area and the animations it plays.
 //
-// The layer is shown by one GUI window, its sprite's control (SetWindow); every placement, hover and
-// hit question goes through that window. A layer without a window answers as hidden, not hovered
-// and not hit.
+// The layer is shown by one GUI window, its sprite's control (CreateSprite, or SetWindow for a
+// window made elsewhere); every placement, hover and hit question goes through that window. A layer
+// without a window answers as hidden, not hovered and not hit.
 class SceneLayer {
 public:
     // Snap modes: 0 none, 1 left / top, 2 right / bottom, 3 and 4 the same against the GUI view,
@@ -60,17 +66,41 @@ public:
     // window), its GUI layer set to the order, and shown.
     void SetWindow(LumoraEngine::GUIWindow* window);
     LumoraEngine::GUIWindow* GetWindow() const { return m_window; }
+    // Makes the layer's own control from its element ("type", "position", "size") and attaches it
+    // as SetWindow does; the layer destroys it.
+    void CreateSprite();
+    // The control type of the layer's window: 0 window, 1 button, 2 check box, 3 slider, 4 scroll
+    // area, 5 text label, 6 edit box; -1 without a window.
+    LumoraEngine::i32 GetControlType() const;
+    // The layer's sub-animations (after the windows of all layers exist, so that control kinds find
+    // the layers they name).
+    void CreateAnimation(const SceneAnimationContext& context);
+    SceneAnimation* GetAnimation() const { return m_animation.get(); }
+    void SetVariableManager(SceneVariableManager* manager);
+    // The scene's "maps" element (or null): every entry of every map named in "maps" subscribes this
+    // layer to its event (created when absent) with its animation. Missing maps or animations and
+    // entries without "event" or "animation" are fatal.
+    void SubscribeToMaps(GameTools::XMLNode<char>* maps, SceneEventManager& events,
+                         const SceneAnimationContainer& animations);
     // "external_selection": the layer it names, relative to this one, lends its window as this
     // layer's hover and hit area; not found is fatal.
     void SetExternalSelection(SceneLayerContainer& container);
 
-    // Layer time, row layout of the children, snapping (errors are fatal at the first update).
+    // Layer time, the animation, row layout of the children, snapping (errors are fatal at the
+    // first update).
     void Update();
     void SetPaused(bool paused);
-    // Shows the layer; the animation plays once layers hold their animations.
+    // Changes the layer's sub-animations by the description at the current layer time and shows the
+    // layer.
     void PlayAnimation(SceneAnimationDescription* animation, LumoraEngine::f32 timeValue,
                        LumoraEngine::f32 startDelay, bool instant);
+    // Whether one of the description's sub-animations plays / all of them have just completed (an
+    // empty description: not playing, complete). Kinds the layer does not have take no part.
     bool IsAnimationPlaying(SceneAnimationDescription* animation) const;
+    bool IsAnimationComplete(SceneAnimationDescription* animation) const;
+    // The answers of the sub-animation of that kind; fatal when the layer has none.
+    bool IsSubAnimationPlaying(LumoraEngine::i32 typeId) const;
+    bool IsSubAnimationComplete(LumoraEngine::i32 typeId) const;
 
     void SetCamera(LumoraEngine::Camera* camera);
     void SetCameraIgnored(bool ignored) { m_cameraIgnored = ignored; }
@@ -86,6 +116,17 @@ public:
     LumoraEngine::i32 GetDepth() const;
     LumoraEngine::i32 GetDepthOffset() const { return m_depthOffset; }
     LumoraEngine::Vector2 GetClickPoint() const;
+    // Mirrors the picture left-right only when its mirror flag differs.
+    void SetMirrored(bool mirrored);
+    bool IsMirrored() const { return m_mirrored; }
+    // Position, scale, alpha and colour of the layer's picture.
+    void SetPosition(const LumoraEngine::Vector2& position);
+    LumoraEngine::Vector2 GetPosition() const;
+    void SetScale(const LumoraEngine::Vector2& scale);
+    const LumoraEngine::Vector2& GetScale() const { return m_scale; }
+    void SetAlpha(LumoraEngine::f32 alpha);
+    LumoraEngine::f32 GetAlpha() const;
+    void SetColor(const LumoraEngine::Color& color);
 
     void SetSelectionUser(SceneLayer* user) { m_selectionUser = user; }
     SceneLayer* GetSelectionUser() const { return m_selectionUser; }
@@ -123,6 +164,7 @@ private:
     GameTools::DataKeeper* m_dataKeeper = nullptr;
     GameTools::XMLNode<char>* m_element = nullptr;
     LumoraEngine::GUIWindow* m_window = nullptr;
+    bool m_ownsWindow = false;
     LumoraEngine::GUIWindow* m_parentWindow = nullptr;
     SceneLayer* m_parent = nullptr;
     std::vector<SceneLayer*> m_children;
@@ -140,6 +182,9 @@ private:
     LumoraEngine::i32 m_childrenHSnap = SnapNone;
     LumoraEngine::i32 m_childrenVSnap = SnapNone;
     std::string m_embeddedSceneState = "close";
+    std::unique_ptr<SceneAnimation> m_animation;
+    bool m_mirrored = false;
+    LumoraEngine::Vector2 m_scale{1.0f, 1.0f};
 };
 
 } // namespace SceneTools

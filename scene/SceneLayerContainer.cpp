@@ -7,9 +7,12 @@
 
 #include "engine/core/Error.h"
 #include "engine/core/TextTools.h"
+#include "engine/core/TimerManager.h"
 #include "engine/gui/GUIManager.h"
+#include "engine/gui/GUISlider.h"
 #include "engine/gui/GUIWindow.h"
 #include "scene/HoveredLayerRegistry.h"
+#include "scene/SceneAnimation.h"
 #include "scene/SceneLayer.h"
 #include "scene/SceneLoader.h"
 
@@ -23,6 +26,9 @@ SceneLayerContainer::SceneLayerContainer(XMLNode<char>* root, GameTools::DataKee
                                          GUIWindow* playerWindow)
     : m_dataKeeper(dataKeeper), m_layerContext(layerContext), m_variableManager(variableManager)
 {
+    if (TimerManager* timers = TimerManager::Instance()) {
+        m_loadTimer = timers->CreateTimer(0.0f, true);
+    }
     GUIManager* gui = GUIManager::Instance();
     m_rootWindow = gui->CreateChildWindow(playerWindow);
     m_overlayWindow = gui->CreateChildWindow(m_rootWindow);
@@ -32,6 +38,7 @@ SceneLayerContainer::SceneLayerContainer(XMLNode<char>* root, GameTools::DataKee
         m_layers.clear();
         gui->DestroyWindow(m_overlayWindow);
         gui->DestroyWindow(m_rootWindow);
+        DeleteLoadTimer();
         throw;
     }
     GetHitSamples();
@@ -39,10 +46,88 @@ SceneLayerContainer::SceneLayerContainer(XMLNode<char>* root, GameTools::DataKee
 
 SceneLayerContainer::~SceneLayerContainer()
 {
+    DeleteLoadTimer();
     m_layers.clear();
     if (GUIManager* gui = GUIManager::Instance()) {
         gui->DestroyWindow(m_overlayWindow);
         gui->DestroyWindow(m_rootWindow);
+    }
+}
+
+void SceneLayerContainer::DeleteLoadTimer()
+{
+    if (TimerManager* timers = TimerManager::Instance(); timers != nullptr && m_loadTimer != nullptr) {
+        timers->DeleteTimer(m_loadTimer);
+    }
+    m_loadTimer = nullptr;
+}
+
+bool SceneLayerContainer::CreateLayers(bool incremental)
+{
+    if (m_loadTimer != nullptr) {
+        m_loadTimer->SetTime(0.0f);
+    }
+    const auto sliceOver = [&] { return incremental && m_loadTimer != nullptr && m_loadTimer->GetTime() > LoadSlice; };
+    if (!m_spritesMade) {
+        while (m_loadPosition < m_layers.size()) {
+            m_layers[m_loadPosition++]->CreateSprite();
+            if (sliceOver()) {
+                return false;
+            }
+        }
+        m_spritesMade = true;
+        m_loadPosition = 0;
+    }
+    SceneAnimationContext context;
+    context.container = this;
+    context.layerContext = m_layerContext;
+    context.dataKeeper = m_dataKeeper;
+    context.variableManager = m_variableManager;
+    while (m_loadPosition < m_layers.size()) {
+        SceneLayer& layer = *m_layers[m_loadPosition++];
+        context.layer = &layer;
+        layer.CreateAnimation(context);
+        layer.SetExternalSelection(*this);
+        if (auto* slider = dynamic_cast<GUISlider*>(layer.GetWindow())) {
+            m_sliderMap[layer.GetFullPath()] = slider;
+        }
+        if (sliceOver()) {
+            return m_loadPosition == m_layers.size();
+        }
+    }
+    return true;
+}
+
+void SceneLayerContainer::SubscribeLayersToMaps(XMLNode<char>* root, SceneEventManager& events,
+                                                const SceneAnimationContainer& animations)
+{
+    XMLNode<char>* maps = root != nullptr ? root->GetChildByName("maps") : nullptr;
+    for (const auto& layer : m_layers) {
+        layer->SubscribeToMaps(maps, events, animations);
+    }
+}
+
+GUISlider* SceneLayerContainer::FindSlider(const std::string& path) const
+{
+    const auto found = m_sliderMap.find(path);
+    if (found == m_sliderMap.end()) {
+        SceneFatal(StringToWide("SceneLayerContainer::GetSliderTick: Cannot find slider '" + path + "'!"));
+    }
+    return found->second;
+}
+
+u32 SceneLayerContainer::GetSliderTick(const std::string& path) const { return FindSlider(path)->GetTick(); }
+
+u32 SceneLayerContainer::GetSliderTickCount(const std::string& path) const
+{
+    return FindSlider(path)->GetTickCount();
+}
+
+void SceneLayerContainer::SetVariableManager(SceneVariableManager* manager)
+{
+    m_variableManager = manager;
+    for (const auto& layer : m_layers) {
+        layer->SetVariableManager(manager);
     }
 }
 

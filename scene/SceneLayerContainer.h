@@ -11,7 +11,9 @@
 
 namespace LumoraEngine {
 class Camera;
+class GUISlider;
 class GUIWindow;
+class Timer;
 } // namespace LumoraEngine
 
 namespace GameTools {
@@ -20,6 +22,8 @@ class DataKeeper;
 
 namespace SceneTools {
 
+class SceneAnimationContainer;
+class SceneEventManager;
 class SceneLayer;
 class ScenePlayer;
 class SceneVariableManager;
@@ -40,6 +44,13 @@ public:
     SceneLayerContainer& operator=(const SceneLayerContainer&) = delete;
 
     void LoadLayers(GameTools::XMLNode<char>* root);
+    // Phase 1 gives every layer its sprite; phase 2 its animation, its external selection and, for a
+    // slider, its entry in the slider map. Incremental: stops after a 0.05 s slice and answers
+    // false, to go on at the next call. True when every layer is done.
+    bool CreateLayers(bool incremental);
+    // Every layer's event subscriptions from the root's "maps" section.
+    void SubscribeLayersToMaps(GameTools::XMLNode<char>* root, SceneEventManager& events,
+                               const SceneAnimationContainer& animations);
 
     // With an empty base the path is a full path, looked up unchanged. With a base layer's full
     // path: "/x" is from the top, "./x" a child of the base, a plain path a sibling, and ".." steps
@@ -68,9 +79,13 @@ public:
     // The cursor of the registry's front layer, whatever scene it is in; the default when empty.
     std::string GetCursorName() const;
 
+    // The slider of the layer at the full path; a path that is no slider layer is fatal.
+    LumoraEngine::u32 GetSliderTick(const std::string& path) const;
+    LumoraEngine::u32 GetSliderTickCount(const std::string& path) const;
+
     void SetCamera(LumoraEngine::Camera* camera);
     LumoraEngine::Camera* GetCamera() const { return m_camera; }
-    void SetVariableManager(SceneVariableManager* manager) { m_variableManager = manager; }
+    void SetVariableManager(SceneVariableManager* manager);
     SceneVariableManager* GetVariableManager() const { return m_variableManager; }
     void Update();
     void SetPaused(bool paused);
@@ -89,12 +104,20 @@ public:
 private:
     void LoadLayerTree(GameTools::XMLNode<char>& element, const std::string& parentPath, SceneLayer* parent,
                        LumoraEngine::i64 start);
+    LumoraEngine::GUISlider* FindSlider(const std::string& path) const;
+    void DeleteLoadTimer();
+
+    static constexpr LumoraEngine::f32 LoadSlice = 0.05f;
 
     GameTools::DataKeeper* m_dataKeeper = nullptr;
     void* m_layerContext = nullptr;
     std::vector<std::unique_ptr<SceneLayer>> m_layers;
     std::vector<SceneLayer*> m_topLayers;
     std::map<std::string, SceneLayer*> m_layerMap;
+    std::map<std::string, LumoraEngine::GUISlider*> m_sliderMap;
+    LumoraEngine::Timer* m_loadTimer = nullptr;
+    size_t m_loadPosition = 0;
+    bool m_spritesMade = false;
     LumoraEngine::GUIWindow* m_rootWindow = nullptr;
     LumoraEngine::GUIWindow* m_overlayWindow = nullptr;
     std::string m_defaultCursor;

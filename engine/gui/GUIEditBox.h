@@ -36,10 +36,12 @@ public:
     const std::wstring& GetText() const { return m_editText; }
     // Below 1 counts as 1 (scene data's n + 1 can wrap).
     void SetMaxTextCharacterCount(i32 count) { m_maxCharacters = count; }
+    i32 GetMaxTextCharacterCount() const { return m_maxCharacters; }
     void SetMaxTextLength(f32 width) { m_maxTextWidth = width; }
     // Then the text is set again.
     void SetMaxVisibleTextLength(f32 width);
     void SetCaretCharacter(u16 character);
+    u16 GetCaretCharacter() const { return m_caretCharacter; }
     void SetInputLetters(const std::wstring& letters) { m_inputLetters = letters; }
     const std::wstring& GetInputLetters() const { return m_inputLetters; }
     // With it on, the input letters are not asked (the console's command line); the control, ALT and

@@ -54,6 +54,8 @@ public:
     bool ShowHorizontalScroll();
     void HideVerticalScroll();
     void HideHorizontalScroll();
+    const ScrollSet& GetVerticalSet() const { return m_vertical; }
+    const ScrollSet& GetHorizontalSet() const { return m_horizontal; }
     bool IsVerticalShown() const { return m_verticalShown; }
     bool IsHorizontalShown() const { return m_horizontalShown; }
 
