@@ -94,7 +94,6 @@ ScenePlayer::ScenePlayer(const std::string& sceneFile, GameTools::DataKeeper* da
         }
         if (!incremental) {
             Load();
-            m_loadStage = LoadDone;
         }
     } catch (...) {
         Release();
@@ -157,45 +156,64 @@ void ScenePlayer::Release()
 
 void ScenePlayer::Load()
 {
-    std::vector<EmbeddedSceneEntry> embedded;
-    try {
-        SceneLoader loader;
-        m_root.reset(loader.Load(m_file));
-        embedded = loader.GetEmbeddedScenes();
-        for (const EmbeddedSceneEntry& entry : embedded) {
-            EmbeddedSceneRecord record;
-            record.hostPath = entry.hostPath;
-            record.sceneFile = entry.sceneFile;
-            m_embeddedScenes.push_back(record);
-        }
+    while (!LoadStep(false)) {
+    }
+}
 
-        m_loadStage = 0;
-        if (m_root != nullptr) {
-            m_name = m_root->GetName();
+bool ScenePlayer::LoadStep(bool incremental)
+{
+    try {
+        switch (m_loadStage) {
+        case 0: {
+            SceneLoader loader;
+            m_root.reset(loader.Load(m_file));
+            for (const EmbeddedSceneEntry& entry : loader.GetEmbeddedScenes()) {
+                EmbeddedSceneRecord record;
+                record.hostPath = entry.hostPath;
+                record.sceneFile = entry.sceneFile;
+                m_embeddedScenes.push_back(record);
+            }
+            if (m_root != nullptr) {
+                m_name = m_root->GetName();
+            }
+            m_loadStage = 1;
+            break;
         }
-        m_loadStage = 1;
-        m_layers = std::make_unique<SceneLayerContainer>(m_root.get(), m_dataKeeper, m_variables, m_layerContext,
-                                                         m_rootWindow);
-        m_loadStage = 2;
-        // Seam: SceneLayerContainer::CreateLayers (every layer's sprite, animations, selections).
-        m_loadStage = 3;
-        // Seam: the animation container is read from the root node here.
-        CheckMaps();
-        // Seam: SceneLayerContainer::SubscribeLayersToMaps (events made on demand in m_events).
-        m_loadStage = 4;
-        for (i32 i = 0; i < m_layers->GetLayerCount(); ++i) {
-            m_effects->CreateLayerEffect(*m_effectsFactory, *m_layers->GetLayer(i));
+        case 1:
+            m_layers = std::make_unique<SceneLayerContainer>(m_root.get(), m_dataKeeper, m_variables, m_layerContext,
+                                                             m_rootWindow);
+            m_loadStage = 2;
+            break;
+        case 2:
+            // Seam: SceneLayerContainer::CreateLayers (incremental: in slices, true when done).
+            (void)incremental;
+            m_loadStage = 3;
+            break;
+        case 3:
+            // Seam: the animation container is read from the root node here.
+            CheckMaps();
+            // Seam: SceneLayerContainer::SubscribeLayersToMaps (events made on demand in m_events).
+            m_loadStage = 4;
+            break;
+        case 4:
+            for (i32 i = 0; i < m_layers->GetLayerCount(); ++i) {
+                m_effects->CreateLayerEffect(*m_effectsFactory, *m_layers->GetLayer(i));
+            }
+            m_loadStage = LoadDone;
+            if (m_name.empty()) {
+                const size_t slash = m_file.rfind('\\');
+                m_name = slash == std::string::npos ? m_file : m_file.substr(slash + 1);
+            }
+            break;
+        default:
+            break;
         }
     } catch (const FatalError&) {
         throw;
     } catch (const Error& error) {
         SceneFatal(L"Scene '" + StringToWide(m_file) + L"': Error loading: " + error.GetMessage());
     }
-    m_loadStage = LoadDone;
-    if (m_name.empty()) {
-        const size_t slash = m_file.rfind('\\');
-        m_name = slash == std::string::npos ? m_file : m_file.substr(slash + 1);
-    }
+    return m_loadStage == LoadDone;
 }
 
 void ScenePlayer::CheckMaps()
@@ -218,10 +236,7 @@ void ScenePlayer::CheckMaps()
 
 bool ScenePlayer::ContinueLoading()
 {
-    if (m_loadStage != LoadDone) {
-        Load();
-    }
-    return true;
+    return m_loadStage == LoadDone || LoadStep(true);
 }
 
 void ScenePlayer::CheckLoaded() const

@@ -70,7 +70,8 @@ public:
     void SetName(const std::string& name) { m_name = name; }
     const std::string& GetFile() const { return m_file; }
 
-    // An incremental player loads the whole scene at its first call; true once loaded.
+    // The next step of an incremental load (one load stage; the layers in 0.05 s slices); true once
+    // the scene is completely loaded.
     bool ContinueLoading();
     bool IsLoaded() const { return m_loadStage == LoadDone; }
 
@@ -197,6 +198,7 @@ public:
 
 private:
     void Load();
+    bool LoadStep(bool incremental);
     void CheckMaps();
     void CheckLoaded() const;
     void OpenEmbeddedScene(EmbeddedSceneRecord& record);

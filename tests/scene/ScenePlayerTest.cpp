@@ -347,6 +347,11 @@ TEST_F(ScenePlayerTest, BadScenesAreFatal)
     auto player = Make("data\\scenes\\late.xml", nullptr, true);
     EXPECT_EQ(WideToString(MessageOf([&] { player->Update(); })),
               "Scene '': Trying to call Update() but the scene is not completely loaded yet!");
+    int steps = 1;
+    while (!player->ContinueLoading()) {
+        ++steps;
+    }
+    EXPECT_GE(steps, 5);
     EXPECT_TRUE(player->ContinueLoading());
     EXPECT_EQ(WideToString(MessageOf([&] { player->Update(); })), "<no error>");
     EXPECT_EQ(player->GetName(), "late");
