@@ -46,6 +46,7 @@
 #include "scene/SceneVariableManager.h"
 #include "support/WavWriter.h"
 #include "fuzz/MediaSeeds.h"
+#include "fuzz/SceneSnapshotTree.h"
 #include "game/play/ScoreState.h"
 
 using namespace LumoraEngine;
@@ -514,6 +515,56 @@ void WriteSceneSeeds()
     fs::remove_all(folder);
 }
 
+// Scene snapshots of the target's tree: as created, and with every record kind filled.
+void WriteSceneSnapshotSeeds()
+{
+    const fs::path folder = g_root / "tmp-snapshot";
+    fs::create_directories(folder);
+    auto tree = FuzzSupport::MakeSnapshotTree();
+    const auto save = [&](const std::string& name) {
+        if (!tree->Save((folder / name).wstring())) {
+            throw Error(L"Scene snapshot seed not written");
+        }
+        Put("scene_snapshot", name, Slurp(folder / name));
+    };
+    save("fresh.scf");
+    using namespace SceneTools;
+    SceneLayerState& back = *tree->GetLayers()->layers[0];
+    back.cursorName = "hand";
+    back.embeddedSceneState = "open";
+    back.mirrored = true;
+    for (int slot : {0, 1, 2, 3, 4, 5, 6, 8}) {
+        back.animation->Get(slot)->neverStarted = false;
+    }
+    auto& model = dynamic_cast<SceneModelSubAnimationState&>(*back.animation->Get(1));
+    model.name = "crate";
+    model.control.range = 1;
+    auto& move = dynamic_cast<SceneMovementSubAnimationState&>(*back.animation->Get(3));
+    move.spline = true;
+    move.points = {Vector2(0.0f, 0.0f), Vector2(4.0f, 2.0f), Vector2(8.0f, 0.0f)};
+    move.segmentEnd = 2;
+    move.rangeLast = 2;
+    auto& scale = dynamic_cast<SceneScaleSubAnimationState&>(*back.animation->Get(8));
+    scale.points = {Vector2(1.0f, 1.0f), Vector2(2.0f, 2.0f)};
+    scale.segmentEnd = 1;
+    auto& video = dynamic_cast<SceneVideoSubAnimationState&>(*back.animation->Get(5));
+    video.player->hasDiffuse = true;
+    video.player->diffuseTime = 3.5;
+    auto& label = dynamic_cast<SceneTextLabelSubAnimationState&>(*tree->GetLayers()->layers[1]->animation->Get(14));
+    label.neverStarted = false;
+    label.storeText = true;
+    label.text = L"Hello";
+    tree->GetTimers()->GetRecords().push_back(new SceneTimerState("door", 1.0f, 4.0f));
+    tree->GetVariables()->GetStrings() = {"lamp", "on"};
+    tree->GetSounds()->sounds.push_back({"amb", 1, 0.0f});
+    tree->GetSounds()->sounds.push_back({"voice", 4, 12.5f});
+    tree->GetSounds()->mutedGroups = {6};
+    tree->SetSceneTime(42.0f);
+    tree->SetRunState(SceneState::Running);
+    save("varied.scf");
+    fs::remove_all(folder);
+}
+
 // Scene, include list and included scene joined by NUL bytes, as fuzz_scene_loader cuts them.
 void WriteSceneLoaderSeeds()
 {
@@ -620,6 +671,7 @@ int main(int argc, char** argv)
         WriteGameToolsSeeds();
         WriteProfileSeeds();
         WriteSceneSeeds();
+        WriteSceneSnapshotSeeds();
         WriteTextTableSeeds();
         WriteSceneLoaderSeeds();
         WriteQuestSeeds();
