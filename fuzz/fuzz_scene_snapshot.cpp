@@ -1,12 +1,14 @@
-// Scene snapshot file: read into a fixed record tree; a tree read whole is checked and saved again.
+// Scene snapshot file: read into a fixed record tree; a tree read whole is checked and written again.
 
 #include "engine/core/TextTools.h"
+#include "engine/files/FileBinary.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/SceneSnapshotTree.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzSupport::Init();
+    FuzzSupport::InstallFileManager();
     const std::string path = FuzzSupport::WriteInput("s.scf", data, size);
     const std::wstring wide = LumoraEngine::StringToWide(path);
     FuzzSupport::Run([&] {
@@ -23,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
             }
         }
-        tree->Save(wide + L".out");
+        LumoraEngine::FileBinary out(wide + L".out", 1, 0);
+        tree->WriteBody(out);
     });
     return 0;
 }
