@@ -14,6 +14,7 @@
 #include "engine/gui/GUIWindow.h"
 #include "engine/platform/Controls.h"
 #include "scene/HoveredLayerRegistry.h"
+#include "scene/SceneAnimation.h"
 #include "scene/SceneEffectsFactoryBase.h"
 #include "scene/SceneEffectsManager.h"
 #include "scene/SceneEvent.h"
@@ -123,8 +124,9 @@ void ScenePlayer::Release()
     // Effects before the scripts and the variables (a blur effect's release writes "_blur_active").
     m_effects.reset();
     m_scripts.reset();
-    // Seam: the animation container goes here.
+    // The layers' animations and the events' subscriptions point into the descriptions: layers first.
     m_layers.reset();
+    m_animations.reset();
     m_timers.reset();
     m_sounds.reset();
     m_root.reset();
@@ -185,14 +187,14 @@ bool ScenePlayer::LoadStep(bool incremental)
             m_loadStage = 2;
             break;
         case 2:
-            // Seam: SceneLayerContainer::CreateLayers (incremental: in slices, true when done).
-            (void)incremental;
-            m_loadStage = 3;
+            if (m_layers->CreateLayers(incremental)) {
+                m_loadStage = 3;
+            }
             break;
         case 3:
-            // Seam: the animation container is read from the root node here.
+            m_animations = std::make_unique<SceneAnimationContainer>(m_root.get());
             CheckMaps();
-            // Seam: SceneLayerContainer::SubscribeLayersToMaps (events made on demand in m_events).
+            m_layers->SubscribeLayersToMaps(m_root.get(), *m_events, *m_animations);
             m_loadStage = 4;
             break;
         case 4:

@@ -23,6 +23,7 @@ class ScriptInitialiserBase;
 
 namespace SceneTools {
 
+class SceneAnimationContainer;
 class SceneEffectsFactoryBase;
 class SceneEffectsManager;
 class SceneEvent;
@@ -135,6 +136,7 @@ public:
     LumoraEngine::Camera* GetCamera() const;
     LumoraEngine::f32 GetMobileZoom() const;
     SceneLayerContainer* GetLayerContainer() const { return m_layers.get(); }
+    SceneAnimationContainer* GetAnimationContainer() const { return m_animations.get(); }
     void RegisterHoveredLayers();
 
     // The hovered layer of all scenes when it is this scene's, else null.
@@ -218,6 +220,7 @@ private:
     std::unique_ptr<SceneEffectsManager> m_effects;
     SceneEffectsFactoryBase* m_effectsFactory = nullptr;
     bool m_ownsEffectsFactory = false;
+    std::unique_ptr<SceneAnimationContainer> m_animations;
     std::unique_ptr<SceneLayerContainer> m_layers;
     SceneEventManager* m_events = nullptr;
     bool m_ownsEvents = false;
