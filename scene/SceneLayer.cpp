@@ -12,6 +12,7 @@
 #include "engine/gui/GUISlider.h"
 #include "engine/gui/GUITextLabel.h"
 #include "engine/gui/GUIWindow.h"
+#include "gametools/Sprite2D.h"
 #include "scene/SceneAnimation.h"
 #include "scene/SceneEvent.h"
 #include "scene/SceneLayerContainer.h"
@@ -35,29 +36,6 @@ i32 ParseSnap(const std::string& word, const char* const (&words)[6], const char
         }
     }
     SceneFatal(StringToWide(std::string("Wrong value for attribute ") + attribute + "=\"" + word + "\""));
-}
-
-const char* const ControlTypeWords[] = {"window", "button", "check_box", "slider", "scroll_area", "text_label",
-                                        "edit_box"};
-
-// Destroys a control through the GUI manager's registry of its type.
-void DestroyControl(GUIManager& gui, GUIWindow* window)
-{
-    if (auto* edit = dynamic_cast<GUIEditBox*>(window)) {
-        gui.DestroyEditBox(edit);
-    } else if (auto* label = dynamic_cast<GUITextLabel*>(window)) {
-        gui.DestroyTextLabel(label);
-    } else if (auto* box = dynamic_cast<GUICheckBox*>(window)) {
-        gui.DestroyCheckBox(box);
-    } else if (auto* button = dynamic_cast<GUIButton*>(window)) {
-        gui.DestroyButton(button);
-    } else if (auto* slider = dynamic_cast<GUISlider*>(window)) {
-        gui.DestroySlider(slider);
-    } else if (auto* area = dynamic_cast<GUIScrollArea*>(window)) {
-        gui.DestroyScrollArea(area);
-    } else {
-        gui.DestroyWindow(window);
-    }
 }
 
 f32 WidthOf(const GUIWindow* window) { return window != nullptr ? window->GetSize().x : 0.0f; }
@@ -104,10 +82,7 @@ SceneLayer::SceneLayer(const std::string& fullPath, GameTools::XMLNode<char>* el
 SceneLayer::~SceneLayer()
 {
     m_animation.reset();
-    GUIManager* gui = GUIManager::Instance();
-    if (m_ownsWindow && gui != nullptr) {
-        DestroyControl(*gui, m_window);
-    }
+    m_sprite.reset();
 }
 
 i32 SceneLayer::ParseHSnap(const std::string& word) { return ParseSnap(word, HSnapWords, "hsnap"); }
@@ -130,53 +105,28 @@ void SceneLayer::SetWindow(GUIWindow* window)
 
 void SceneLayer::CreateSprite()
 {
-    GUIManager* gui = GUIManager::Instance();
-    if (gui == nullptr || m_window != nullptr) {
+    if (m_window != nullptr) {
         return;
     }
-    Vector2 position(0.0f, 0.0f);
-    Vector2 size(0.0f, 0.0f);
-    std::string type;
-    i32 kind = 0;
     if (m_element != nullptr) {
-        m_element->GetAttribute("position", position);
-        m_element->GetAttribute("size", size);
-        if (m_element->GetAttribute("type", type)) {
-            for (i32 i = 0; i < 7; ++i) {
-                kind = type == ControlTypeWords[i] ? i : kind;
-            }
-        }
+        m_name = m_element->GetName();
     }
-    GUIWindow* window = nullptr;
-    switch (kind) {
-    case 1:
-        window = gui->CreateButton(position, size, nullptr, nullptr, nullptr);
-        break;
-    case 2:
-        window = gui->CreateCheckBox(position, size, nullptr, nullptr, nullptr);
-        break;
-    case 3:
-        window = gui->CreateSlider(position, size, nullptr, nullptr, nullptr);
-        break;
-    case 4:
-        window = gui->CreateScrollArea(position, size, nullptr, nullptr, nullptr);
-        break;
-    case 5:
-        window = gui->CreateTextLabel(position, size, nullptr, nullptr, nullptr);
-        break;
-    case 6:
-        window = gui->CreateEditBox(position, size, nullptr, nullptr, nullptr);
-        break;
-    default:
-        window = gui->CreateWindow(position, size, nullptr, nullptr, nullptr);
-        break;
+    m_sprite = std::make_unique<GameTools::Sprite2D>(m_dataKeeper, m_element);
+    m_sprite->SetName(m_fullPath);
+    if (m_parent != nullptr && m_parent->GetSprite() != nullptr) {
+        m_parentWindow = m_parent->GetSprite()->GetWindow();
     }
-    m_ownsWindow = true;
-    SetWindow(window);
+    m_window = m_sprite->GetWindow();
+    m_sprite->SetParentWindow(m_parentWindow);
+    SetDepth(m_depthOffset);
+    m_sprite->SetVisible(true);
 }
 
 i32 SceneLayer::GetControlType() const
 {
+    if (m_sprite != nullptr) {
+        return m_sprite->GetType();
+    }
     if (m_window == nullptr) {
         return -1;
     }
@@ -385,25 +335,25 @@ void SceneLayer::SnapHorizontal()
         SceneFatal(StringToWide(std::string("hsnap=\"") + HSnapWords[m_hsnap] + "\" failed! Layer: '" + m_fullPath +
                                 "', parent layer zero width"));
     }
-    const Vector2 position = m_window->GetPosition();
-    const Vector2 absolute = m_window->GetAbsolutePosition();
+    const Vector2 position = GetPosition();
+    const Vector2 absolute = GetAbsolutePosition();
     GUIManager* gui = GUIManager::Instance();
     switch (m_hsnap) {
     case SnapLeft:
-        m_window->SetPosition(Vector2(0.0f, position.y));
+        SetPosition(Vector2(0.0f, position.y));
         break;
     case SnapRight:
-        m_window->SetPosition(Vector2(WidthOf(parent) - width, position.y));
+        SetPosition(Vector2(WidthOf(parent) - width, position.y));
         break;
     case SnapCenter:
-        m_window->SetPosition(Vector2((WidthOf(parent) - width) / 2.0f, position.y));
+        SetPosition(Vector2((WidthOf(parent) - width) / 2.0f, position.y));
         break;
     case SnapLeftAbsolute:
     case SnapRightAbsolute: {
         const f32 left = gui != nullptr ? gui->GetViewLeft() : 0.0f;
         const f32 right = gui != nullptr ? gui->GetViewRight() : 0.0f;
         const f32 x = m_hsnap == SnapLeftAbsolute ? left : right - width;
-        m_window->SetPosition(Vector2(x, absolute.y) - m_window->GetParentOrigin());
+        SetAbsolutePosition(Vector2(x, absolute.y));
         break;
     }
     default:
@@ -426,24 +376,24 @@ void SceneLayer::SnapVertical()
         SceneFatal(StringToWide(std::string("vsnap=\"") + VSnapWords[m_vsnap] + "\" failed! Layer: '" + m_fullPath +
                                 "', parent layer zero height"));
     }
-    const Vector2 position = m_window->GetPosition();
-    const Vector2 absolute = m_window->GetAbsolutePosition();
+    const Vector2 position = GetPosition();
+    const Vector2 absolute = GetAbsolutePosition();
     GUIManager* gui = GUIManager::Instance();
     switch (m_vsnap) {
     case SnapTop:
-        m_window->SetPosition(Vector2(position.x, HeightOf(parent) - height));
+        SetPosition(Vector2(position.x, HeightOf(parent) - height));
         break;
     case SnapBottom:
-        m_window->SetPosition(Vector2(position.x, 0.0f));
+        SetPosition(Vector2(position.x, 0.0f));
         break;
     case SnapCenter:
-        m_window->SetPosition(Vector2(position.x, (HeightOf(parent) - height) / 2.0f));
+        SetPosition(Vector2(position.x, (HeightOf(parent) - height) / 2.0f));
         break;
     case SnapTopAbsolute:
     case SnapBottomAbsolute: {
         const f32 top = gui != nullptr ? gui->GetVirtualHeight() : 0.0f;
         const f32 y = m_vsnap == SnapTopAbsolute ? top - height : 0.0f;
-        m_window->SetPosition(Vector2(absolute.x, y) - m_window->GetParentOrigin());
+        SetAbsolutePosition(Vector2(absolute.x, y));
         break;
     }
     default:
@@ -471,12 +421,19 @@ bool SceneLayer::IsVisible() const { return m_window != nullptr && m_window->IsV
 
 bool SceneLayer::IsHovered() const
 {
+    if (m_selectionWindow == nullptr && m_sprite != nullptr) {
+        return m_sprite->IsHovered();
+    }
     const GUIWindow* area = m_selectionWindow != nullptr ? m_selectionWindow : m_window;
     return area != nullptr && area->IsHovered();
 }
 
 bool SceneLayer::HitTest(const Vector2& point) const
 {
+    if (m_selectionWindow == nullptr && m_sprite != nullptr) {
+        // The rectangle, then the pixel mask of a texture-pack frame.
+        return m_window->IsEnabled() && m_sprite->HitTest(point);
+    }
     const GUIWindow* area = m_selectionWindow != nullptr ? m_selectionWindow : m_window;
     return area != nullptr && area->IsEnabled() && area->ContainsPoint(point);
 }
@@ -508,45 +465,89 @@ i32 SceneLayer::GetDepth() const { return m_window != nullptr ? m_window->GetLay
 
 void SceneLayer::SetMirrored(bool mirrored)
 {
-    if (mirrored != m_mirrored && m_window != nullptr) {
+    if (m_sprite != nullptr) {
+        if (m_sprite->IsMirroredU() != mirrored) {
+            m_sprite->FlipU();
+        }
+    } else if (mirrored != m_mirrored && m_window != nullptr) {
         m_window->FlipTextureU();
         m_mirrored = mirrored;
     }
 }
 
+bool SceneLayer::IsMirrored() const { return m_sprite != nullptr ? m_sprite->IsMirroredU() : m_mirrored; }
+
 void SceneLayer::SetPosition(const Vector2& position)
 {
-    if (m_window != nullptr) {
+    if (m_sprite != nullptr) {
+        m_sprite->SetPosition(position);
+    } else if (m_window != nullptr) {
         m_window->SetPosition(position);
     }
 }
 
-Vector2 SceneLayer::GetPosition() const { return m_window != nullptr ? m_window->GetPosition() : Vector2(0.0f, 0.0f); }
+Vector2 SceneLayer::GetPosition() const
+{
+    if (m_sprite != nullptr) {
+        return m_sprite->GetPosition();
+    }
+    return m_window != nullptr ? m_window->GetPosition() : Vector2(0.0f, 0.0f);
+}
+
+Vector2 SceneLayer::GetAbsolutePosition() const
+{
+    if (m_sprite != nullptr) {
+        return m_sprite->GetAbsolutePosition();
+    }
+    return m_window != nullptr ? m_window->GetAbsolutePosition() : Vector2(0.0f, 0.0f);
+}
+
+void SceneLayer::SetAbsolutePosition(const Vector2& position)
+{
+    if (m_sprite != nullptr) {
+        m_sprite->SetAbsolutePosition(position);
+    } else if (m_window != nullptr) {
+        m_window->SetPosition(position - m_window->GetParentOrigin());
+    }
+}
 
 void SceneLayer::SetScale(const Vector2& scale)
 {
-    if (m_window == nullptr) {
-        return;
+    if (m_sprite != nullptr) {
+        m_sprite->SetScale(scale);
+    } else if (m_window != nullptr) {
+        const Vector2 size = m_window->GetSize();
+        const f32 x = m_scale.x != 0.0f ? size.x / m_scale.x * scale.x : 0.0f;
+        const f32 y = m_scale.y != 0.0f ? size.y / m_scale.y * scale.y : 0.0f;
+        m_window->SetSize(Vector2(x, y));
     }
-    const Vector2 size = m_window->GetSize();
-    const f32 x = m_scale.x != 0.0f ? size.x / m_scale.x * scale.x : 0.0f;
-    const f32 y = m_scale.y != 0.0f ? size.y / m_scale.y * scale.y : 0.0f;
-    m_window->SetSize(Vector2(x, y));
     m_scale = scale;
 }
 
+Vector2 SceneLayer::GetScale() const { return m_sprite != nullptr ? m_sprite->GetScale() : m_scale; }
+
 void SceneLayer::SetAlpha(f32 alpha)
 {
-    if (m_window != nullptr) {
+    if (m_sprite != nullptr) {
+        m_sprite->SetAlpha(alpha);
+    } else if (m_window != nullptr) {
         m_window->SetAlpha(alpha);
     }
 }
 
-f32 SceneLayer::GetAlpha() const { return m_window != nullptr ? m_window->GetAlpha() : 1.0f; }
+f32 SceneLayer::GetAlpha() const
+{
+    if (m_sprite != nullptr) {
+        return m_sprite->GetAlpha();
+    }
+    return m_window != nullptr ? m_window->GetAlpha() : 1.0f;
+}
 
 void SceneLayer::SetColor(const Color& color)
 {
-    if (m_window != nullptr) {
+    if (m_sprite != nullptr) {
+        m_sprite->SetColor(color);
+    } else if (m_window != nullptr) {
         m_window->SetColor(color);
     }
 }
@@ -556,7 +557,7 @@ Vector2 SceneLayer::GetClickPoint() const
     if (m_window == nullptr) {
         return m_clickOffset;
     }
-    const Vector2 corner = m_window->GetAbsolutePosition();
+    const Vector2 corner = GetAbsolutePosition();
     if (m_clickOffsetType == ClickBottomLeft) {
         return corner + m_clickOffset;
     }

@@ -15,6 +15,7 @@ class GUIWindow;
 
 namespace GameTools {
 class DataKeeper;
+class Sprite2D;
 } // namespace GameTools
 
 namespace SceneTools {
@@ -31,9 +32,9 @@ struct SceneAnimationContext;
 // the layer tree, its cursor, snapping against its parent, a centred row of its children, an
 // optional external selection area and the animations it plays.
 //
-// The layer is shown by one GUI window, its sprite's control (CreateSprite, or SetWindow for a
-// window made elsewhere); every placement, hover and hit question goes through that window. A layer
-// without a window answers as hidden, not hovered and not hit.
+// The layer is shown by its sprite (CreateSprite), or by a GUI window made elsewhere (SetWindow);
+// every placement, hover and hit question goes through it. A layer without either answers as
+// hidden, not hovered and not hit.
 class SceneLayer {
 public:
     // Snap modes: 0 none, 1 left / top, 2 right / bottom, 3 and 4 the same against the GUI view,
@@ -66,9 +67,10 @@ public:
     // window), its GUI layer set to the order, and shown.
     void SetWindow(LumoraEngine::GUIWindow* window);
     LumoraEngine::GUIWindow* GetWindow() const { return m_window; }
-    // Makes the layer's own control from its element ("type", "position", "size") and attaches it
-    // as SetWindow does; the layer destroys it.
+    // The layer's sprite from its element, named after the full path, attached under the parent
+    // layer's sprite window (else the parent window), its depth the order, shown. Owned.
     void CreateSprite();
+    GameTools::Sprite2D* GetSprite() const { return m_sprite.get(); }
     // The control type of the layer's window: 0 window, 1 button, 2 check box, 3 slider, 4 scroll
     // area, 5 text label, 6 edit box; -1 without a window.
     LumoraEngine::i32 GetControlType() const;
@@ -118,12 +120,14 @@ public:
     LumoraEngine::Vector2 GetClickPoint() const;
     // Mirrors the picture left-right only when its mirror flag differs.
     void SetMirrored(bool mirrored);
-    bool IsMirrored() const { return m_mirrored; }
-    // Position, scale, alpha and colour of the layer's picture.
+    bool IsMirrored() const;
+    // Position, scale, alpha and colour of the layer's picture (the sprite's, Sprite2D's rules).
     void SetPosition(const LumoraEngine::Vector2& position);
     LumoraEngine::Vector2 GetPosition() const;
+    void SetAbsolutePosition(const LumoraEngine::Vector2& position);
+    LumoraEngine::Vector2 GetAbsolutePosition() const;
     void SetScale(const LumoraEngine::Vector2& scale);
-    const LumoraEngine::Vector2& GetScale() const { return m_scale; }
+    LumoraEngine::Vector2 GetScale() const;
     void SetAlpha(LumoraEngine::f32 alpha);
     LumoraEngine::f32 GetAlpha() const;
     void SetColor(const LumoraEngine::Color& color);
@@ -163,8 +167,8 @@ private:
     std::string m_fullPath;
     GameTools::DataKeeper* m_dataKeeper = nullptr;
     GameTools::XMLNode<char>* m_element = nullptr;
+    std::unique_ptr<GameTools::Sprite2D> m_sprite;
     LumoraEngine::GUIWindow* m_window = nullptr;
-    bool m_ownsWindow = false;
     LumoraEngine::GUIWindow* m_parentWindow = nullptr;
     SceneLayer* m_parent = nullptr;
     std::vector<SceneLayer*> m_children;

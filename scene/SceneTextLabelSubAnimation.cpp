@@ -9,6 +9,7 @@
 #include "engine/core/TimerManager.h"
 #include "engine/gui/GUIEditBox.h"
 #include "engine/gui/GUITextLabel.h"
+#include "gametools/Sprite2D.h"
 #include "guitools/GUITextTool.h"
 #include "scene/SceneAnimationState.h"
 #include "scene/SceneLayer.h"
@@ -152,6 +153,14 @@ void ApplyTextLabelAttributes(const GUITools::GUITextTool* textTool, const Scene
         } else {
             label->SetText(text);
         }
+    }
+}
+
+void ApplyTextLabelAttributes(const GUITools::GUITextTool* textTool, const SceneVariableManager* variables,
+                              GameTools::Sprite2D* sprite, const XMLNode<char>* element)
+{
+    if (sprite != nullptr) {
+        ApplyTextLabelAttributes(textTool, variables, sprite->GetWindow(), element);
     }
 }
 

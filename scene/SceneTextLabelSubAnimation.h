@@ -9,6 +9,10 @@ class GUITextLabel;
 class GUIWindow;
 } // namespace LumoraEngine
 
+namespace GameTools {
+class Sprite2D;
+} // namespace GameTools
+
 namespace GUITools {
 class GUITextTool;
 } // namespace GUITools
@@ -36,6 +40,8 @@ LumoraEngine::u32 TextAlignmentFlags(const std::string& horizontal, const std::s
 // label; other controls are left alone.
 void ApplyTextLabelAttributes(const GUITools::GUITextTool* textTool, const SceneVariableManager* variables,
                               LumoraEngine::GUIWindow* control, const GameTools::XMLNode<char>* element);
+void ApplyTextLabelAttributes(const GUITools::GUITextTool* textTool, const SceneVariableManager* variables,
+                              GameTools::Sprite2D* sprite, const GameTools::XMLNode<char>* element);
 
 // The text label behind a layer: its label attributes, a rotation of the whole label about its
 // centre and a typing effect that reveals the characters one after another. It plays while typing.

@@ -15,9 +15,12 @@
 #include "engine/gui/GUIManager.h"
 #include "engine/gui/GUIWindow.h"
 #include "engine/render/ShaderDescriptor.h"
+#include "engine/render/ShaderManager.h"
 #include "engine/render/d3d8/RenderSystem_D3D8.h"
+#include "gametools/DataKeeper.h"
 #include "gametools/xml/XMLParser.h"
 #include "host/support/EngineFrames.h"
+#include "scene/SceneAnimation.h"
 #include "scene/SceneLayer.h"
 #include "scene/SceneLayerContainer.h"
 
@@ -27,15 +30,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A panel with a snapped corner and a centred row, and a later top-level layer over the corner.
+// A panel with a snapped corner and a centred row, a later top-level layer over the corner, and a
+// layer faded out by an animation. Every layer is a sprite of the plain material "plain".
 const char* const Scene = "<scene><layers offset='20,20'>"
-                          "<panel position='0,0' size='200,120' color='1,0,0'>"
-                          "<corner size='20,20' hsnap='right' vsnap='top' color='0,1,0'/>"
-                          "<row position='0,10' size='120,40' children_hsnap='center' color='0,0,1'>"
-                          "<a size='10,20' color='1,1,0'/><b size='20,20' color='0,1,1'/><c size='30,20' color='1,0,1'/>"
-                          "</row></panel>"
-                          "<over position='190,110' size='40,30' color='1,1,1'/>"
-                          "</layers></scene>";
+                          "<panel position='0,0' size='200,120' shader='plain' color='1,0,0,1'>"
+                          "<corner size='20,20' hsnap='right' vsnap='top' shader='plain' color='0,1,0,1'/>"
+                          "<row position='0,10' size='120,40' children_hsnap='center' shader='plain' color='0,0,1,1'>"
+                          "<a size='10,20' shader='plain' color='1,1,0,1'/><b size='20,20' shader='plain' color='0,1,1,1'/>"
+                          "<c size='30,20' shader='plain' color='1,0,1,1'/>"
+                          "</row>"
+                          "<ghost position='150,60' size='20,20' shader='plain' color='1,1,1,1'/></panel>"
+                          "<over position='190,110' size='40,30' shader='plain' color='1,1,1,1'/>"
+                          "</layers>"
+                          "<animations><vanish><fade time='0' alpha='1 0'/></vanish></animations></scene>";
 
 std::uint32_t Argb(f32 r, f32 g, f32 b)
 {
@@ -62,21 +69,13 @@ TEST(SceneLayersHost, LayersDrawInOrderSnappedAndInARow)
         GameTools::XMLNode<char>* raw = nullptr;
         GameTools::XMLParser().ParseString(Scene, raw);
         std::unique_ptr<GameTools::XMLNode<char>> tree(raw);
-        SceneTools::SceneLayerContainer layers(tree.get(), nullptr, nullptr, nullptr, gui->GetMiddleLayerWindow());
-        const ShaderDescriptor plain;
-        for (int i = 0; i < layers.GetLayerCount(); ++i) {
-            SceneTools::SceneLayer* layer = layers.GetLayer(i);
-            Vector2 position(0.0f, 0.0f);
-            Vector2 size(0.0f, 0.0f);
-            Color color(1.0f, 1.0f, 1.0f, 1.0f);
-            layer->GetElement()->GetAttribute("position", position);
-            layer->GetElement()->GetAttribute("size", size);
-            layer->GetElement()->GetAttribute("color", color);
-            color.a = 1.0f;
-            GUIWindow* window = gui->CreateWindow(position, size, nullptr, &plain, nullptr);
-            window->SetColor(color);
-            layer->SetWindow(window);
-        }
+        GameTools::DataKeeper keeper;
+        keeper.AddShader("plain", ShaderManager::Instance()->CreateShader(ShaderDescriptor(), ShaderManager::ShareManaged,
+                                                                          true, false, -1));
+        SceneTools::SceneLayerContainer layers(tree.get(), &keeper, nullptr, nullptr, gui->GetMiddleLayerWindow());
+        ASSERT_TRUE(layers.CreateLayers(false));
+        SceneTools::SceneAnimationContainer animations(tree.get());
+        layers.FindLayer("panel/ghost", "")->PlayAnimation(animations.FindAnimation("vanish"), 0.0f, 0.0f, false);
         IDirect3DDevice8* device = static_cast<RenderSystem_D3D8*>(RenderSystem::Instance())->GetDevice();
         D3D8Test::Image frame;
         for (int i = 0; i < 2; ++i) {
@@ -102,6 +101,7 @@ TEST(SceneLayersHost, LayersDrawInOrderSnappedAndInARow)
             {"b at 40", 65.0f, 45.0f, Argb(0, 1, 1)},
             {"c at 75", 110.0f, 45.0f, Argb(1, 0, 1)},
             {"c is centred vertically", 110.0f, 36.0f, Argb(0, 0, 1)},
+            {"the faded ghost shows the panel", 180.0f, 90.0f, Argb(1, 0, 0)},
             {"outside", 5.0f, 5.0f, frame.At(0, 479)},
         };
         for (const Probe& p : probes) {

@@ -14,6 +14,7 @@
 #include "engine/gui/GUISlider.h"
 #include "engine/gui/GUITextLabel.h"
 #include "engine/support/ErrorMessage.h"
+#include "gametools/Sprite2D.h"
 #include "gametools/xml/XMLParser.h"
 #include "gui/support/GUIFixture.h"
 #include "guitools/GUITextTool.h"
@@ -397,16 +398,28 @@ TEST_F(SceneAnimationTest, ControlKindsApplyTheLayerElement)
     EXPECT_EQ(scene["e"]->GetCursorName(), "_");
 }
 
-TEST_F(SceneAnimationTest, FlipMirrorsOnlyWhenTheFlagDiffers)
+TEST_F(SceneAnimationTest, WindowKindPlacesTheSprite)
 {
-    TestScene scene = Load("<layers><a flip='1'/></layers><animations><on><window flip='1'/></on>"
-                           "<off><window flip='0'/></off></animations>");
+    TestScene scene = Load("<layers><a flip='1'/><m flip_uv='v' flip='0'/><s size='10,20' scale='2,3' position='5,6'/>"
+                           "</layers><animations><on><window flip='1'/></on><off><window flip='0'/></off>"
+                           "<move><window position='7,8' scale='1,1'/></move></animations>");
     SceneLayer* a = scene["a"];
     EXPECT_TRUE(a->IsMirrored());
     a->PlayAnimation(scene.Animation("on"), 0.0f, 0.0f, false);
-    EXPECT_TRUE(a->IsMirrored());
+    EXPECT_TRUE(a->GetSprite()->IsMirroredU());
     a->PlayAnimation(scene.Animation("off"), 0.0f, 0.0f, false);
-    EXPECT_FALSE(a->IsMirrored());
+    EXPECT_FALSE(a->GetSprite()->IsMirroredU());
+    // A sprite mirrored by its description comes back with "flip" 0.
+    EXPECT_FALSE(scene["m"]->GetSprite()->IsMirroredU());
+
+    SceneLayer* s = scene["s"];
+    EXPECT_EQ(s->GetWindow()->GetSize().x, 20.0f);
+    EXPECT_EQ(s->GetWindow()->GetSize().y, 60.0f);
+    EXPECT_EQ(s->GetSprite()->GetPosition().x, 5.0f);
+    s->PlayAnimation(scene.Animation("move"), 0.0f, 0.0f, false);
+    EXPECT_EQ(s->GetWindow()->GetSize().x, 10.0f);
+    EXPECT_EQ(s->GetWindow()->GetSize().y, 20.0f);
+    EXPECT_EQ(s->GetSprite()->GetPosition().y, 8.0f);
 }
 
 TEST_F(SceneAnimationTest, EditTextIsQuotedOrATextId)
