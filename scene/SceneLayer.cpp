@@ -91,6 +91,10 @@ i32 SceneLayer::ParseVSnap(const std::string& word) { return ParseSnap(word, VSn
 
 void SceneLayer::SetWindow(GUIWindow* window)
 {
+    // A window handed in takes the place of the layer's sprite.
+    if (m_sprite != nullptr && m_sprite->GetWindow() != window) {
+        m_sprite.reset();
+    }
     m_window = window;
     if (m_window == nullptr) {
         return;

@@ -65,6 +65,7 @@ public:
 
     // The window that shows the layer: attached under the parent layer's window (else the parent
     // window), its GUI layer set to the order, and shown.
+    // Replaces the sprite, when the layer has one.
     void SetWindow(LumoraEngine::GUIWindow* window);
     LumoraEngine::GUIWindow* GetWindow() const { return m_window; }
     // The layer's sprite from its element, named after the full path, attached under the parent
