@@ -292,7 +292,8 @@ void SceneSoundManager::SaveState(SceneSoundManagerState& state) const
             }
             const bool saved = m_sounds->IsSoundSaved(name);
             if ((saved || m_sounds->IsSoundLooping(name)) && StateOf(name) != kStopped) {
-                state.sounds.push_back({name, static_cast<u32>(record.group), saved ? m_sounds->GetSoundTime(name) : 0.0f});
+                const f32 time = saved ? m_sounds->GetSoundTime(name) : 0.0f;
+                state.sounds.push_back({name, static_cast<u32>(record.group), time});
             }
         }
     }
