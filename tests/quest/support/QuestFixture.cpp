@@ -26,7 +26,9 @@ void QuestFixture::WriteWorld(const std::string& quests, const std::string& navi
     }
 }
 
-std::vector<std::string> QuestFixture::LogLines(int level)
+std::vector<std::string> QuestFixture::LogLines(int level) { return LoggedLines(level); }
+
+std::vector<std::string> LoggedLines(int level)
 {
     std::vector<std::string> lines;
     MessageManager* log = MessageManager::Instance();

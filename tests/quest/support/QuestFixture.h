@@ -35,6 +35,10 @@ private:
     LumoraTest::ScratchFolder m_folder;
 };
 
+// Log lines of one level since the log's messages were last cleared (errors and warnings without
+// their new line and "!").
+std::vector<std::string> LoggedLines(int level);
+
 // The message of the FatalError the action throws, or "<no fatal>".
 std::string FatalOf(const std::function<void()>& action);
 
