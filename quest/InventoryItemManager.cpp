@@ -94,9 +94,12 @@ void InventoryItemController::StartFromLayer(SceneTools::SceneLayer* layer, cons
     m_targetPosition = target;
     GUIWindow* picture = layer->GetWindow();
     m_layerSize = picture != nullptr ? picture->GetSize() : Vector2();
+    m_startPosition = layer->GetAbsolutePosition();
     layer->SetEnabled(false);
-    if (picture != nullptr) {
-        m_startPosition = picture->GetAbsolutePosition();
+    if (GameTools::Sprite2D* sprite = layer->GetSprite()) {
+        sprite->SetParentWindow(window);
+        sprite->SetDepth(10000);
+    } else if (picture != nullptr) {
         picture->SetParent(window);
         picture->SetLayer(10000);
     }
@@ -217,20 +220,16 @@ void InventoryItemController::UpdateFromLayer()
         return;
     }
     m_progress = Clamp01(m_progress + FrameTime() * m_speed);
-    GUIWindow* picture = m_layer->GetWindow();
     // A picture without width keeps its size (the scale would be infinite).
     const f32 endScale = m_layerSize.x > 0.0f ? 54.0f / m_layerSize.x : 1.0f;
     const f32 scale = Lerp(1.0f, endScale, m_progress);
-    const Vector2 size = m_layerSize * scale;
     const Vector2 position =
         QuadraticBezier(m_startPosition, kFlightMiddlePoint, m_targetPosition - m_layerSize * 0.5f, m_progress);
-    if (picture != nullptr) {
-        picture->SetPosition(position);
-        picture->SetSize(size);
-        picture->SetAlpha(1.0f);
-    }
+    m_layer->SetPosition(position);
+    m_layer->SetScale(Vector2(scale, scale));
+    m_layer->SetAlpha(1.0f);
     m_layer->SetVisible(true);
-    PlaceTrail(position + size * 0.5f);
+    PlaceTrail(position + m_layerSize * (scale * 0.5f));
     if (m_progress > 0.9999f) {
         m_progress = 1.0f;
         m_layer->SetVisible(false);
