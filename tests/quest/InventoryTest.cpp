@@ -538,6 +538,82 @@ TEST_F(InventoryTest, UsingUpAndReturnFlights)
     EXPECT_EQ(FatalOf([&] { manager->Update(false); }), "Unknown item state in controller");
 }
 
+// A pop-up whose item point is (40, 30) from its picture at (100, 200).
+class TestPopUp : public GiveItemPopUpWindowBase {
+public:
+    explicit TestPopUp(GUIWindow* place) : GiveItemPopUpWindowBase(nullptr), m_place(place) {}
+    void Update() override {}
+    void SetOpen(bool) override {}
+    void SetEnabled(bool) override {}
+    bool IsEnabled() const override { return true; }
+    Vector2 GetPosition() const override { return Vector2(100.0f, 200.0f); }
+    Vector2 GetItemOffset() const override { return Vector2(40.0f, 30.0f); }
+    GUIWindow* GetItemPlaceWindow() const override { return m_place; }
+    void PlaceItem(InventoryItem* item) override
+    {
+        item->AttachToWindow(m_place, 5);
+        placed = item;
+    }
+    bool IsCloseRequested() const override { return closeRequested; }
+
+    InventoryItem* placed = nullptr;
+    bool closeRequested = false;
+
+private:
+    GUIWindow* m_place;
+};
+
+TEST_F(InventoryTest, ArrivalThroughThePopUp)
+{
+    auto manager = MakeManager("apple");
+    CountingNotifier notifier;
+    manager->SetNotifier(&notifier);
+    manager->AddPart("apple");
+    GUIWindow* place = gui->CreateChildWindow(Window());
+    TestPopUp popUp(place);
+    manager->ArriveFromPopUp("apple", Vector2(500.0f, 100.0f), &popUp, Window());
+    EXPECT_EQ(manager->GetState(), State::StateArriving); // not changed by this start
+    ASSERT_EQ(manager->GetFlightCount(), 1u);
+    EXPECT_EQ(popUp.placed, manager->GetFlightItem(0));
+    EXPECT_FALSE(manager->GetFlight(0)->GetTrail()->IsVisible()); // no trail from the pop-up
+
+    // The picture waits in the pop-up until it is asked to close.
+    for (int i = 0; i < 20; ++i) {
+        Step(50);
+        manager->Update(false);
+    }
+    ASSERT_EQ(manager->GetFlightCount(), 1u);
+    EXPECT_FALSE(manager->GetFlightItem(0)->IsFlying());
+    EXPECT_GT(manager->GetFlightItem(0)->GetAlpha(), 0.9999f);
+    popUp.closeRequested = true;
+    Step(50);
+    manager->Update(false);
+    ASSERT_EQ(manager->GetFlightCount(), 1u);
+    EXPECT_TRUE(manager->GetFlightItem(0)->IsFlying());
+    EXPECT_EQ(manager->GetFlightItem(0)->GetSprite()->GetParentWindow(), Window());
+    ASSERT_TRUE(RunUntil(*manager, [&] { return !manager->HasFlights(); }));
+    EXPECT_EQ(notifier.notified.size(), 1u);
+    manager->Update(false);
+    EXPECT_TRUE(manager->IsInSlot());
+    gui->DestroyWindow(place);
+}
+
+TEST_F(InventoryTest, MissingResourcesGiveTheKeepersDefaults)
+{
+    keeper = std::make_unique<GameTools::DataKeeper>(); // holds nothing
+    MessageManager::Instance()->ClearMessages();
+    auto manager = MakeManager("coin");
+    manager->AddPart("coin");
+    manager->ArriveFromPoint("coin", Vector2(0.0f, 0.0f), Vector2(100.0f, 0.0f), Window());
+    ASSERT_TRUE(RunUntil(*manager, [&] { return !manager->HasFlights(); }));
+    const std::vector<std::string> errors = LogLines(MessageManager::LevelError);
+    for (const char* line : {"(DataKeeper::GetModel): There is no 'inventory/models/default_animation' resource",
+                             "(DataKeeper::GetShader): There is no '_big' resource",
+                             "(DataKeeper::GetParticleSystem): There is no 'gameplay/ui/inventory/item_fly' resource"}) {
+        EXPECT_NE(std::find(errors.begin(), errors.end(), line), errors.end()) << line;
+    }
+}
+
 TEST_F(InventoryTest, SavedRecordRestoresTheItem)
 {
     auto manager = MakeManager("map");
