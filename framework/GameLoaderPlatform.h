@@ -1,6 +1,6 @@
 #pragma once
 
-// The loader's system calls (GameLoader_WinOS.cpp).
+// The loader's and the frame's system calls (GameLoader_WinOS.cpp).
 
 #include <string>
 
@@ -18,6 +18,8 @@ void BroadcastMessage(LumoraEngine::u32 message);
 // lets the game run rather than refusing every start).
 int AcquireLock(const std::wstring& name, bool& heldElsewhere);
 void ReleaseLock(int lock);
+// Waits for the next window message (at most 100 ms, so a waiting frame never hangs).
+void WaitForWindowMessage();
 
 // What the crash report needs, made before the game runs.
 struct CrashInfo {

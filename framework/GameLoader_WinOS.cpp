@@ -71,6 +71,11 @@ void ReleaseLock(int lock)
     }
 }
 
+void WaitForWindowMessage()
+{
+    WaitMessage();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Crash report. Everything the handler uses is made beforehand; the handler itself only formats
 // into fixed buffers and calls the system directly (open, read, write, close, sigaction, raise).

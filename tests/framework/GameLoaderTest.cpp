@@ -41,7 +41,8 @@ struct Record {
 class TestGame : public GameBase {
 public:
     TestGame(Behaviour behaviour, Record& record, fs::path save)
-        : m_behaviour(behaviour), m_record(record), m_save(std::move(save))
+        : GameBase(L"Lumora Tests", L"Loader Test", 1, L"", L"", "default", 0), m_behaviour(behaviour),
+          m_record(record), m_save(std::move(save))
     {
         Config::Instance()->SetCommandState("exit", CommandIdle);
     }
@@ -53,6 +54,8 @@ public:
             LumoraTest::WriteFileBytes(m_save, {'s', 'a', 'v', 'e', 'd', ' ', 'o', 'n', ' ', 'e', 'x', 'i', 't'});
         }
     }
+    GameFramework::LevelManagerBase* CreateLevelManager() override { return nullptr; }
+    GameFramework::ProfileManagerBase* CreateProfileManager() override { return nullptr; }
     void Tick() override
     {
         ++m_record.frames;

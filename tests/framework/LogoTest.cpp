@@ -138,6 +138,7 @@ TEST_F(LogoTest, DamagedVideoThrows)
 
 TEST_F(LogoTest, FunctionKeysOnlyWithTheConsoleEnabled)
 {
+    Console::Reset(); // none left by an earlier game
     auto* controls = new ScriptedControls();
     Controls::Instance(controls);
     KeyLogic logic;
