@@ -22,7 +22,9 @@
 #include "scene/SceneLayerContainer.h"
 #include "scene/SceneLoader.h"
 #include "scene/ScenePlayerCreatorBase.h"
+#include "scene/SceneLayerState.h"
 #include "scene/SceneScriptManager.h"
+#include "scene/SceneState.h"
 #include "scene/SceneSoundManager.h"
 #include "scene/SceneTimerManager.h"
 #include "scene/SceneVariableManager.h"
@@ -297,6 +299,52 @@ bool ScenePlayer::IsVisible() const
 void ScenePlayer::SetEnabled(bool enabled)
 {
     m_rootWindow->SetEnabled(enabled);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Snapshots
+
+SceneState* ScenePlayer::CreateState() const
+{
+    // Seam: the layer records come from SceneLayerContainer's state operations once they exist;
+    // until then the snapshot keeps no layer.
+    auto layers = std::make_unique<SceneLayerContainerState>();
+    std::unique_ptr<SceneTimerManagerState> timers(m_timers->CreateState());
+    std::unique_ptr<SceneVariableManagerState> variables(m_ownsVariables ? m_variables->CreateState() : nullptr);
+    std::unique_ptr<SceneSoundManagerState> sounds(m_sounds->CreateState());
+    return new SceneState(m_name, std::move(layers), std::move(timers), std::move(variables), std::move(sounds));
+}
+
+void ScenePlayer::SaveState(SceneState& state) const
+{
+    if (state.GetTimers() != nullptr) {
+        m_timers->SaveState(*state.GetTimers());
+    }
+    if (state.GetSounds() != nullptr) {
+        m_sounds->SaveState(*state.GetSounds());
+    }
+    if (m_ownsVariables && state.GetVariables() != nullptr) {
+        m_variables->SaveState(*state.GetVariables());
+    }
+    state.SetSceneTime(m_sceneTime);
+    state.SetRunState(m_runState);
+}
+
+void ScenePlayer::LoadState(const SceneState& state)
+{
+    if (state.GetTimers() != nullptr) {
+        m_timers->LoadState(*state.GetTimers());
+    }
+    if (state.GetSounds() != nullptr) {
+        m_sounds->LoadState(*state.GetSounds());
+    }
+    if (m_ownsVariables && state.GetVariables() != nullptr) {
+        m_variables->LoadState(*state.GetVariables());
+    }
+    m_sceneTime = state.GetSceneTime();
+    const i32 runState = state.GetRunState();
+    m_runState = runState == Paused || runState == Running ? runState : Stopped;
+    m_firstFrame = false;
 }
 
 // ---------------------------------------------------------------------------------------------

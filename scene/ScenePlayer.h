@@ -33,6 +33,7 @@ class SceneLayerContainer;
 class ScenePlayer;
 class ScenePlayerCreatorBase;
 class SceneScriptManager;
+class SceneState;
 class SceneSoundManager;
 class SceneTimerManager;
 class SceneVariableManager;
@@ -88,6 +89,15 @@ public:
     void SetSilent(bool silent) { m_silent = silent; }
     bool IsSilent() const { return m_silent; }
     bool IsDriven() const { return m_driven; }
+
+    // A new snapshot of this scene (owned by the caller): the scene name and empty records of the
+    // layers, timers, sounds and, when the player owns its store, the variables.
+    SceneState* CreateState() const;
+    // Fills the records, the scene time and the run state.
+    void SaveState(SceneState& state) const;
+    // Applies the records, the time and the run state (a value that is no run state reads as
+    // stopped). The restored scene calls no "init" and fires no "_init" again.
+    void LoadState(const SceneState& state);
 
     // The frame: sound bookkeeping; when running, the scene time and the running step; the
     // scripts' memory line while "d_print_frame_scripts_memory" is set.

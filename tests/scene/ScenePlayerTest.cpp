@@ -22,6 +22,7 @@
 #include "scene/ScenePlayerCreatorBase.h"
 #include "scene/ScenePlayersGroup.h"
 #include "scene/SceneScriptManager.h"
+#include "scene/SceneState.h"
 #include "scene/SceneTimerManager.h"
 #include "scene/SceneVariableManager.h"
 #include "scene/support/SceneFiles.h"
@@ -195,6 +196,48 @@ TEST_F(ScenePlayerTest, FrameOrderAndRunStates)
     EXPECT_EQ(Trace(), "s-init s-startup s-update");
     EXPECT_NEAR(player->GetSceneTime(), 0.1f, 1e-4f);
     EXPECT_EQ(LoggedErrors(), "");
+}
+
+TEST_F(ScenePlayerTest, RestoredRunningSceneNeitherInitialisesNorFiresInitAgain)
+{
+    Write("data/scenes/s.lua", TracingScript("s"));
+    Write("data/scenes/s.xml", Scene("s", "<a/>", ScriptsOf("s.lua")));
+    auto first = Make("data\\scenes\\s.xml");
+    first->Start();
+    Frame(*first);
+    Frame(*first);
+    first->SetVariable("v", "kept");
+    first->CreateTimer("t", 5.0f);
+    std::unique_ptr<SceneTools::SceneState> state(first->CreateState());
+    ASSERT_NE(state->GetVariables(), nullptr);
+    first->SaveState(*state);
+    EXPECT_EQ(state->GetRunState(), ScenePlayer::Running);
+    first.reset();
+    const std::wstring file = (files->Folder().Path() / "s.scf").wstring();
+    ASSERT_TRUE(state->Save(file));
+    Trace();
+
+    auto second = Make("data\\scenes\\s.xml");
+    std::unique_ptr<SceneTools::SceneState> read(second->CreateState());
+    ASSERT_TRUE(read->Load(file));
+    second->LoadState(*read);
+    EXPECT_EQ(second->GetRunState(), ScenePlayer::Running);
+    EXPECT_NEAR(second->GetSceneTime(), 0.2f, 1e-4f);
+    EXPECT_EQ(second->GetVariable("v"), "kept");
+    EXPECT_EQ(second->GetTimerManager()->GetTimerCount(), 1u);
+    // Started as the game does after restoring: "startup" again, no "init" and no "_init".
+    second->Start();
+    Frame(*second);
+    EXPECT_EQ(Trace(), "s-load s-startup s-update");
+    EXPECT_FALSE(second->GetEventManager()->FindEvent("_init")->IsFired());
+    EXPECT_EQ(second->GetRunState(), ScenePlayer::Running);
+
+    // A shared store is not the scene's to save.
+    SceneTools::SceneVariableManager shared;
+    auto sharing = Make("data\\scenes\\s.xml", &shared);
+    std::unique_ptr<SceneTools::SceneState> none(sharing->CreateState());
+    EXPECT_EQ(none->GetVariables(), nullptr);
+    EXPECT_EQ(none->GetSceneName(), "s");
 }
 
 TEST_F(ScenePlayerTest, ScriptsMemoryLineWhileTheVariableIsSet)
