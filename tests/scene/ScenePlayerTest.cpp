@@ -136,12 +136,6 @@ protected:
         player.Update();
     }
 
-    // Gives a layer a plain window, as its sprite would.
-    void GiveWindow(ScenePlayer& player, const std::string& path)
-    {
-        player.FindLayer(path)->SetWindow(Quad(Vector2(0, 0), Vector2(10, 10)));
-    }
-
     std::unique_ptr<SceneFiles> files;
 };
 
@@ -606,7 +600,6 @@ TEST_F(ScenePlayerTest, GroupRunsItsPlayersInPasses)
     two->Start();
     SceneEvent* go = events.CreateEvent("go");
     for (ScenePlayer* player : {one, two}) {
-        GiveWindow(*player, "l");
         player->FindLayer("l")->SetVisible(false);
         go->Subscribe(player->FindLayer("l"), nullptr, Vector2(0, 0));
     }
@@ -628,8 +621,7 @@ TEST_F(ScenePlayerTest, HoveredLayerAndClicks)
     auto back = Make("data\\scenes\\back.xml");
     auto front = Make("data\\scenes\\front.xml");
     for (ScenePlayer* player : {back.get(), front.get()}) {
-        GiveWindow(*player, "a");
-        GiveWindow(*player, "a/b");
+        ASSERT_NE(player->FindLayer("a/b")->GetWindow(), nullptr);
         player->Start();
     }
     front->GetWindow()->SetLayer(10);
