@@ -24,6 +24,8 @@
 #include "scene/SceneEffectsManager.h"
 #include "scene/SceneLayer.h"
 #include "scene/SceneLayerContainer.h"
+#include "scene/ScenePlayer.h"
+#include "scene/support/SceneFiles.h"
 #include "scene/SceneVariableManager.h"
 
 using namespace LumoraEngine;
@@ -569,6 +571,53 @@ TEST_F(ScreenEffectsTest, EyeLooksTowardsTheCursor)
 
     Eye lost(Layer("lost"), nullptr);
     EXPECT_THROW(lost.Update(false), FatalError);
+}
+
+// ---- in a scene -------------------------------------------------------------------------------------
+
+// A scene with a blur, a flashlight and an eye on its own variable store, destroyed while every effect
+// holds its window: the effects go before the layers, windows and the store (clean under the sanitizer).
+TEST_F(SceneEffectsTest, SceneWithEffectsIsDestroyedCleanly)
+{
+    SceneTests::SceneFiles files("scene_effects");
+    const auto path = [&](const char* relative) { return (files.Folder().Path() / relative).wstring(); };
+    Image pupil;
+    pupil.Create(8, 6, 32, true);
+    ASSERT_TRUE(pupil.SavePNG(path("pupil.png")));
+    Image hole;
+    hole.Create(4, 4, 8, true);
+    ASSERT_TRUE(hole.SaveTGA(path("hole.tga")));
+    files.Write("data/scenes/fx.xml", "<fx><layers><blur effect='blur' size='800,600'/>"
+                                      "<night effect='night' hole_image='hole.tga' size='10,10'/>"
+                                      "<eye effect='eye' image='pupil.png' size='10,10'/>"
+                                      "<twin effect='eye' image='pupil.png' size='10,10'/></layers><maps/></fx>");
+    const size_t windowsBefore = gui->GetWindows().size();
+    auto player = std::make_unique<SceneTools::ScenePlayer>("data\\scenes\\fx.xml", nullptr, gui->GetRootWindow(),
+                                                            nullptr, nullptr, nullptr, nullptr, nullptr, false, false);
+    player->Start();
+    player->GetVariableManager()->SetVariable("_blur_capture", "1");
+    for (int i = 0; i < 2; ++i) {
+        StepFrame(100);
+        player->Update();
+    }
+    EXPECT_EQ(player->GetVariableManager()->GetVariable("_blur_active"), "1");
+    EXPECT_EQ(player->GetVariableManager()->GetVariable("_blur_capture"), "");
+    SceneEffectsManager* effects = player->GetEffectsManager();
+    ASSERT_NE(effects, nullptr);
+    std::vector<SceneEffectBase*> found;
+    for (const char* name : {"blur", "night", "eye"}) {
+        effects->GetEffects(name, found);
+    }
+    ASSERT_EQ(found.size(), 4u);
+    EXPECT_TRUE(static_cast<GaussianBlur*>(found[0])->IsReady());
+    EXPECT_TRUE(static_cast<Flashlight*>(found[1])->IsReady());
+    EXPECT_NE(static_cast<Flashlight*>(found[1])->GetWindow(), nullptr);
+    for (size_t i = 2; i < 4; ++i) {
+        ASSERT_NE(static_cast<Eye*>(found[i])->GetWindow(), nullptr);
+        EXPECT_EQ(static_cast<Eye*>(found[i])->GetWindow()->GetSize().x, 8.0f);
+    }
+    player.reset();
+    EXPECT_EQ(gui->GetWindows().size(), windowsBefore);
 }
 
 } // namespace
