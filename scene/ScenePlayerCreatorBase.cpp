@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/core/TextTools.h"
+#include "framework/ProfileBase.h"
 #include "scene/SceneLoader.h"
 #include "scene/ScenePlayer.h"
 
@@ -11,7 +12,7 @@ namespace SceneTools {
 
 ScenePlayerCreatorBase::ScenePlayerCreatorBase(GameTools::DataKeeper* dataKeeper, void* layerContext,
                                                GameTools::GameSoundManager* soundOutput, SceneVariableManager* variables,
-                                               SceneStateKeeper* stateKeeper, GameTools::ScriptInitialiserBase* initialiser)
+                                               GameFramework::ProfileBase* stateKeeper, GameTools::ScriptInitialiserBase* initialiser)
     : m_dataKeeper(dataKeeper),
       m_layerContext(layerContext),
       m_soundOutput(soundOutput),

@@ -6,6 +6,10 @@ namespace LumoraEngine {
 class GUIWindow;
 }
 
+namespace GameFramework {
+class ProfileBase;
+}
+
 namespace GameTools {
 class DataKeeper;
 class GameSoundManager;
@@ -19,24 +23,13 @@ class SceneEventManager;
 class ScenePlayer;
 class SceneVariableManager;
 
-// Keeps scene snapshots by name across the life of embedded scenes. The quest engine's profile
-// implements it; the scene layer cannot name the profile.
-class SceneStateKeeper {
-public:
-    virtual ~SceneStateKeeper() = default;
-    // Applies the kept snapshot of that name (in memory, else the saved scene-state file) to the
-    // player; without one the player keeps its freshly loaded state.
-    virtual void RestoreSceneState(ScenePlayer* player, const std::wstring& name) = 0;
-    // Copies the player's snapshot into the in-memory snapshot of that name.
-    virtual void StoreSceneStateInMemory(ScenePlayer* player, const std::wstring& name) = 0;
-};
-
 // Makes scene players with the settings every scene of a level shares, and is told when a player it
-// made for an embedded scene comes and goes. Nothing here is owned.
+// made for an embedded scene comes and goes. The state keeper is the profile (the quest engine's
+// implements its scene-state operations). Nothing here is owned.
 class ScenePlayerCreatorBase {
 public:
     ScenePlayerCreatorBase(GameTools::DataKeeper* dataKeeper, void* layerContext, GameTools::GameSoundManager* soundOutput,
-                           SceneVariableManager* variables, SceneStateKeeper* stateKeeper,
+                           SceneVariableManager* variables, GameFramework::ProfileBase* stateKeeper,
                            GameTools::ScriptInitialiserBase* initialiser);
     ScenePlayerCreatorBase(const ScenePlayerCreatorBase&) = delete;
     ScenePlayerCreatorBase& operator=(const ScenePlayerCreatorBase&) = delete;
@@ -59,7 +52,7 @@ public:
     void* GetLayerContext() const { return m_layerContext; }
     GameTools::GameSoundManager* GetSoundOutput() const { return m_soundOutput; }
     SceneVariableManager* GetVariableManager() const { return m_variables; }
-    SceneStateKeeper* GetStateKeeper() const { return m_stateKeeper; }
+    GameFramework::ProfileBase* GetStateKeeper() const { return m_stateKeeper; }
     GameTools::ScriptInitialiserBase* GetScriptInitialiser() const { return m_initialiser; }
 
 private:
@@ -67,7 +60,7 @@ private:
     void* m_layerContext = nullptr;
     GameTools::GameSoundManager* m_soundOutput = nullptr;
     SceneVariableManager* m_variables = nullptr;
-    SceneStateKeeper* m_stateKeeper = nullptr;
+    GameFramework::ProfileBase* m_stateKeeper = nullptr;
     GameTools::ScriptInitialiserBase* m_initialiser = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/gui/GUIWindow.h"
 #include "engine/platform/Controls.h"
 #include "engine/support/ErrorMessage.h"
+#include "framework/ProfileBase.h"
 #include "gametools/LuaScript.h"
 #include "gametools/ScriptInitialiserBase.h"
 #include "gui/support/GUIFixture.h"
@@ -38,7 +40,6 @@ using SceneTools::SceneLayer;
 using SceneTools::ScenePlayer;
 using SceneTools::ScenePlayerCreatorBase;
 using SceneTools::ScenePlayersGroup;
-using SceneTools::SceneStateKeeper;
 
 namespace {
 
@@ -93,15 +94,33 @@ std::string LoggedErrors()
     return errors;
 }
 
-// The dotted names the state keeper was asked for, in order.
-class RecordingKeeper : public SceneStateKeeper {
+// A profile that keeps scene snapshots in memory by name and lists the names it was asked for.
+class RecordingKeeper : public GameFramework::ProfileBase {
 public:
-    void RestoreSceneState(ScenePlayer*, const std::wstring& name) override { calls.push_back("restore " + WideToString(name)); }
-    void StoreSceneStateInMemory(ScenePlayer*, const std::wstring& name) override
+    explicit RecordingKeeper(const std::wstring& folder) : ProfileBase(ModeNew, L"keeper", folder, false, "TESTP", 1) {}
+
+    void StoreSceneStateInMemory(ScenePlayer* player, const std::wstring& name) override
     {
         calls.push_back("store " + WideToString(name));
+        auto& state = states[name];
+        if (state == nullptr) {
+            state.reset(player->CreateState());
+        }
+        player->SaveState(*state);
     }
+    void RestoreSceneState(ScenePlayer* player, const std::wstring& name) override
+    {
+        calls.push_back("restore " + WideToString(name));
+        if (states.count(name) != 0) {
+            player->LoadState(*states[name]);
+        }
+    }
+    void SaveSceneState(ScenePlayer*, const std::wstring&) override {}
+    void LoadSceneState(ScenePlayer*, const std::wstring&) override {}
+    void FlushSceneStates() override {}
+
     std::vector<std::string> calls;
+    std::map<std::wstring, std::unique_ptr<SceneTools::SceneState>> states;
 };
 
 class ScenePlayerTest : public GUITest::GUIFixture {
@@ -486,7 +505,7 @@ TEST_F(ScenePlayerTest, CreatorSeesEmbeddedScenesByDottedName)
     Write("data/scenes/e.xml", Scene("e", "<el/>"));
     Write("data/scenes/h.xml", Scene("h", "<a><b scene_player='e'/></a>", "", " include='list.xml'"));
     SceneTools::SceneVariableManager variables;
-    RecordingKeeper keeper;
+    RecordingKeeper keeper(files->Folder().Wide());
     ScenePlayerCreatorBase creator(nullptr, nullptr, nullptr, &variables, &keeper, nullptr);
     std::unique_ptr<ScenePlayer> host(creator.CreateScene("s", "data\\scenes\\h.xml", nullptr, nullptr, nullptr, false));
     EXPECT_EQ(host->GetName(), "s");
@@ -500,10 +519,17 @@ TEST_F(ScenePlayerTest, CreatorSeesEmbeddedScenesByDottedName)
     EXPECT_EQ(embedded->GetCreator(), &creator);
     EXPECT_EQ(embedded->GetVariableManager(), &variables);
     EXPECT_EQ(keeper.calls, std::vector<std::string>({"restore s.a.b"}));
+    embedded->CreateTimer("left", 10.0f);
+    Frame(*host);
     host->FindLayer("a/b")->SetEmbeddedSceneState("close");
     Frame(*host);
+    // Opened again, it comes back in the state it was left in.
     host->FindLayer("a/b")->SetEmbeddedSceneState("open");
     Frame(*host);
+    embedded = host->GetEmbeddedScene(0)->player;
+    ASSERT_NE(embedded, nullptr);
+    EXPECT_EQ(embedded->GetTimerManager()->GetTimerCount(), 1u);
+    EXPECT_NEAR(embedded->GetSceneTime(), 0.3f, 1e-4f);
     // The host goes with its embedded scene open: the creator is told first.
     host.reset();
     EXPECT_EQ(keeper.calls, std::vector<std::string>({"restore s.a.b", "store s.a.b", "restore s.a.b", "store s.a.b"}));
