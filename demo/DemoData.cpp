@@ -13,6 +13,7 @@
 #include "engine/render/ModelFileWriter.h"
 #include "engine/render/ShaderDescriptor.h"
 #include "engine/render/TextureFileWriters.h"
+#include "tools/media/TexturePackWriter.h"
 #include "tools/pyro/PyroWriter.h"
 
 using namespace LumoraEngine;
@@ -35,6 +36,11 @@ const Color kBackgroundColor(0.0f, 0.0f, 0.0f, 1.0f);
 const Color kGuiPanelBandColor(0.2f, 0.4f, 0.8f, 1.0f);
 const Color kGuiPanelColor(0.85f, 0.85f, 0.7f, 1.0f);
 const Color kConsoleColor(0.1f, 0.15f, 0.3f, 1.0f);
+const char* const kSpriteResources = "data\\demo\\resources.xml";
+const char* const kSpritePackName = "demo/sprite";
+const char* const kSpriteLayer = "spin";
+const Color kSpriteColors[kSpriteFrameCount] = {Color(1.0f, 0.0f, 1.0f, 1.0f), Color(0.0f, 1.0f, 1.0f, 1.0f),
+                                                Color(1.0f, 1.0f, 0.0f, 1.0f), Color(0.0f, 1.0f, 0.0f, 1.0f)};
 const Color kGuiButtonColors[3] = {Color(0.6f, 0.1f, 0.1f, 1.0f), Color(0.1f, 0.7f, 0.1f, 1.0f),
                                    Color(0.9f, 0.8f, 0.1f, 1.0f)};
 
@@ -181,6 +187,35 @@ void WriteDemoData(const std::filesystem::path& baseFolder)
     if (!consoleMaterial.Save((data / "console" / "console.srf").wstring())) {
         throw Error(L"Demo data: cannot write the console material");
     }
+
+    // Loose: the sprite's texture pack, four discs of one colour each, and the resource list naming it.
+    LumoraTools::PackSpec sprite;
+    sprite.pageSize = 128;
+    LumoraTools::PackLayer spin{kSpriteLayer, kSpriteSpeed, {}};
+    const f32 radius = static_cast<f32>(kSpriteFrameSize) / 2.0f;
+    for (const Color& colour : kSpriteColors) {
+        LumoraTools::PackFrame frame =
+            LumoraTools::SolidFrame(kSpriteFrameSize, kSpriteFrameSize, Byte(colour.r), Byte(colour.g), Byte(colour.b));
+        for (u32 y = 0; y < kSpriteFrameSize; ++y) {
+            for (u32 x = 0; x < kSpriteFrameSize; ++x) {
+                const f32 dx = static_cast<f32>(x) + 0.5f - radius;
+                const f32 dy = static_cast<f32>(y) + 0.5f - radius;
+                if (dx * dx + dy * dy > radius * radius) {
+                    frame.rgba[(static_cast<std::size_t>(y) * kSpriteFrameSize + x) * 4 + 3] = 0;
+                }
+            }
+        }
+        spin.frames.push_back(frame);
+    }
+    sprite.layers.push_back(spin);
+    try {
+        LumoraTools::WriteTexturePack(data / "demo", "data\\demo", "sprite", sprite);
+    } catch (const std::exception&) {
+        throw Error(L"Demo data: cannot write the sprite's texture pack");
+    }
+    const std::string resources = "<resources><demo><texture_pack name=\"sprite\" file_name=\"sprite.tpf\"/></demo>"
+                                  "</resources>\n";
+    Write(data / "demo" / "resources.xml", std::vector<u8>(resources.begin(), resources.end()));
 
     // Loose: the text table with the text rules of the GUI and the button's label.
     fs::create_directories(data / "texts");

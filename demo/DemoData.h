@@ -39,12 +39,24 @@ constexpr u32 kCrateFrame = 16;     // width of the frame in texels
 constexpr u32 kCrateCells = 4;      // checker cells across the inner square
 extern const LumoraEngine::Color kCrateFrameColor;
 extern const LumoraEngine::Color kCrateCellColors[2];
+// The animated sprite beside the crate: the texture pack "data\demo\sprite.tpf" (its material
+// "sprite.srf" and pages beside it), declared as "demo/sprite" by the resource list
+// "data\demo\resources.xml". Its layer "spin" has four frames of kSpriteFrameSize pixels at
+// kSpriteSpeed frames a second, each a disc of one colour whose corners are transparent.
+extern const char* const kSpriteResources;
+extern const char* const kSpritePackName;
+extern const char* const kSpriteLayer;
+constexpr u32 kSpriteFrameCount = 4;
+constexpr u32 kSpriteFrameSize = 32;
+constexpr f32 kSpriteSpeed = 5.0f;
+extern const LumoraEngine::Color kSpriteColors[kSpriteFrameCount];
 // The colour the demo clears the screen to.
 extern const LumoraEngine::Color kBackgroundColor;
 
 // Writes the demo data tree under a folder: "data/pack0.pak" (the crate's material and texture, and
 // the texture table "data\textures.tsf"), the loose model "data/demo/crate.mdl", the particle
-// effect "data/scenes/common/particles/sparkle.pyro", the GUI pictures and the text table. The material is written through the file manager; when
+// effect "data/scenes/common/particles/sparkle.pyro", the GUI pictures, the sprite's texture pack and
+// resource list, and the text table. The material is written through the file manager; when
 // none is installed, one without packs is. Throws LumoraEngine::Error.
 void WriteDemoData(const std::filesystem::path& baseFolder);
 

@@ -14,6 +14,8 @@
 #include "engine/render/Model.h"
 #include "engine/render/ModelManager.h"
 #include "engine/render/RenderSystem.h"
+#include "gametools/GUIMousePicker.h"
+#include "gametools/SpriteManager.h"
 
 using namespace LumoraEngine;
 
@@ -88,8 +90,19 @@ void RunFrame(Engine& engine, DemoScene& scene, bool quitAtEnd)
         }
     }
     engine.Update();
+    // Sprite animation and the mouse picker after the GUI's input, the sprites' update before drawing.
+    GameTools::SpriteManager* sprites = GameTools::SpriteManager::Instance();
+    if (sprites != nullptr) {
+        sprites->UpdateAnimations();
+    }
+    if (GameTools::GUIMousePicker* picker = GameTools::GUIMousePicker::Instance()) {
+        picker->Update();
+    }
     scene.Update(TimerManager::Instance()->GetFrameTime());
     engine.UpdateSystems();
+    if (sprites != nullptr) {
+        sprites->UpdateSprites();
+    }
     engine.Render();
     if (quitAtEnd) {
         engine.Quit();

@@ -43,8 +43,9 @@ private:
 };
 
 // One frame of the host, in the application's order: a render device that asks for a reset is reset
-// and the keys are blocked for the frame; the engine's update, the scene's update, the engine's
-// system update and render; with quitAtEnd the "exit" command; the end of the frame.
+// and the keys are blocked for the frame; the engine's update, the sprites' animation pass and the
+// mouse picker (when installed), the scene's update, the engine's system update, the sprites' update
+// pass, render; with quitAtEnd the "exit" command; the end of the frame.
 void RunFrame(LumoraEngine::Engine& engine, DemoScene& scene, bool quitAtEnd);
 
 } // namespace Demo

@@ -13,6 +13,7 @@
 
 #include "demo/DemoGUI.h"
 #include "demo/DemoScene.h"
+#include "demo/DemoSprite.h"
 #include "engine/core/Config.h"
 #include "engine/core/Error.h"
 #include "engine/core/TextTools.h"
@@ -57,6 +58,7 @@ int Run()
     {
         Demo::DemoScene scene;
         Demo::DemoGUI gui;
+        Demo::DemoSprite sprite;
         Demo::CreateDemoConsole(*engine);
         for (int frame = 1; !engine->IsQuitting(); ++frame) {
             Demo::RunFrame(*engine, scene, *frameLimit > 0 && frame >= *frameLimit);
