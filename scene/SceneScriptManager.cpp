@@ -34,6 +34,19 @@ SceneScriptManager::SceneScriptManager(IScriptOwner* owner) : m_owner(owner)
 
 SceneScriptManager::~SceneScriptManager() = default;
 
+template <typename Call>
+bool SceneScriptManager::CallEach(const std::string& name, const Call& call)
+{
+    bool found = false;
+    for (auto& [key, script] : m_scripts) {
+        if (script->HasFunction(name)) {
+            found = true;
+            call(*script);
+        }
+    }
+    return found;
+}
+
 std::string SceneScriptManager::GetScriptKey(const std::string& path)
 {
     size_t at = path.rfind('/');
@@ -71,13 +84,7 @@ void SceneScriptManager::CallFunction(const std::string& name, bool reportMissin
     if (m_scripts.empty()) {
         return;
     }
-    bool found = false;
-    for (auto& [key, script] : m_scripts) {
-        if (script->HasFunction(name)) {
-            found = true;
-            CallFunctionWithOwner(*script, name);
-        }
-    }
+    const bool found = CallEach(name, [&](LuaScript& script) { CallFunctionWithOwner(script, name); });
     if (reportMissing && !found) {
         SceneFatal(LumoraEngine::StringToWide("Scene '" + (m_owner != nullptr ? m_owner->GetName() : std::string()) +
                                               "': cannot find any script containing function '" + name + "'"));
@@ -91,38 +98,22 @@ bool SceneScriptManager::CallFunctionWithOwner(LuaScript& script, const std::str
 
 void SceneScriptManager::CallFunction(const std::string& name, const std::string& text, float number)
 {
-    for (auto& [key, script] : m_scripts) {
-        if (script->HasFunction(name)) {
-            script->CallFunction(name, OwnerObject(m_owner), text, number);
-        }
-    }
+    CallEach(name, [&](LuaScript& script) { script.CallFunction(name, OwnerObject(m_owner), text, number); });
 }
 
 void SceneScriptManager::CallFunction(const std::string& name, const std::string& first, const std::string& second)
 {
-    for (auto& [key, script] : m_scripts) {
-        if (script->HasFunction(name)) {
-            script->CallFunction(name, OwnerObject(m_owner), first, second);
-        }
-    }
+    CallEach(name, [&](LuaScript& script) { script.CallFunction(name, OwnerObject(m_owner), first, second); });
 }
 
 void SceneScriptManager::CallFunction(const std::string& name, const std::string& text)
 {
-    for (auto& [key, script] : m_scripts) {
-        if (script->HasFunction(name)) {
-            script->CallFunction(name, OwnerObject(m_owner), text);
-        }
-    }
+    CallEach(name, [&](LuaScript& script) { script.CallFunction(name, OwnerObject(m_owner), text); });
 }
 
 void SceneScriptManager::CallFunction(const std::string& name, int number)
 {
-    for (auto& [key, script] : m_scripts) {
-        if (script->HasFunction(name)) {
-            script->CallFunction(name, OwnerObject(m_owner), number);
-        }
-    }
+    CallEach(name, [&](LuaScript& script) { script.CallFunction(name, OwnerObject(m_owner), number); });
 }
 
 bool SceneScriptManager::HasFunction(const std::string& name) const

@@ -63,6 +63,10 @@ public:
     IScriptOwner* GetOwner() const { return m_owner; }
 
 private:
+    // Calls every script that has the function, in key order; true when one had it.
+    template <typename Call>
+    bool CallEach(const std::string& name, const Call& call);
+
     IScriptOwner* m_owner = nullptr;
     std::map<std::string, std::unique_ptr<GameTools::LuaScript>> m_scripts;
     std::vector<std::string> m_queue;
