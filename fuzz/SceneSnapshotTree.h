@@ -1,7 +1,8 @@
 #pragma once
 
-// The record tree of the scene snapshot target and its seeds: two layers, a window with every
-// sub-animation record kind and a video state, and a text label; the scene owns its variables.
+// The record tree of the scene snapshot target, its seeds and the snapshot tests: two layers, a
+// window "back" with every sub-animation record kind (and a video state when asked) and a text
+// label "label"; the scene owns its variables when asked.
 
 #include <memory>
 #include <string>
@@ -16,7 +17,7 @@
 
 namespace FuzzSupport {
 
-inline std::unique_ptr<SceneTools::SceneAnimationState> MakeSnapshotAnimation(bool textLabel)
+inline std::unique_ptr<SceneTools::SceneAnimationState> MakeSnapshotAnimation(bool textLabel, bool videoPlayer)
 {
     using namespace SceneTools;
     auto animation = std::make_unique<SceneAnimationState>();
@@ -26,7 +27,7 @@ inline std::unique_ptr<SceneTools::SceneAnimationState> MakeSnapshotAnimation(bo
     animation->Set(3, std::make_unique<SceneMovementSubAnimationState>(3));
     animation->Set(4, std::make_unique<SceneRotateSubAnimationState>(4));
     auto video = std::make_unique<SceneVideoSubAnimationState>(5);
-    if (!textLabel) {
+    if (videoPlayer) {
         video->player = std::make_unique<GameTools::VideoPlayerState>();
     }
     animation->Set(5, std::move(video));
@@ -40,14 +41,15 @@ inline std::unique_ptr<SceneTools::SceneAnimationState> MakeSnapshotAnimation(bo
     return animation;
 }
 
-inline std::unique_ptr<SceneTools::SceneState> MakeSnapshotTree()
+inline std::unique_ptr<SceneTools::SceneState> MakeSnapshotTree(bool ownVariables = true, bool video = true,
+                                                               const std::string& scene = "room")
 {
     using namespace SceneTools;
     auto layers = std::make_unique<SceneLayerContainerState>();
-    layers->layers.push_back(std::make_unique<SceneLayerState>("back", MakeSnapshotAnimation(false)));
-    layers->layers.push_back(std::make_unique<SceneLayerState>("label", MakeSnapshotAnimation(true)));
-    return std::make_unique<SceneState>("room", std::move(layers), std::make_unique<SceneTimerManagerState>(),
-                                        std::make_unique<SceneVariableManagerState>(),
+    layers->layers.push_back(std::make_unique<SceneLayerState>("back", MakeSnapshotAnimation(false, video)));
+    layers->layers.push_back(std::make_unique<SceneLayerState>("label", MakeSnapshotAnimation(true, false)));
+    return std::make_unique<SceneState>(scene, std::move(layers), std::make_unique<SceneTimerManagerState>(),
+                                        ownVariables ? std::make_unique<SceneVariableManagerState>() : nullptr,
                                         std::make_unique<SceneSoundManagerState>());
 }
 

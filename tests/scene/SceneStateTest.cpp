@@ -11,6 +11,7 @@
 #include "engine/files/FileBinary.h"
 #include "engine/files/FileManager.h"
 #include "gametools/VideoPlayer.h"
+#include "fuzz/SceneSnapshotTree.h"
 #include "gametools/support/MediaFixture.h"
 #include "scene/SceneLayerState.h"
 #include "scene/SceneSoundManager.h"
@@ -29,40 +30,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The records a layer's animation makes: ids 0 to 9 for every layer, 14 for a text label.
-std::unique_ptr<SceneAnimationState> MakeAnimation(bool textLabel, bool videoPlayer)
-{
-    auto animation = std::make_unique<SceneAnimationState>();
-    animation->Set(0, std::make_unique<SceneFadeSubAnimationState>(0));
-    animation->Set(1, std::make_unique<SceneModelSubAnimationState>(1));
-    animation->Set(2, std::make_unique<SceneShaderSubAnimationState>(2));
-    animation->Set(3, std::make_unique<SceneMovementSubAnimationState>(3));
-    animation->Set(4, std::make_unique<SceneRotateSubAnimationState>(4));
-    auto video = std::make_unique<SceneVideoSubAnimationState>(5);
-    if (videoPlayer) {
-        video->player = std::make_unique<GameTools::VideoPlayerState>();
-    }
-    animation->Set(5, std::move(video));
-    animation->Set(6, std::make_unique<SceneFollowMouseSubAnimationState>());
-    animation->Set(7, std::make_unique<SceneSubAnimationState>(7));
-    animation->Set(8, std::make_unique<SceneScaleSubAnimationState>(8));
-    animation->Set(9, std::make_unique<SceneSubAnimationState>(9));
-    if (textLabel) {
-        animation->Set(14, std::make_unique<SceneTextLabelSubAnimationState>(14));
-    }
-    return animation;
-}
-
-// A fresh tree of a small scene: a plain window "back" and a text label "label" (with a video
-// player on the window when asked), and the scene's own variable store when it has one.
 std::unique_ptr<SceneState> MakeTree(bool ownVariables, bool video = true, const std::string& scene = "room")
 {
-    auto layers = std::make_unique<SceneLayerContainerState>();
-    layers->layers.push_back(std::make_unique<SceneLayerState>("back", MakeAnimation(false, video)));
-    layers->layers.push_back(std::make_unique<SceneLayerState>("label", MakeAnimation(true, false)));
-    return std::make_unique<SceneState>(scene, std::move(layers), std::make_unique<SceneTimerManagerState>(),
-                                        ownVariables ? std::make_unique<SceneVariableManagerState>() : nullptr,
-                                        std::make_unique<SceneSoundManagerState>());
+    return FuzzSupport::MakeSnapshotTree(ownVariables, video, scene);
 }
 
 // Every field away from its default.
