@@ -7,6 +7,7 @@
 #include "scene/SceneControlSubAnimations.h"
 #include "scene/SceneFadeSubAnimation.h"
 #include "scene/SceneLayer.h"
+#include "scene/ScenePlayerSubAnimation.h"
 #include "scene/SceneTextLabelSubAnimation.h"
 
 using namespace LumoraEngine;
@@ -129,9 +130,10 @@ std::unique_ptr<SceneSubAnimation> SceneAnimation::CreateSubAnimation(i32 typeId
     case SubAnimationShader:
     case SubAnimationMovement:
     case SubAnimationRotate:
+    case SubAnimationScenePlayer:
+        return std::make_unique<ScenePlayerSubAnimation>(context);
     case SubAnimationVideo:
     case SubAnimationFollowMouse:
-    case SubAnimationScenePlayer:
     case SubAnimationScale:
         // The motion and look kinds other than the fade come with their own classes.
         return nullptr;

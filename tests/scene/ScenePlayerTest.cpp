@@ -499,6 +499,29 @@ TEST_F(ScenePlayerTest, HostDeletedWithAnOpenEmbeddedSceneAndItsEffects)
     host.reset();
 }
 
+TEST_F(ScenePlayerTest, EventsOpenAndCloseAnEmbeddedSceneThroughItsSubAnimation)
+{
+    Write("data/scenes/list.xml", "<list><e file_name='e.xml'/></list>");
+    Write("data/scenes/e.xml", Scene("e", "<el/>"));
+    Write("data/scenes/h.xml",
+          "<h include='list.xml'><layers><slot scene_player='e' maps='m'/></layers>"
+          "<maps><m><x event='show' animation='opening'/><y event='hide' animation='closing'/></m></maps>"
+          "<animations><opening><scene_player scene_player_state='open'/></opening>"
+          "<closing><scene_player scene_player_state='close'/></closing></animations></h>");
+    auto host = Make("data\\scenes\\h.xml");
+    host->Start();
+    Frame(*host);
+    EXPECT_EQ(host->GetEmbeddedScene(0)->player, nullptr);
+    host->FireEvent("show");
+    EXPECT_EQ(host->FindLayer("slot")->GetEmbeddedSceneState(), "open");
+    Frame(*host);
+    ASSERT_NE(host->GetEmbeddedScene(0)->player, nullptr);
+    host->FireEvent("hide");
+    Frame(*host);
+    EXPECT_EQ(host->GetEmbeddedScene(0)->player, nullptr);
+    EXPECT_EQ(LoggedErrors(), "");
+}
+
 TEST_F(ScenePlayerTest, CreatorSeesEmbeddedScenesByDottedName)
 {
     Write("data/scenes/list.xml", "<list><e file_name='e.xml'/></list>");
