@@ -1,11 +1,13 @@
 #include "demo/DemoData.h"
 
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/core/Error.h"
+#include "engine/core/TextTools.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/PackWriter.h"
 #include "engine/render/Image.h"
@@ -13,7 +15,9 @@
 #include "engine/render/ModelFileWriter.h"
 #include "engine/render/ShaderDescriptor.h"
 #include "engine/render/TextureFileWriters.h"
+#include "engine/render/ParticleSystemFile.h"
 #include "tools/media/TexturePackWriter.h"
+#include "tools/media/ToneWriter.h"
 #include "tools/pyro/PyroWriter.h"
 
 using namespace LumoraEngine;
@@ -28,6 +32,14 @@ const char* const kGuiPanelTexture = "data\\demo\\gui_panel";
 const char* const kInputLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -_.";
 const char* const kGuiButtonFrames = "data\\demo\\gui_button00";
 const char* const kConsoleMaterial = "data\\console\\console";
+const char* const kAudioList = "data\\audio\\audio.xml";
+const char* const kPlaylists = "data\\audio\\playlists.xml";
+const char* const kDemoPlaylist = "demo";
+const char* const kLowTone = "music/low";
+const char* const kHighTone = "music/high";
+const char* const kResourceList = "data\\demo\\media.xml";
+const char* const kTilePack = "tiles";
+const char* const kDemoVideo = "data\\demo\\loop.ogv";
 
 // Channels of 0, 0x84 (5 bits: 16, 6 bits: 33) and 0xFF survive the 5:6:5 block colours unchanged.
 const Color kCrateFrameColor(1.0f, 1.0f, 1.0f, 1.0f);
@@ -43,6 +55,16 @@ const Color kSpriteColors[kSpriteFrameCount] = {Color(1.0f, 0.0f, 1.0f, 1.0f), C
                                                 Color(1.0f, 1.0f, 0.0f, 1.0f), Color(0.0f, 1.0f, 0.0f, 1.0f)};
 const Color kGuiButtonColors[3] = {Color(0.6f, 0.1f, 0.1f, 1.0f), Color(0.1f, 0.7f, 0.1f, 1.0f),
                                    Color(0.9f, 0.8f, 0.1f, 1.0f)};
+
+u32 TilePixel(u32 frame, u32 x, u32 y)
+{
+    static const u32 kQuarters[kTileFrameCount][4] = {
+        {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu}, // top left, top right, bottom left, bottom right
+        {0xFFFFFF00u, 0xFF00FFFFu, 0xFFFF00FFu, 0xFFFF8000u},
+    };
+    const u32 quarter = (y < kTileHeight / 2 ? 0u : 2u) + (x < kTileWidth / 2 ? 0u : 1u);
+    return kQuarters[frame % kTileFrameCount][quarter];
+}
 
 namespace {
 
@@ -109,6 +131,57 @@ void Write(const std::filesystem::path& path, const std::vector<u8>& bytes)
     }
 }
 
+// The resource list and what it names that is not loose already: the particle system and the texture
+// pack (pack file, material, pages), all for "data\\pack0.pak".
+void AddKeeperResources(const std::filesystem::path& staging, std::vector<PackSource>& packed)
+{
+    const std::string list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<resources>\n"
+                             "  <demo><shader name=\"panel\" texture_name=\"gui_panel\"/></demo>\n"
+                             "  <model name=\"crate\" file_name=\"crate.mdl\"/>\n"
+                             "  <particles name=\"glow\" file_name=\"glow.psf\"/>\n"
+                             "  <texture_pack name=\"" + std::string(kTilePack) + "\" file_name=\"packs\\tiles.tpf\"/>\n"
+                             "</resources>\n";
+    packed.push_back({"demo\\media.xml", std::vector<u8>(list.begin(), list.end())});
+
+    ParticleFileData glow;
+    glow.capacity = 8;
+    packed.push_back({"demo\\glow.psf", EncodeParticleFile(glow)});
+
+    LumoraTools::PackSpec spec;
+    spec.version = 103;
+    spec.pageSize = 128;
+    LumoraTools::PackLayer layer{kTilePack, 4.0f, {}};
+    for (u32 f = 0; f < kTileFrameCount; ++f) {
+        LumoraTools::PackFrame frame;
+        frame.width = kTileWidth;
+        frame.height = kTileHeight;
+        frame.rotated = f == 1;
+        frame.rgba.resize(static_cast<std::size_t>(kTileWidth) * kTileHeight * 4);
+        for (u32 row = 0; row < kTileHeight; ++row) { // rows bottom-up
+            for (u32 x = 0; x < kTileWidth; ++x) {
+                const u32 argb = TilePixel(f, x, kTileHeight - 1 - row);
+                u8* p = &frame.rgba[(static_cast<std::size_t>(row) * kTileWidth + x) * 4];
+                p[0] = static_cast<u8>(argb >> 16);
+                p[1] = static_cast<u8>(argb >> 8);
+                p[2] = static_cast<u8>(argb);
+                p[3] = static_cast<u8>(argb >> 24);
+            }
+        }
+        layer.frames.push_back(std::move(frame));
+    }
+    spec.layers.push_back(std::move(layer));
+    const std::filesystem::path folder = staging / "demo" / "packs";
+    try {
+        LumoraTools::WriteTexturePack(folder, "data\\demo\\packs", "tiles", spec);
+    } catch (const std::exception& e) {
+        throw Error(L"Demo data: " + StringToWide(e.what()));
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        packed.push_back({"demo\\packs\\" + entry.path().filename().string(), ReadFileBytes(entry.path())});
+    }
+}
+
 } // namespace
 
 void WriteDemoData(const std::filesystem::path& baseFolder)
@@ -145,11 +218,12 @@ void WriteDemoData(const std::filesystem::path& baseFolder)
     crate.height = static_cast<i32>(layout.height);
     crate.bits = 32;
     crate.format = 7; // DXT1
-    const std::vector<PackSource> packed = {
+    std::vector<PackSource> packed = {
         {"demo\\crate.dds", dds},
         {"demo\\crate.srf", ReadFileBytes(materialFile)},
         {"textures.tsf", BuildTextureTable({crate})},
     };
+    AddKeeperResources(staging, packed);
     fs::remove_all(staging);
     fs::create_directories(data / "demo");
     WritePackFile((data / "pack0.pak").wstring(), BuildPackArchive(packed));
@@ -228,6 +302,27 @@ void WriteDemoData(const std::filesystem::path& baseFolder)
                               "  </demo>\n"
                               "</texts>\n";
     Write(data / "texts" / "texts.xml", std::vector<u8>(texts.begin(), texts.end()));
+
+    // Loose: the music, two tones the looping playlist plays in turn.
+    fs::create_directories(data / "audio");
+    Write(data / "audio" / "low.wav", LumoraTools::WriteToneWav(kLowToneHz, kToneSeconds, kToneAmplitude));
+    Write(data / "audio" / "high.wav", LumoraTools::WriteToneWav(kHighToneHz, kToneSeconds, kToneAmplitude));
+    const std::string audio = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                              "<sounds>\n"
+                              "  <music>\n"
+                              "    <low file_name=\"low.wav\" track=\"music\"/>\n"
+                              "    <high file_name=\"high.wav\" track=\"music\"/>\n"
+                              "  </music>\n"
+                              "</sounds>\n";
+    Write(data / "audio" / "audio.xml", std::vector<u8>(audio.begin(), audio.end()));
+    const std::string playlists = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                  "<playlists>\n"
+                                  "  <playlist name=\"" + std::string(kDemoPlaylist) + "\" play_mode=\"loop\">\n"
+                                  "    <track music=\"" + std::string(kLowTone) + "\"/>\n"
+                                  "    <track music=\"" + std::string(kHighTone) + "\"/>\n"
+                                  "  </playlist>\n"
+                                  "</playlists>\n";
+    Write(data / "audio" / "playlists.xml", std::vector<u8>(playlists.begin(), playlists.end()));
 
     // Loose: the particle effect of the scenes.
     fs::create_directories(data / "scenes" / "common" / "particles");

@@ -53,10 +53,40 @@ extern const LumoraEngine::Color kSpriteColors[kSpriteFrameCount];
 // The colour the demo clears the screen to.
 extern const LumoraEngine::Color kBackgroundColor;
 
+// The music: two sine tones, "music/low" and "music/high" in the sound list "data\audio\audio.xml"
+// (group "music"), played in turn by the looping playlist "demo" of "data\audio\playlists.xml".
+extern const char* const kAudioList;
+extern const char* const kPlaylists;
+extern const char* const kDemoPlaylist;
+extern const char* const kLowTone;
+extern const char* const kHighTone;
+constexpr f32 kLowToneHz = 440.0f;
+constexpr f32 kHighToneHz = 880.0f;
+constexpr f32 kToneSeconds = 4.0f;
+constexpr f32 kToneAmplitude = 0.25f;
+
+// The media resource list "data\demo\media.xml", in "data\pack0.pak": the material "demo/panel", the
+// model "crate", the particle system "glow" ("data\demo\glow.psf") and the texture pack "tiles"
+// ("data\demo\packs\tiles.tpf" with its material and page, packed too). The pack's layer "tiles" holds
+// kTileFrameCount frames of kTileWidth x kTileHeight; frame 1 is stored turned on its page.
+extern const char* const kResourceList;
+extern const char* const kTilePack;
+constexpr u32 kTileFrameCount = 2;
+constexpr u32 kTileWidth = 32;
+constexpr u32 kTileHeight = 24;
+// A tile frame's pixel as shown, x from the left and y from the top, as 0xAARRGGBB: four quarters
+// of distinct colours (another four in each frame), so a turned or mirrored frame is seen at once.
+u32 TilePixel(u32 frame, u32 x, u32 y);
+
+// The looping video "data\demo\loop.ogv" with its seek file: the build makes it with tools/make_video
+// beside the program (a white square moving over a dark ground), not WriteDemoData.
+extern const char* const kDemoVideo;
+
 // Writes the demo data tree under a folder: "data/pack0.pak" (the crate's material and texture, and
 // the texture table "data\textures.tsf"), the loose model "data/demo/crate.mdl", the particle
 // effect "data/scenes/common/particles/sparkle.pyro", the GUI pictures, the sprite's texture pack and
-// resource list, and the text table. The material is written through the file manager; when
+// resource list, the text table, the music and the media resource list with what it names. The
+// material is written through the file manager; when
 // none is installed, one without packs is. Throws LumoraEngine::Error.
 void WriteDemoData(const std::filesystem::path& baseFolder);
 

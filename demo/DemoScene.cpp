@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "demo/DemoData.h"
+#include "demo/DemoMedia.h"
 #include "engine/core/MathTypes.h"
 #include "engine/core/TimerManager.h"
 #include "engine/engine/Engine.h"
@@ -81,7 +82,7 @@ void DemoScene::SetAngle(f32 radians)
     }
 }
 
-void RunFrame(Engine& engine, DemoScene& scene, bool quitAtEnd)
+void RunFrame(Engine& engine, DemoScene& scene, bool quitAtEnd, DemoMedia* media)
 {
     if (RenderSystem* rs = RenderSystem::Instance(); rs != nullptr && rs->NeedsReset()) {
         rs->RestoreDevice(kRestoreReset);
@@ -99,6 +100,9 @@ void RunFrame(Engine& engine, DemoScene& scene, bool quitAtEnd)
         picker->Update();
     }
     scene.Update(TimerManager::Instance()->GetFrameTime());
+    if (media != nullptr) {
+        media->Update();
+    }
     engine.UpdateSystems();
     if (sprites != nullptr) {
         sprites->UpdateSprites();

@@ -11,6 +11,8 @@ class Model;
 
 namespace Demo {
 
+class DemoMedia;
+
 using LumoraEngine::f32;
 using LumoraEngine::u32;
 
@@ -45,7 +47,8 @@ private:
 // One frame of the host, in the application's order: a render device that asks for a reset is reset
 // and the keys are blocked for the frame; the engine's update, the sprites' animation pass and the
 // mouse picker (when installed), the scene's update, the engine's system update, the sprites' update
-// pass, render; with quitAtEnd the "exit" command; the end of the frame.
-void RunFrame(LumoraEngine::Engine& engine, DemoScene& scene, bool quitAtEnd);
+// pass, render; with quitAtEnd the "exit" command; the end of the frame. The media, when given, are
+// updated after the scene.
+void RunFrame(LumoraEngine::Engine& engine, DemoScene& scene, bool quitAtEnd, DemoMedia* media = nullptr);
 
 } // namespace Demo

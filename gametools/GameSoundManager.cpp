@@ -253,7 +253,7 @@ void GameSoundManager::PlaySound(const std::string& name, bool withFade, f32 fad
         if (instance->name != name) {
             continue;
         }
-        if (std::fabs(now - instance->lastStartTime) < 0.02f) {
+        if (instance->started && std::fabs(now - instance->lastStartTime) < 0.02f) {
             return; // just started
         }
         if (chosen == nullptr || instance->lastStartTime < chosen->lastStartTime) {
@@ -281,6 +281,7 @@ void GameSoundManager::PlaySound(const std::string& name, bool withFade, f32 fad
         engine->Play(chosen->sound, false);
     }
     chosen->lastStartTime = now;
+    chosen->started = true;
 }
 
 void GameSoundManager::PauseSound(const std::string& name, bool withFade, f32 fadeTime)
@@ -342,6 +343,14 @@ u32 GameSoundManager::GetSoundState(const std::string& name) const
     }
     const u32 state = instance->sound->GetState();
     return state == Sound::Playing || state == Sound::Paused ? state : static_cast<u32>(Sound::Stopped);
+}
+
+bool GameSoundManager::IsPlayRequested(const std::string& name) const
+{
+    const GameSoundInstance* instance = FindFirst(name);
+    SoundManager* engine = Engine();
+    return engine != nullptr && instance != nullptr && instance->sound != nullptr &&
+           engine->GetDeferredOperation(instance->sound) == SoundManager::OpPlay;
 }
 
 f32 GameSoundManager::GetSoundTime(const std::string& name) const

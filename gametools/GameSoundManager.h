@@ -41,6 +41,7 @@ struct GameSoundInstance {
     LumoraEngine::f32 baseVolume = 1.0f;
     LumoraEngine::f32 volume = 1.0f;
     LumoraEngine::f32 lastStartTime = 0.0f;
+    bool started = false; // played at least once: only then does the 20 ms guard hold it back
 };
 
 struct GameSoundGroup {
@@ -83,6 +84,9 @@ public:
     void StartSoundFade(const std::string& name, const SoundFade& fade);
     // 0 playing, 1 paused, 2 stopped (also for unknown names and without sound).
     LumoraEngine::u32 GetSoundState(const std::string& name) const;
+    // Whether the name's first instance was asked to play and the engine has not started it yet (it
+    // does at its next sound update).
+    bool IsPlayRequested(const std::string& name) const;
     LumoraEngine::f32 GetSoundTime(const std::string& name) const;
     void SetSoundTime(const std::string& name, LumoraEngine::f32 seconds);
     void SetSoundLooping(const std::string& name, bool looping);

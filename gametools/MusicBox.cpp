@@ -51,7 +51,9 @@ bool MusicTrack::IsFinished(const GameSoundManager* sounds) const
     if (kind == Silence) {
         return silenceEndTime < Now();
     }
-    return sounds == nullptr || sounds->GetSoundState(soundName) == 2;
+    // A track asked to play in this frame is still stopped until the engine's sound update starts it;
+    // it has not finished.
+    return sounds == nullptr || (sounds->GetSoundState(soundName) == 2 && !sounds->IsPlayRequested(soundName));
 }
 
 MusicPlaylist::MusicPlaylist(GameSoundManager* sounds) : m_sounds(sounds) {}

@@ -309,6 +309,12 @@ Sound* SoundManager::CreateSoundCopy(Sound* sound)
     return Register(system != nullptr && sound != nullptr ? system->CloneSound(sound) : nullptr);
 }
 
+u32 SoundManager::GetDeferredOperation(const Sound* sound) const
+{
+    const auto found = m_deferred.find(const_cast<Sound*>(sound));
+    return found != m_deferred.end() ? found->second : ~0u;
+}
+
 u32 SoundManager::FindId(const Sound* sound) const
 {
     if (sound == nullptr) {

@@ -165,6 +165,8 @@ public:
     // The id under which a sound is registered, or ~0u.
     u32 FindId(const Sound* sound) const;
     u32 GetDeferredCount() const { return static_cast<u32>(m_deferred.size()); }
+    // The operation waiting for the sound (OpPlay, OpPause, OpStop), or ~0u for none.
+    u32 GetDeferredOperation(const Sound* sound) const;
 
 private:
     Sound* Register(Sound* sound);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "demo/DemoGUI.h"
+#include "demo/DemoMedia.h"
 #include "demo/DemoScene.h"
 #include "demo/DemoSprite.h"
 #include "engine/core/Config.h"
@@ -59,9 +60,10 @@ int Run()
         Demo::DemoScene scene;
         Demo::DemoGUI gui;
         Demo::DemoSprite sprite;
+        Demo::DemoMedia media;
         Demo::CreateDemoConsole(*engine);
         for (int frame = 1; !engine->IsQuitting(); ++frame) {
-            Demo::RunFrame(*engine, scene, *frameLimit > 0 && frame >= *frameLimit);
+            Demo::RunFrame(*engine, scene, *frameLimit > 0 && frame >= *frameLimit, &media);
         }
     }
     return 0;

@@ -6,6 +6,7 @@
 #include "engine/core/Error.h"
 #include "engine/gui/GUISoundManager.h"
 #include "engine/platform/Sound.h"
+#include "engine/core/TimerManager.h"
 #include "gametools/GameSoundManager.h"
 #include "gametools/support/SoundFixture.h"
 
@@ -112,6 +113,21 @@ TEST(GameSoundManager, ChannelVolumeGuardAndInstancesInTurn)
     world.Frame(15, &sounds);
     sounds.PlaySound("ui/click"); // 15 ms after the last start
     EXPECT_EQ(starts[1], clicks[1]->lastStartTime);
+}
+
+// The guard holds back only a sound started less than 20 ms ago: one never played plays at once,
+// even in the clock's first 20 ms.
+TEST(GameSoundManager, ASoundNeverPlayedPlaysInTheClocksFirstMoments)
+{
+    SoundWorld world("sound_first_moments");
+    Loaded loaded(world);
+    GameSoundManager& sounds = loaded.sounds;
+    ASSERT_LT(LumoraEngine::TimerManager::Instance()->GetTime(), 0.02f);
+    sounds.PlaySound("music/theme");
+    EXPECT_TRUE(sounds.IsPlayRequested("music/theme"));
+    world.Frame(10, &sounds);
+    EXPECT_EQ(Sound::Playing, sounds.GetSoundState("music/theme"));
+    EXPECT_FALSE(sounds.IsPlayRequested("music/theme"));
 }
 
 TEST(GameSoundManager, FadesEndInStopOrPauseAndFadeInFromZero)

@@ -97,6 +97,24 @@ TEST(MusicBox, LoopPlaysEveryTrackInTurnWithCrossFades)
     EXPECT_EQ(0.0f, b.fadeStart);
 }
 
+// A list started in a frame whose music update comes before the engine's sound update: its first
+// track is still stopped then, but only because it has not been started yet.
+TEST(MusicBox, AListStartedBeforeTheEngineSoundUpdateKeepsItsFirstTrack)
+{
+    for (const char* name : {"loop", "once"}) {
+        MusicWorld m(std::string("music_same_frame_") + name);
+        m.box.PlayPlaylist(name, {false, true});
+        const MusicPlaylist& list = *m.box.FindPlaylist(name);
+        EXPECT_EQ(2u, m.State("music/a")) << name;
+        m.box.Update();
+        EXPECT_EQ(0, list.GetCurrentIndex()) << name;
+        EXPECT_EQ(MusicPlaylist::Playing, list.GetState()) << name;
+        m.Frames(1);
+        EXPECT_EQ(0u, m.State("music/a")) << name;
+        EXPECT_EQ(2u, m.State("music/b")) << name;
+    }
+}
+
 TEST(MusicBox, ShuffleFollowsTheSeededGeneratorAndOnceEnds)
 {
     std::vector<i32> runs[2];

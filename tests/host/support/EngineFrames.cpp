@@ -49,6 +49,16 @@ void CopyBakedFonts(const std::filesystem::path& baseFolder)
                           baseFolder / "data" / "fonts", std::filesystem::copy_options::recursive);
 }
 
+void CopyBuiltDemoVideo(const std::filesystem::path& baseFolder)
+{
+    const std::filesystem::path built = std::filesystem::path(LM_BINARY_DIR) / "game" / "data" / "demo";
+    std::filesystem::create_directories(baseFolder / "data" / "demo");
+    for (const char* name : {"loop.ogv", "loop.vkf"}) {
+        std::filesystem::copy_file(built / name, baseFolder / "data" / "demo" / name,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+}
+
 unsigned CountPixels(const D3D8Test::Image& image, std::uint32_t colour)
 {
     unsigned n = 0;

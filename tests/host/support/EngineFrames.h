@@ -21,6 +21,8 @@ D3D8Test::Image RunFrame(LumoraEngine::Engine& engine, IDirect3DDevice8* device)
 void SaveFrame(const D3D8Test::Image& frame, const char* path);
 // Copies the fonts the build baked ("data/fonts" of the build's demo tree) under a base folder.
 void CopyBakedFonts(const std::filesystem::path& baseFolder);
+// Copies the demo video the build made ("data/demo/loop.ogv" and its seek file) under a base folder.
+void CopyBuiltDemoVideo(const std::filesystem::path& baseFolder);
 // How many pixels of the image are exactly this colour.
 unsigned CountPixels(const D3D8Test::Image& image, std::uint32_t colour);
 
