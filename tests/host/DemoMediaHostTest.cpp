@@ -22,6 +22,7 @@
 #include "engine/files/FileManager.h"
 #include "engine/gui/GUIManager.h"
 #include "engine/gui/GUIWindow.h"
+#include "engine/platform/Sound.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/d3d8/RenderSystem_D3D8.h"
 #include "gametools/DataKeeper.h"
@@ -63,11 +64,17 @@ protected:
         settings.displayMode = "320x240x32";
         g_fakeMs = 1000;
         SetTickSource(&FakeTick);
+        // The sound of an earlier engine in this program is still held (a new sound system cannot open
+        // the device beside it); drop it so that this engine's opens the offline mixer.
+        SoundManager::Reset();
+        SoundSystem::Reset();
         BASS_CompatSetOffline(1);
     }
 
     void TearDown() override
     {
+        SoundManager::Reset();
+        SoundSystem::Reset();
         BASS_CompatSetOffline(0);
         SetTickSource(nullptr);
         D3D8Test::ClearScripts();
