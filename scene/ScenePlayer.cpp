@@ -143,6 +143,7 @@ void ScenePlayer::Release()
         m_ownsVariables = false;
     }
     m_variables = nullptr;
+    m_retiredVariables.clear();
     if (m_ownsEvents) {
         delete m_events;
         m_ownsEvents = false;
@@ -804,7 +805,9 @@ void ScenePlayer::SetVariableManager(SceneVariableManager* manager)
         return;
     }
     if (m_ownsVariables) {
-        delete m_variables;
+        // Effects, the own effects factory and open embedded scenes keep the store they were made
+        // with: it goes with the player.
+        m_retiredVariables.emplace_back(m_variables);
     }
     m_variables = manager;
     m_ownsVariables = false;

@@ -196,7 +196,8 @@ public:
     void SetVariable(const std::string& name, const std::string& value);
     std::string GetVariable(const std::string& name) const;
     std::string* GetOrCreateVariable(const std::string& name);
-    // A null manager is ignored; an owned previous one is deleted. Open embedded scenes keep theirs.
+    // A null manager is ignored. Open embedded scenes, the effects and an own effects factory keep
+    // theirs; an owned previous store lives on until the player goes.
     void SetVariableManager(SceneVariableManager* manager);
     SceneVariableManager* GetVariableManager() const { return m_variables; }
     bool OwnsVariableManager() const { return m_ownsVariables; }
@@ -241,6 +242,7 @@ private:
     LumoraEngine::GUIWindow* m_rootWindow = nullptr;
     SceneVariableManager* m_variables = nullptr;
     bool m_ownsVariables = false;
+    std::vector<std::unique_ptr<SceneVariableManager>> m_retiredVariables;
     bool m_driven = false;
     LumoraEngine::i32 m_runState = Stopped;
     int m_loadStage = 0;

@@ -497,6 +497,17 @@ TEST_F(ScenePlayerTest, HostDeletedWithAnOpenEmbeddedSceneAndItsEffects)
     EXPECT_EQ(embedded->GetEffectsFactory(), host->GetEffectsFactory());
     Frame(*host);
     host.reset();
+
+    // A store handed in later: the effects keep writing into the first one, which lives on.
+    auto replaced = Make("data\\scenes\\h.xml");
+    replaced->Start();
+    Frame(*replaced);
+    SceneTools::SceneVariableManager later;
+    replaced->SetVariableManager(&later);
+    EXPECT_FALSE(replaced->OwnsVariableManager());
+    replaced->SetVariable("v", "1");
+    EXPECT_EQ(later.GetVariable("v"), "1");
+    replaced.reset();
 }
 
 TEST_F(ScenePlayerTest, EventsOpenAndCloseAnEmbeddedSceneThroughItsSubAnimation)
