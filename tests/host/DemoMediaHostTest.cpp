@@ -238,8 +238,10 @@ TEST_F(DemoMediaHost, KeeperLoadsTheListStepByStepAndTheTileFramesShowAsWritten)
         EXPECT_EQ(window->GetSize().y, static_cast<f32>(Demo::kTileHeight)) << f;
         const int left = static_cast<int>(Demo::DemoMedia::kTileX + Demo::DemoMedia::kTileStep * static_cast<f32>(f));
         const int top = 240 - static_cast<int>(Demo::DemoMedia::kTileY) - static_cast<int>(Demo::kTileHeight);
-        // The frame stored turned is checked two pixels inside its quarters: it shows one texel
-        // off along the page's turned axis (its top row shows the gap beside it on the page).
+        // The frame stored turned is checked two pixels inside its quarters: it shows one texel off
+        // along the page's u axis (its top row shows the gap beside it on the page), since the
+        // material's half-texel offset (+u, -v) is set for upright pictures, and a turned one runs u
+        // down the screen.
         const u32 margin = f == 1 ? 2 : 0;
         int wrong = 0;
         for (u32 y = margin; y < Demo::kTileHeight - margin; ++y) {
