@@ -23,12 +23,6 @@
 
 namespace QuestTest {
 
-// Items: "apple" (big picture red, icon green, sound, two zones: "tree" plain with a sound and "basket"
-// animated and conditional), "map" (five parts, icons by count for 1 and 2), "gem" (icons by
-// condition), "wand" (interactive), "coin" (every attribute absent, one optional zone), "key" (the
-// collect quest of the quest tests' world).
-extern const char* const kInventoryXml;
-
 class InventoryFixture : public GUITest::GUIFixture {
 protected:
     static constexpr LumoraEngine::u32 kRed = 0xFFFF0000u;
