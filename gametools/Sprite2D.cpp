@@ -336,10 +336,11 @@ void Sprite2D::Release()
     m_frameAnimation = nullptr;
     m_ownAnimation.reset();
     if (m_control != nullptr) {
-        if (m_clipper != nullptr) {
+        GUIManager* gui = GUIManager::Instance();
+        // Without a GUI manager the control went with it.
+        if (m_clipper != nullptr && gui != nullptr) {
             ForgetClipper(m_control, m_clipper.get());
         }
-        GUIManager* gui = GUIManager::Instance();
         switch (m_type) {
         case SpriteButton:
             if (gui != nullptr) {

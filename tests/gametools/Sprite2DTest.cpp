@@ -199,6 +199,12 @@ TEST_F(Sprite2DTest, AppliedAttributesAndBlendSettings)
     EXPECT_EQ(sprite->GetClipper(), sprite->GetWindow()->GetClipper());
     EXPECT_TRUE(sprite->GetClipper()->ContainsPoint(Vector2(15.0f, 16.0f)));
     EXPECT_FALSE(sprite->GetClipper()->ContainsPoint(Vector2(15.1f, 16.0f)));
+    // A child inherits the region; deleting the clipped sprite takes it from the child again.
+    Sprite2D child;
+    child.SetParent(sprite.get());
+    EXPECT_EQ(sprite->GetClipper(), child.GetWindow()->GetClipper());
+    sprite.reset();
+    EXPECT_EQ(nullptr, child.GetWindow()->GetClipper());
 
     const struct {
         const char* mode;
