@@ -100,11 +100,18 @@ std::vector<std::uint8_t> EncodeTexturePack(const PackSpec& spec, const std::vec
             }
         }
     }
+    // The header and the body byte by byte into reserved room (GCC 12 warns falsely about small
+    // inserts into a short vector).
     Bytes out;
+    out.reserve(13 + body.size());
     PutU32(out, static_cast<std::uint32_t>(13 + body.size()));
-    out.insert(out.end(), {'G', 'F', 'T', 'P', 'F'});
+    for (const char c : {'G', 'F', 'T', 'P', 'F'}) {
+        out.push_back(static_cast<std::uint8_t>(c));
+    }
     PutU32(out, spec.version);
-    out.insert(out.end(), body.begin(), body.end());
+    for (const std::uint8_t b : body) {
+        out.push_back(b);
+    }
     return out;
 }
 
