@@ -1,5 +1,6 @@
 #include "demo/DemoData.h"
 
+#include <cmath>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -297,6 +298,7 @@ void WriteDemoData(const std::filesystem::path& baseFolder)
                               "<texts language=\"english\" hard_line_break=\"0\">\n"
                               "  <input_letters letters=\"" + std::string(kInputLetters) + "\"/>\n"
                               "  <no_break_lines_letters letters=\".,:;!?)]}\"/>\n"
+                              "  <game_title text=\"Larkmoor 8 Survey\"/>\n"
                               "  <demo>\n"
                               "    <play_button text=\"Play\"/>\n"
                               "  </demo>\n"
@@ -328,6 +330,44 @@ void WriteDemoData(const std::filesystem::path& baseFolder)
     fs::create_directories(data / "scenes" / "common" / "particles");
     Write(data / "scenes" / "common" / "particles" / "sparkle.pyro",
           PyroWriter::WriteEffect(PyroWriter::MakeSampleEffect()));
+}
+
+const Color kLogoGroundColor(16.0f / 255.0f, 24.0f / 255.0f, 64.0f / 255.0f, 1.0f);
+const Color kLogoRingColor(240.0f / 255.0f, 176.0f / 255.0f, 32.0f / 255.0f, 1.0f);
+
+void WriteStartUpData(const std::filesystem::path& baseFolder)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(baseFolder / "data" / "levels");
+    const std::string levels = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                               "<levels>\n"
+                               "  <stage start_place=\"demo_room\">\n"
+                               "    <level place=\"demo_room\"/>\n"
+                               "  </stage>\n"
+                               "</levels>\n";
+    Write(baseFolder / "data" / "levels" / "levels.xml", std::vector<u8>(levels.begin(), levels.end()));
+
+    fs::create_directories(baseFolder / "logos");
+    constexpr u32 width = 1366;
+    constexpr u32 height = 768;
+    Image logo;
+    logo.Create(width, height, 24, true);
+    auto byte = [](f32 v) { return static_cast<u8>(v * 255.0f + 0.5f); };
+    for (u32 y = 0; y < height; ++y) {
+        for (u32 x = 0; x < width; ++x) {
+            const f32 dx = static_cast<f32>(x) - width / 2.0f;
+            const f32 dy = static_cast<f32>(y) - height / 2.0f;
+            const f32 distance = std::sqrt(dx * dx + dy * dy);
+            const Color& c = distance > 150.0f && distance < 230.0f ? kLogoRingColor : kLogoGroundColor;
+            u8* p = logo.GetData() + (static_cast<std::size_t>(y) * width + x) * 3;
+            p[0] = byte(c.r);
+            p[1] = byte(c.g);
+            p[2] = byte(c.b);
+        }
+    }
+    if (!logo.SaveJPEG((baseFolder / "logos" / "0_logo_big.jpg").wstring(), 95)) {
+        throw Error(L"Demo data: cannot write the picture logo");
+    }
 }
 
 } // namespace Demo

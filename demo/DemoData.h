@@ -90,4 +90,11 @@ extern const char* const kDemoVideo;
 // none is installed, one without packs is. Throws LumoraEngine::Error.
 void WriteDemoData(const std::filesystem::path& baseFolder);
 
+// What the game's start-up reads beyond the demo tree: the levels file "data/levels/levels.xml" (one
+// stage of one level, place "demo_room") and the picture logo "logos/0_logo_big.jpg" (1366 x 768: a
+// ring on a dark blue ground, kLogoRingColor inside a band of its radius). Throws LumoraEngine::Error.
+void WriteStartUpData(const std::filesystem::path& baseFolder);
+extern const LumoraEngine::Color kLogoGroundColor;
+extern const LumoraEngine::Color kLogoRingColor;
+
 } // namespace Demo

@@ -14,10 +14,21 @@ namespace Demo {
 
 DemoGUI::DemoGUI()
 {
-    GUIManager* gui = GUIManager::Instance();
-    gui->SetResolution(kWidth, kHeight);
     m_texts = std::make_unique<GUITools::GUITextTool>();
     m_fonts = std::make_unique<GUITools::GUIFontTool>();
+    m_textsUsed = m_texts.get();
+    Build();
+}
+
+DemoGUI::DemoGUI(const GUITools::GUITextTool& texts) : m_textsUsed(&texts)
+{
+    Build();
+}
+
+void DemoGUI::Build()
+{
+    GUIManager* gui = GUIManager::Instance();
+    gui->SetResolution(kWidth, kHeight);
 
     ShaderDescriptor panelMaterial;
     panelMaterial.AddTexture(kGuiPanelTexture, false, true);
@@ -32,7 +43,7 @@ DemoGUI::DemoGUI()
     m_label = gui->CreateTextLabel(Vector2(0.0f, 0.0f), Vector2(kButtonW, kButtonH), nullptr, nullptr, m_button);
     m_label->SetFont("demo");
     m_label->SetAlignment(GUITextLabel::AlignCenter | GUITextLabel::AlignVCenter);
-    m_label->SetText(m_texts->GetText(kButtonTextId));
+    m_label->SetText(m_textsUsed->GetText(kButtonTextId));
 }
 
 DemoGUI::~DemoGUI()

@@ -40,6 +40,8 @@ public:
     static constexpr const char* kButtonTextId = "demo/play_button";
 
     DemoGUI();
+    // Over a running game's text table and fonts (the framework loads both): no tables of its own.
+    explicit DemoGUI(const GUITools::GUITextTool& texts);
     DemoGUI(const DemoGUI&) = delete;
     DemoGUI& operator=(const DemoGUI&) = delete;
     // Gives the label, the fonts, the button, the panel and the text table back.
@@ -48,11 +50,14 @@ public:
     LumoraEngine::GUIWindow* GetPanel() const { return m_panel; }
     LumoraEngine::GUIButton* GetButton() const { return m_button; }
     LumoraEngine::GUITextLabel* GetLabel() const { return m_label; }
-    const GUITools::GUITextTool* GetTexts() const { return m_texts.get(); }
+    const GUITools::GUITextTool* GetTexts() const { return m_textsUsed; }
 
 private:
+    void Build();
+
     std::unique_ptr<GUITools::GUITextTool> m_texts;
     std::unique_ptr<GUITools::GUIFontTool> m_fonts;
+    const GUITools::GUITextTool* m_textsUsed = nullptr;
     LumoraEngine::GUIWindow* m_panel = nullptr;
     LumoraEngine::GUIButton* m_button = nullptr;
     LumoraEngine::GUITextLabel* m_label = nullptr;

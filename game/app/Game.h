@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+
+#include "framework/GameBase.h"
+
+namespace TheGame {
+
+class GameHandlerDemo;
+class GameHandlerLogos;
+
+// The game object, first form: the start-up of the framework, the splash logos, then the demo screen
+// standing in for the main menu. "d_demo_frames" (not saved; 0 = no limit) ends the run after that
+// many frames, for headless runs.
+class Game : public GameFramework::GameBase {
+public:
+    Game(const std::wstring& company, const std::wstring& title, LumoraEngine::i32 version,
+         const std::wstring& registryKey, const std::wstring& installFolder, const std::string& distributor,
+         LumoraEngine::u32 restoreMessage);
+    ~Game() override;
+
+    void Tick() override;
+    // The base's, then the display mode "1366x768x32" and the icon resource 101.
+    void FillEngineSettings(LumoraEngine::EngineSettings& settings) override;
+    // The display mode's width and height.
+    void SetupGUIResolution() override;
+    void RegisterConsoleVariables() override;
+    GameFramework::LevelManagerBase* CreateLevelManager() override;
+    GameFramework::ProfileManagerBase* CreateProfileManager() override;
+    void PrintCheatBanner() override;
+    // 0.7 for all four groups.
+    LumoraEngine::f32 GetDefaultVolume(LumoraEngine::i32 group) override;
+
+    GameHandlerLogos* GetLogos() const { return m_logos; }
+    GameHandlerDemo* GetDemo() const { return m_demo; }
+    int GetFrameCount() const { return m_frames; }
+
+private:
+    GameHandlerLogos* m_logos = nullptr; // in the handler list
+    GameHandlerDemo* m_demo = nullptr;   // in the handler list
+    LumoraEngine::i32* m_frameLimit = nullptr;
+    int m_frames = 0;
+};
+
+} // namespace TheGame

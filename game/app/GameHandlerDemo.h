@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "framework/GameHandlerBase.h"
+
+namespace Demo {
+class DemoGUI;
+class DemoScene;
+}
+namespace GUITools {
+class GUITextTool;
+}
+
+namespace TheGame {
+
+class GameHandlerLogos;
+
+// The first screen until the main menu exists: the demo's turning crate and its GUI panel, started
+// once the logos have finished.
+class GameHandlerDemo : public GameFramework::GameHandlerBase {
+public:
+    GameHandlerDemo(const GameHandlerLogos* logos, const GUITools::GUITextTool* texts);
+    ~GameHandlerDemo() override;
+
+    void Update() override;
+    std::string GetName() const override { return "GameHandlerDemo"; }
+
+    bool IsStarted() const { return m_scene != nullptr; }
+    Demo::DemoScene* GetScene() const { return m_scene.get(); }
+    Demo::DemoGUI* GetGUI() const { return m_gui.get(); }
+
+private:
+    const GameHandlerLogos* m_logos;
+    const GUITools::GUITextTool* m_texts;
+    std::unique_ptr<Demo::DemoScene> m_scene;
+    std::unique_ptr<Demo::DemoGUI> m_gui;
+};
+
+} // namespace TheGame
