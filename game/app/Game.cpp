@@ -33,9 +33,10 @@ Game::Game(const std::wstring& company, const std::wstring& title, i32 version, 
 
 Game::~Game() = default;
 
-void Game::Tick()
+void Game::UpdateHandlers()
 {
-    GameBase::Tick();
+    GameBase::UpdateHandlers();
+    // Before the frame ends, so that the frame ends with "exit" pending (logged as the exit).
     ++m_frames;
     if (m_frameLimit != nullptr && *m_frameLimit > 0 && m_frames >= *m_frameLimit && GetEngine() != nullptr) {
         GetEngine()->Quit();

@@ -19,7 +19,8 @@ public:
          LumoraEngine::u32 restoreMessage);
     ~Game() override;
 
-    void Tick() override;
+    // The handlers, then the frame limit.
+    void UpdateHandlers() override;
     // The base's, then the display mode "1366x768x32" and the icon resource 101.
     void FillEngineSettings(LumoraEngine::EngineSettings& settings) override;
     // The display mode's width and height.

@@ -149,24 +149,28 @@ TEST(Engine, HostRunsHeadlessAndQuits)
     }
     for (const char* audio : {"dummy", "no-such-driver"}) {
         const ScratchFolder dir("engine");
-        const std::filesystem::path user = dir.Path() / "Lumora" / "Lumora";
+        // The game's user folder: application data + company + title + distributor.
+        const std::filesystem::path user = dir.Path() / "Tavrin Games" / "Larkmoor 8 Survey" / "default";
         std::filesystem::create_directories(user);
-        std::ofstream(user / "Lumora.ini", std::ios::binary) << "d_demo_frames 5\r\nv_vsync 0\r\n";
-        const std::string command = "env XDG_DATA_HOME='" + dir.Path().string() + "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=" +
-                                    audio + " '" + program.string() + "' >/dev/null 2>&1";
+        std::ofstream(user / "Larkmoor 8 Survey.ini", std::ios::binary) << "d_demo_frames 5\r\nv_vsync 0\r\n";
+        const std::string command = "env XDG_DATA_HOME='" + dir.Path().string() + "' XDG_RUNTIME_DIR='" +
+                                    dir.Path().string() + "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=" + audio + " '" +
+                                    program.string() + "' >/dev/null 2>&1";
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << audio;
         EXPECT_EQ(WEXITSTATUS(status), 0) << audio;
-        const std::string log = ReadFileText(user / "Lumora.html");
-        EXPECT_NE(log.find("<TITLE>Lumora Log</TITLE>"), std::string::npos) << audio;
+        const std::string log = ReadFileText(user / "Larkmoor 8 Survey.html");
+        EXPECT_NE(log.find("<TITLE>Larkmoor 8 Survey Log</TITLE>"), std::string::npos) << audio;
         EXPECT_NE(log.find("<BR>Exiting...<BR><BR>"), std::string::npos) << audio;
-        EXPECT_NE(log.find("Lumora Log end: "), std::string::npos) << audio;
+        EXPECT_NE(log.find("Larkmoor 8 Survey Log end: "), std::string::npos) << audio;
         // Nothing of the demo data failed to load.
         EXPECT_EQ(log.find(WideToString(MessageManager::ColorToHtml(Color(1.0f, 0.0f, 0.0f)))), std::string::npos)
             << audio << "\n" << log;
-        const std::string ini = ReadFileText(user / "Lumora.ini");
+        const std::string ini = ReadFileText(user / "Larkmoor 8 Survey.ini");
         EXPECT_NE(ini.find("v_vsync 0\r\n"), std::string::npos) << ini;
-        EXPECT_NE(ini.find("v_fullscreen 0\r\n"), std::string::npos) << ini;
+        // The game starts full screen by default.
+        EXPECT_NE(ini.find("v_fullscreen 1\r\n"), std::string::npos) << ini;
+        EXPECT_TRUE(std::filesystem::exists(user / "profiles.pmf")) << audio;
         EXPECT_EQ(ini.find("d_demo_frames"), std::string::npos) << ini;
     }
 }
