@@ -2,6 +2,7 @@
 
 #include "demo/DemoGUI.h"
 #include "demo/DemoScene.h"
+#include "demo/DemoSprite.h"
 #include "engine/core/TimerManager.h"
 #include "game/app/GameHandlerLogos.h"
 
@@ -14,6 +15,7 @@ GameHandlerDemo::GameHandlerDemo(const GameHandlerLogos* logos, const GUITools::
 
 GameHandlerDemo::~GameHandlerDemo()
 {
+    m_sprite.reset();
     m_gui.reset();
     m_scene.reset();
 }
@@ -27,6 +29,7 @@ void GameHandlerDemo::Update()
         }
         m_scene = std::make_unique<Demo::DemoScene>();
         m_gui = std::make_unique<Demo::DemoGUI>(*m_texts);
+        m_sprite = std::make_unique<Demo::DemoSprite>();
     }
     m_scene->Update(LumoraEngine::TimerManager::Instance()->GetFrameTime());
 }

@@ -8,6 +8,7 @@
 namespace Demo {
 class DemoGUI;
 class DemoScene;
+class DemoSprite;
 }
 namespace GUITools {
 class GUITextTool;
@@ -17,8 +18,8 @@ namespace TheGame {
 
 class GameHandlerLogos;
 
-// The first screen until the main menu exists: the demo's turning crate and its GUI panel, started
-// once the logos have finished.
+// The first screen until the main menu exists: the demo's turning crate, its GUI panel and its
+// animated sprite, started once the logos have finished.
 class GameHandlerDemo : public GameFramework::GameHandlerBase {
 public:
     GameHandlerDemo(const GameHandlerLogos* logos, const GUITools::GUITextTool* texts);
@@ -36,6 +37,7 @@ private:
     const GUITools::GUITextTool* m_texts;
     std::unique_ptr<Demo::DemoScene> m_scene;
     std::unique_ptr<Demo::DemoGUI> m_gui;
+    std::unique_ptr<Demo::DemoSprite> m_sprite;
 };
 
 } // namespace TheGame
