@@ -1,6 +1,7 @@
 #include "game/app/GameHandlerDemo.h"
 
 #include "demo/DemoGUI.h"
+#include "demo/DemoMedia.h"
 #include "demo/DemoScene.h"
 #include "demo/DemoSprite.h"
 #include "engine/core/TimerManager.h"
@@ -15,6 +16,7 @@ GameHandlerDemo::GameHandlerDemo(const GameHandlerLogos* logos, const GUITools::
 
 GameHandlerDemo::~GameHandlerDemo()
 {
+    m_media.reset();
     m_sprite.reset();
     m_gui.reset();
     m_scene.reset();
@@ -30,8 +32,10 @@ void GameHandlerDemo::Update()
         m_scene = std::make_unique<Demo::DemoScene>();
         m_gui = std::make_unique<Demo::DemoGUI>(*m_texts);
         m_sprite = std::make_unique<Demo::DemoSprite>();
+        m_media = std::make_unique<Demo::DemoMedia>();
     }
     m_scene->Update(LumoraEngine::TimerManager::Instance()->GetFrameTime());
+    m_media->Update();
 }
 
 } // namespace TheGame

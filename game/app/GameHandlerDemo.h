@@ -7,6 +7,7 @@
 
 namespace Demo {
 class DemoGUI;
+class DemoMedia;
 class DemoScene;
 class DemoSprite;
 }
@@ -18,8 +19,8 @@ namespace TheGame {
 
 class GameHandlerLogos;
 
-// The first screen until the main menu exists: the demo's turning crate, its GUI panel and its
-// animated sprite, started once the logos have finished.
+// The first screen until the main menu exists: the demo's turning crate, its GUI panel, its animated
+// sprite and its media (music, loading resources, video), started once the logos have finished.
 class GameHandlerDemo : public GameFramework::GameHandlerBase {
 public:
     GameHandlerDemo(const GameHandlerLogos* logos, const GUITools::GUITextTool* texts);
@@ -31,6 +32,7 @@ public:
     bool IsStarted() const { return m_scene != nullptr; }
     Demo::DemoScene* GetScene() const { return m_scene.get(); }
     Demo::DemoGUI* GetGUI() const { return m_gui.get(); }
+    Demo::DemoMedia* GetMedia() const { return m_media.get(); }
 
 private:
     const GameHandlerLogos* m_logos;
@@ -38,6 +40,7 @@ private:
     std::unique_ptr<Demo::DemoScene> m_scene;
     std::unique_ptr<Demo::DemoGUI> m_gui;
     std::unique_ptr<Demo::DemoSprite> m_sprite;
+    std::unique_ptr<Demo::DemoMedia> m_media;
 };
 
 } // namespace TheGame

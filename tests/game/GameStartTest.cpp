@@ -77,6 +77,9 @@ protected:
         LumoraTools::VideoSpec video;
         video.frameCount = 15;
         LumoraTools::WriteVideoFiles((root / "install" / "logos" / "1_logo_big.ogv").string(), video, true);
+        // The demo media's looping video, which the build makes beside the program.
+        LumoraTools::WriteVideoFiles((root / "install" / "data" / "demo" / "loop.ogv").string(), LumoraTools::VideoSpec{},
+                                     true);
         for (const char* name : {"XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"}) {
             fs::create_directories(root / name);
             setenv(name, (root / name).c_str(), 1);
