@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@ struct State {
     HWND focus = nullptr;
     std::map<std::wstring, UINT> registeredMessages;
     std::map<UINT, int> messageSockets; // registered messages this process receives from others
+    std::set<UINT> pendingListens;      // registered messages not bound yet (no window, or taken)
     std::vector<std::pair<int, EventObserver>> observers;
     int nextObserverId = 1;
     bool pumping = false;

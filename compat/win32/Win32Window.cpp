@@ -471,9 +471,11 @@ void Translate(const SDL_Event& e)
 }
 
 // Registered messages reach the windows of other processes as on Windows, where a second copy of a
-// program broadcasts to the first: the first process to register a message number listens on an
-// abstract local socket named by the user and the number; a broadcast of that number from any other
-// process is sent there.
+// program broadcasts to the first: a process that registered a message number and has a top-level
+// window listens on an abstract local socket named by the user and the number; a broadcast of that
+// number from any process not listening is sent there. A process without a window (a second copy
+// that only broadcasts and ends) never takes the socket, and a process that found it taken (by a
+// short-lived copy) binds again at its next pump once it is free.
 struct RemoteMessage {
     std::uint32_t message;
     std::uint32_t reserved;
@@ -491,19 +493,52 @@ sockaddr_un MessageAddress(UINT number, socklen_t& length)
     return addr;
 }
 
-void ListenForMessage(UINT number)
+bool HasTopLevelWindow()
+{
+    for (auto& [id, rec] : GetState().windows) {
+        if (rec.parent == nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool BindMessageSocket(UINT number)
 {
     int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        return;
+        return false;
     }
     socklen_t length = 0;
     sockaddr_un addr = MessageAddress(number, length);
     if (bind(fd, reinterpret_cast<sockaddr*>(&addr), length) != 0) {
-        close(fd); // another process listens already
-        return;
+        close(fd); // another process listens
+        return false;
     }
     GetState().messageSockets[number] = fd;
+    return true;
+}
+
+// Binds the registered numbers not yet listened for, once this process has a top-level window.
+void RetryListening()
+{
+    State& st = GetState();
+    if (st.pendingListens.empty() || !HasTopLevelWindow()) {
+        return;
+    }
+    for (auto it = st.pendingListens.begin(); it != st.pendingListens.end();) {
+        if (st.messageSockets.count(*it) != 0 || BindMessageSocket(*it)) {
+            it = st.pendingListens.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void ListenForMessage(UINT number)
+{
+    GetState().pendingListens.insert(number);
+    RetryListening();
 }
 
 void SendToOtherProcess(UINT number, WPARAM wParam, LPARAM lParam)
@@ -522,6 +557,7 @@ void SendToOtherProcess(UINT number, WPARAM wParam, LPARAM lParam)
 
 void ReceiveFromOtherProcesses()
 {
+    RetryListening();
     State& st = GetState();
     for (auto& [number, fd] : st.messageSockets) {
         RemoteMessage payload{};
@@ -701,6 +737,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     if ((style & WS_VISIBLE) != 0) {
         ShowWindow(h, SW_SHOW);
     }
+    // The first top-level window makes this process the listener of its registered messages.
+    RetryListening();
     return Find(h) != nullptr ? h : nullptr;
 }
 

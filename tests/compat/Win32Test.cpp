@@ -3,9 +3,15 @@
 #include <SDL.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstring>
+#include <cwctype>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -333,6 +339,89 @@ TEST_F(Win32Test, RegisteredBroadcastReachesTheFirstProcess)
     EXPECT_EQ(got[0].hwnd, window);
     EXPECT_EQ(got[0].wParam, 7u);
     EXPECT_EQ(got[0].lParam, 9);
+}
+
+namespace {
+
+// Runs the helper below in a fresh process: it registers "crossprocess testRestore " + the given tag
+// and broadcasts it with (7, 9).
+void BroadcastFromAnotherProcess(const std::string& tag)
+{
+    setenv("LM_TEST_RESTORE_NAME", tag.c_str(), 1);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0) {
+            dup2(quiet, 1);
+        }
+        execl("/proc/self/exe", "test_compat", "--gtest_also_run_disabled_tests",
+              "--gtest_filter=Win32SecondCopy.DISABLED_BroadcastsRestore", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The number the stand-in derives from a name (no other name of this process may share it).
+UINT NumberOf(const std::wstring& name)
+{
+    std::uint32_t hash = 2166136261u;
+    for (wchar_t c : name) {
+        hash = (hash ^ static_cast<std::uint32_t>(std::towlower(c))) * 16777619u;
+    }
+    return 0xC000 + (hash % 0x4000);
+}
+
+// A socket on the listener's address, as a short-lived copy that took it first would hold it.
+int TakeListenerAddress(UINT number)
+{
+    int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string name = "lumora-win32-" + std::to_string(getuid()) + "-" + std::to_string(number);
+    std::memcpy(addr.sun_path + 1, name.data(), name.size());
+    const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&addr), length) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+TEST_F(Win32Test, RestoreListenerBindsAgainOnceAShortLivedCopyLetsGo)
+{
+    const std::string tag = std::to_string(getpid()) + "r";
+    const std::wstring name = L"crossprocess testRestore " + std::wstring(tag.begin(), tag.end());
+    const UINT number = NumberOf(name);
+    // A short-lived copy holds the address when this copy registers.
+    const int squatter = TakeListenerAddress(number);
+    ASSERT_GE(squatter, 0);
+    const UINT restore = RegisterClipboardFormatW(name.c_str());
+    ASSERT_EQ(number, restore);
+    BroadcastFromAnotherProcess(tag);
+    Pump();
+    EXPECT_TRUE(Of(restore).empty()); // it went to the holder
+    char buffer[64];
+    EXPECT_GT(recv(squatter, buffer, sizeof buffer, MSG_DONTWAIT), 0);
+
+    // The holder ends: the next pump binds again, and the next broadcast arrives once.
+    close(squatter);
+    Pump();
+    EXPECT_LT(TakeListenerAddress(number), 0); // this copy listens now
+    BroadcastFromAnotherProcess(tag);
+    Pump();
+    ASSERT_EQ(Of(restore).size(), 1u);
+    EXPECT_EQ(Of(restore)[0].wParam, 7u);
+
+    // Its own broadcast reaches its windows directly, not through the socket a second time.
+    ASSERT_TRUE(PostMessageW(HWND_BROADCAST, restore, 1, 2));
+    Pump();
+    EXPECT_EQ(Of(restore).size(), 2u);
 }
 
 TEST_F(Win32Test, DisplaySettingsFollowTheDesktop)
