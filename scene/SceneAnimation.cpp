@@ -7,6 +7,7 @@
 #include "scene/SceneControlSubAnimations.h"
 #include "scene/SceneFadeSubAnimation.h"
 #include "scene/SceneLayer.h"
+#include "scene/SceneMotionSubAnimations.h"
 #include "scene/ScenePlayerSubAnimation.h"
 #include "scene/SceneTextLabelSubAnimation.h"
 
@@ -126,15 +127,18 @@ std::unique_ptr<SceneSubAnimation> SceneAnimation::CreateSubAnimation(i32 typeId
         return std::make_unique<SceneTextLabelSubAnimation>(context);
     case SubAnimationEditBox:
         return std::make_unique<SceneEditBoxSubAnimation>(context);
+    case SubAnimationMovement:
+        return std::make_unique<SceneMovementSubAnimation>(context);
+    case SubAnimationRotate:
+        return std::make_unique<SceneRotateSubAnimation>(context);
+    case SubAnimationScale:
+        return std::make_unique<SceneScaleSubAnimation>(context);
     case SubAnimationModel:
     case SubAnimationShader:
-    case SubAnimationMovement:
-    case SubAnimationRotate:
     case SubAnimationScenePlayer:
         return std::make_unique<ScenePlayerSubAnimation>(context);
     case SubAnimationVideo:
     case SubAnimationFollowMouse:
-    case SubAnimationScale:
         // The motion and look kinds other than the fade come with their own classes.
         return nullptr;
     default:
