@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <sys/socket.h>
+
+#include <cstdlib>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -487,7 +489,16 @@ sockaddr_un MessageAddress(UINT number, socklen_t& length)
 {
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
-    std::string name = "lumora-win32-" + std::to_string(getuid()) + "-" + std::to_string(number);
+    // Per user and session: the runtime folder (where the single-instance lock lives) is part of the
+    // name, so copies with other runtime folders (tests side by side) never meet.
+    std::uint32_t session = 2166136261u;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+        for (const char* c = runtime; *c != 0; ++c) {
+            session = (session ^ static_cast<unsigned char>(*c)) * 16777619u;
+        }
+    }
+    std::string name = "lumora-win32-" + std::to_string(getuid()) + "-" + std::to_string(session) + "-" +
+                       std::to_string(number);
     std::memcpy(addr.sun_path + 1, name.data(), name.size()); // leading 0: abstract name
     length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
     return addr;

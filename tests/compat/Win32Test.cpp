@@ -381,7 +381,14 @@ int TakeListenerAddress(UINT number)
     int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
-    const std::string name = "lumora-win32-" + std::to_string(getuid()) + "-" + std::to_string(number);
+    std::uint32_t session = 2166136261u;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+        for (const char* c = runtime; *c != 0; ++c) {
+            session = (session ^ static_cast<unsigned char>(*c)) * 16777619u;
+        }
+    }
+    const std::string name = "lumora-win32-" + std::to_string(getuid()) + "-" + std::to_string(session) + "-" +
+                             std::to_string(number);
     std::memcpy(addr.sun_path + 1, name.data(), name.size());
     const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
     if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&addr), length) != 0) {

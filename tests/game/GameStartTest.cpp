@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <SDL.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +14,8 @@
 #include <string>
 
 #include "compat/d3d8/D3D8Test.h"
+#include "compat/win32/win32.h"
+#include "compat/win32/win32_ext.h"
 #include "demo/DemoData.h"
 #include "engine/core/Config.h"
 #include "engine/core/MessageManager.h"
@@ -218,4 +223,31 @@ TEST_F(GameStart, MissingLevelsFileEndsTheRunThroughTheGuard)
     LoaderUnderTest loader(nullptr);
     EXPECT_FALSE(loader.Run());
     EXPECT_EQ(nullptr, loader.GetGame());
+}
+
+TEST_F(GameStart, SecondStartBringsTheRunningCopyBack)
+{
+    const fs::path program = fs::path(LM_BINARY_DIR) / "game" / "thegame";
+    if (!fs::exists(program)) {
+        GTEST_SKIP() << "program not built";
+    }
+    LoaderUnderTest loader([&](TheGame::Game& game) {
+        Frame(game);
+        win32compat::InjectWindowEvent(Window::Instance()->GetHandle(), SDL_WINDOWEVENT_MINIMIZED);
+        for (int i = 0; i < 3 && !Window::Instance()->IsMinimized(); ++i) {
+            Frame(game);
+        }
+        ASSERT_TRUE(Window::Instance()->IsMinimized());
+        // A second copy: hands over at once (status 0) without a window of its own.
+        const std::string command = "'" + program.string() + "' >/dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(0, WEXITSTATUS(status));
+        for (int i = 0; i < 5 && Window::Instance()->IsMinimized(); ++i) {
+            Frame(game);
+        }
+        EXPECT_FALSE(Window::Instance()->IsMinimized());
+        EXPECT_EQ(Window::Instance()->GetHandle(), GetForegroundWindow());
+    });
+    EXPECT_TRUE(loader.Run());
 }
