@@ -48,6 +48,8 @@
 #include "fuzz/MediaSeeds.h"
 #include "fuzz/SceneSnapshotTree.h"
 #include "game/play/ScoreState.h"
+#include "quest/GamePartState.h"
+#include "quest/support/HOData.h"
 
 using namespace LumoraEngine;
 namespace fs = std::filesystem;
@@ -601,6 +603,30 @@ void WriteTextTableSeeds()
     Put("text_table", "texts.xml", Bytes(texts.begin(), texts.end()));
 }
 
+// Item groups: the tests' item-groups file and a saved scene record joined by a zero byte.
+void WriteItemGroupSeeds()
+{
+    QuestEngine::ProfileScene scene("hall");
+    scene.SetStateCount(2);
+    scene.GetState(0).names = {"lamp", "cups", "keys", "gone"};
+    scene.GetState(0).nameFlags = {{"cup3", true}, {"key1", false}, {"vanished", true}};
+    scene.GetState(1).names = {"cups"};
+    const fs::path record = g_root / "tmp-item-groups.sif";
+    {
+        LumoraEngine::FileBinary file(record.string(), 1, 0);
+        scene.Write(file);
+        file.Close();
+    }
+    const Bytes state = Slurp(record);
+    fs::remove(record);
+    const std::string items = QuestTest::kItemGroups;
+    Bytes bytes(items.begin(), items.end());
+    bytes.push_back(0);
+    bytes.insert(bytes.end(), state.begin(), state.end());
+    Put("item_groups", "groups.bin", bytes);
+    Put("item_groups", "plain.bin", Bytes(items.begin(), items.end()));
+}
+
 // Quest data: quest file, alternative file and navigation file joined by zero bytes.
 void WriteQuestSeeds()
 {
@@ -675,6 +701,7 @@ int main(int argc, char** argv)
         WriteTextTableSeeds();
         WriteSceneLoaderSeeds();
         WriteQuestSeeds();
+        WriteItemGroupSeeds();
         WriteScoreSeeds();
     } catch (const Error& error) {
         std::fprintf(stderr, "%s\n", WideToString(error.GetMessage()).c_str());
