@@ -38,7 +38,10 @@ void GameLogicBase::Update()
     }
     const bool shift = controls->IsKeyDown("LSHIFT") || controls->IsKeyDown("RSHIFT");
     for (i32 key = 1; key <= 12; ++key) {
-        if (controls->IsKeyPressed("F" + std::to_string(key))) {
+        // Appended rather than "F" + ...: GCC 12 warns falsely (-Wrestrict) about the prepend.
+        std::string name(1, 'F');
+        name += std::to_string(key);
+        if (controls->IsKeyPressed(name)) {
             OnFunctionKey(shift, key);
         }
     }

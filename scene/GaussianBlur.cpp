@@ -124,7 +124,7 @@ void GaussianBlur::Capture()
         }
     }
     if (m_active != nullptr) {
-        *m_active = "1";
+        m_active->assign(1, '1'); // not = "1": GCC 12 warns falsely (-Wrestrict) about that copy
     }
 }
 

@@ -25,9 +25,9 @@ void PutF32(std::vector<std::uint8_t>& out, float f)
 std::vector<std::uint8_t> EncodeMovementFile(const std::vector<MovementFrame>& frames, std::uint32_t version,
                                              std::int32_t sizeFieldDelta, std::uint32_t extraSizes)
 {
-    std::vector<std::uint8_t> out;
-    PutU32(out, 0);
-    out.insert(out.end(), {'L', 'M', 'M', 'V', 'F'});
+    // The size field (patched below) and the tag as one initialised vector: GCC 12 warns falsely
+    // about small inserts into a short vector.
+    std::vector<std::uint8_t> out{0, 0, 0, 0, 'L', 'M', 'M', 'V', 'F'};
     PutU32(out, version);
     PutU32(out, static_cast<std::uint32_t>(frames.size()));
     for (const MovementFrame& f : frames) {
