@@ -96,9 +96,6 @@ u32 GetU32(const u8* in)
 
 bool PathExists(const std::wstring& path) { return FileExists(path) || FolderExists(path); }
 
-// Units of the text in UTF-16.
-u32 Utf16Units(wchar_t c) { return static_cast<u32>(c) > 0xFFFFu ? 2u : 1u; }
-
 // Puts copies of a folder and a file in place of parent\folderName and parent\fileName. The copies
 // are made and synced under hidden temporary names first and then renamed into place, so the old
 // pair stays whole until the new one is complete. The replaced folder (and, with keepAside, a copy
@@ -157,18 +154,7 @@ void ProfileBase::SetTimeSource(TimeSource source) { g_timeSource = source; }
 
 std::wstring ProfileBase::TrimName(const std::wstring& name)
 {
-    const std::wstring trimmed = TrimCopyW(name);
-    std::wstring out;
-    u32 units = 0;
-    for (wchar_t c : trimmed) {
-        // A character outside the BMP is one surrogate pair: it is kept whole or not at all.
-        if (units + Utf16Units(c) > kMaxNameUnits) {
-            break;
-        }
-        units += Utf16Units(c);
-        out += c;
-    }
-    return out;
+    return CutToUtf16Units(TrimCopyW(name), kMaxNameUnits);
 }
 
 std::wstring ProfileBase::FileNameBase(const std::wstring& name)
@@ -359,6 +345,8 @@ bool ProfileBase::Save()
         SyncTree(m_folderPath);
         SyncPath(m_rootFolder + L"\\profiles");
         EndSave();
+    } catch (const FatalError&) {
+        throw; // the run ends: no save failure to report
     } catch (const Error& error) {
         m_lastSaveError = error.GetMessage();
         LogErrorText(L"Profile '" + m_name + L"' is not saved: " + error.GetMessage());

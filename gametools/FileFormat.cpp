@@ -27,8 +27,8 @@ FileManager& Files()
     return *files;
 }
 
-// The hidden file beside the target that a save is written to: "." + name + ".tmp". Hidden names
-// are skipped by folder listings and checksums.
+} // namespace
+
 std::wstring TemporaryPathFor(const std::wstring& target)
 {
     const size_t slash = target.find_last_of(L"\\/");
@@ -36,7 +36,19 @@ std::wstring TemporaryPathFor(const std::wstring& target)
     return target.substr(0, nameStart) + L"." + target.substr(nameStart) + L".tmp";
 }
 
-} // namespace
+void CommitTemporaryFile(FileBinary& file, const std::wstring& temporary, const std::wstring& target)
+{
+    try {
+        file.Close();
+    } catch (...) {
+        LumoraEngine::DeletePath(temporary);
+        throw;
+    }
+    if (!LumoraEngine::ReplaceFile(temporary, target)) {
+        LumoraEngine::DeletePath(temporary);
+        throw FileError(L"Failed to replace '" + target + L"' file");
+    }
+}
 
 FileFormat::FileFormat(const char* magic, u32 version, bool checksums) : m_version(version)
 {
@@ -186,15 +198,11 @@ void FileFormat::Close(FileBinary* file)
             m_callback->SetEnabled(false);
         }
         WriteHeader(*file, header);
-        file->Close();
     } catch (...) {
         LumoraEngine::DeletePath(pending.temporary);
         throw;
     }
-    if (!LumoraEngine::ReplaceFile(pending.temporary, pending.target)) {
-        LumoraEngine::DeletePath(pending.temporary);
-        throw FileError(L"Failed to replace '" + pending.target + L"' file");
-    }
+    CommitTemporaryFile(*file, pending.temporary, pending.target);
 }
 
 } // namespace GameTools

@@ -13,6 +13,14 @@ class FlushFileFormatWriteBufferCallback;
 
 namespace GameTools {
 
+// The hidden file beside a target that a save is written to: "." + name + ".tmp" in the same
+// folder. Hidden names are skipped by folder listings and checksums.
+std::wstring TemporaryPathFor(const std::wstring& target);
+// Closes a file written under its temporary name (opened to sync on close) and renames it over the
+// target. On any failure the temporary file is deleted, the target stays as it was and FileError is
+// thrown.
+void CommitTemporaryFile(LumoraEngine::FileBinary& file, const std::wstring& temporary, const std::wstring& target);
+
 // The header record as written: total file size, five magic bytes, version.
 struct FileFormatHeader {
     LumoraEngine::u32 size = 0;

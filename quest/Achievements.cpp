@@ -6,6 +6,7 @@
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
 #include "engine/files/FileBinary.h"
+#include "guitools/GUITextTool.h"
 #include "quest/QuestGraph.h"
 #include "quest/SideFiles.h"
 
@@ -59,6 +60,16 @@ const std::wstring& Achievement::FormatDescription(const std::wstring& text)
         LumoraEngine::ReplaceAllNoCaseW(m_description, L"%PROGRESS%", std::to_wstring(progress));
     }
     return m_description;
+}
+
+const std::wstring& Achievement::GetTitle(const GUITools::GUITextTool& texts) const
+{
+    return texts.GetText(GetTitleId());
+}
+
+const std::wstring& Achievement::GetDescription(const GUITools::GUITextTool& texts)
+{
+    return FormatDescription(texts.GetText(GetDescriptionId()));
 }
 
 void Achievement::Write(FileBinary& file) const

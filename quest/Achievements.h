@@ -10,6 +10,9 @@
 namespace LumoraEngine {
 class FileBinary;
 }
+namespace GUITools {
+class GUITextTool;
+}
 
 namespace QuestEngine {
 
@@ -33,6 +36,9 @@ public:
     // "%PROGRESS%" (whole percent, 0 for a total not above 0) replaced in any letter case; kept and
     // returned.
     const std::wstring& FormatDescription(const std::wstring& text);
+    // The title and the formatted description from the text table.
+    const std::wstring& GetTitle(const GUITools::GUITextTool& texts) const;
+    const std::wstring& GetDescription(const GUITools::GUITextTool& texts);
 
     bool IsCounted() const { return m_total >= 0; }
     const std::string& GetId() const { return m_id; }

@@ -1,5 +1,7 @@
 #include "quest/ProfileHOG.h"
 
+#include <exception>
+
 #include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
@@ -8,6 +10,8 @@
 #include "gametools/FileFormat.h"
 #include "gametools/ScriptStorage.h"
 #include "quest/Achievements.h"
+#include "scene/ScenePlayer.h"
+#include "scene/SceneState.h"
 
 namespace QuestEngine {
 
@@ -41,17 +45,87 @@ void ProfileHOG::Activate(bool isNew)
     m_achievements = std::make_unique<AchievementManager>();
 }
 
-// The scene player and its snapshot are the scene layer's: until they stand there is nothing to
-// store, and these keep no snapshot.
-void ProfileHOG::SaveSceneState(SceneTools::ScenePlayer*, const std::wstring&) {}
+namespace {
 
-void ProfileHOG::LoadSceneState(SceneTools::ScenePlayer*, const std::wstring&) {}
+// The snapshot's own save and load log and answer false: here a failure reaches the caller.
+void WriteState(SceneTools::SceneState& state, const std::wstring& path)
+{
+    if (!state.Save(path)) {
+        throw LumoraEngine::FileError(L"Scene state '" + path + L"' is not written");
+    }
+}
 
-void ProfileHOG::StoreSceneStateInMemory(SceneTools::ScenePlayer*, const std::wstring&) {}
+void ReadState(SceneTools::SceneState& state, const std::wstring& path)
+{
+    if (!state.Load(path)) {
+        throw LumoraEngine::FileError(L"Scene state '" + path + L"' is damaged");
+    }
+}
 
-void ProfileHOG::RestoreSceneState(SceneTools::ScenePlayer*, const std::wstring&) {}
+} // namespace
 
-void ProfileHOG::FlushSceneStates() {}
+void ProfileHOG::SaveSceneState(SceneTools::ScenePlayer* player, const std::wstring& name)
+{
+    std::unique_ptr<SceneTools::SceneState> state(player->CreateState());
+    player->SaveState(*state);
+    WriteState(*state, SceneStatePath(name));
+}
+
+void ProfileHOG::LoadSceneState(SceneTools::ScenePlayer* player, const std::wstring& name)
+{
+    const std::wstring path = SceneStatePath(name);
+    if (!LumoraEngine::FileExists(path)) {
+        return;
+    }
+    std::unique_ptr<SceneTools::SceneState> state(player->CreateState());
+    ReadState(*state, path);
+    player->LoadState(*state);
+}
+
+void ProfileHOG::StoreSceneStateInMemory(SceneTools::ScenePlayer* player, const std::wstring& name)
+{
+    std::unique_ptr<SceneTools::SceneState>& entry = m_sceneStates[name];
+    if (entry == nullptr) {
+        entry.reset(player->CreateState());
+    }
+    player->SaveState(*entry);
+}
+
+void ProfileHOG::RestoreSceneState(SceneTools::ScenePlayer* player, const std::wstring& name)
+{
+    const auto found = m_sceneStates.find(name);
+    if (found != m_sceneStates.end()) {
+        player->LoadState(*found->second);
+        return;
+    }
+    const std::wstring path = SceneStatePath(name);
+    std::unique_ptr<SceneTools::SceneState> state(player->CreateState());
+    if (LumoraEngine::FileExists(path)) {
+        // A damaged file leaves no half-read entry behind.
+        ReadState(*state, path);
+        player->LoadState(*state);
+    }
+    m_sceneStates[name] = std::move(state);
+}
+
+void ProfileHOG::FlushSceneStates()
+{
+    std::exception_ptr first;
+    for (auto it = m_sceneStates.begin(); it != m_sceneStates.end();) {
+        try {
+            WriteState(*it->second, SceneStatePath(it->first));
+            it = m_sceneStates.erase(it);
+        } catch (const LumoraEngine::Error&) {
+            if (first == nullptr) {
+                first = std::current_exception();
+            }
+            ++it;
+        }
+    }
+    if (first != nullptr) {
+        std::rethrow_exception(first);
+    }
+}
 
 void ProfileHOG::WriteBody(FileBinary& file)
 {

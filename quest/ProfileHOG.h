@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,9 @@
 
 namespace GameTools {
 class ScriptStorage;
+}
+namespace SceneTools {
+class SceneState;
 }
 
 namespace QuestEngine {
@@ -32,12 +36,17 @@ public:
 
     void Activate(bool isNew) override;
 
-    // Scene snapshots (name + ".scf" in the current part folder, and in memory by name).
+    // Scene snapshots: name + ".scf" in the current part folder, and in memory by name. A file that
+    // is missing is not applied; a damaged one and a failed write raise FileError.
     void SaveSceneState(SceneTools::ScenePlayer* player, const std::wstring& name) override;
     void LoadSceneState(SceneTools::ScenePlayer* player, const std::wstring& name) override;
     void StoreSceneStateInMemory(SceneTools::ScenePlayer* player, const std::wstring& name) override;
     void RestoreSceneState(SceneTools::ScenePlayer* player, const std::wstring& name) override;
+    // Writes every snapshot kept in memory (name order) into the current part folder; those written
+    // are dropped, the failed ones stay, and the first error is thrown after all were tried.
     void FlushSceneStates() override;
+    std::wstring SceneStatePath(const std::wstring& name) { return GetPartFolder() + L"\\" + name + L".scf"; }
+    size_t GetSceneStateCount() const { return m_sceneStates.size(); }
 
     void WriteBody(LumoraEngine::FileBinary& file) override;
     void ReadBody(LumoraEngine::FileBinary& file) override;
@@ -105,6 +114,7 @@ private:
     bool m_mainGameCompleted = false;
     std::string m_magic;
     LumoraEngine::u32 m_version = 0;
+    std::map<std::wstring, std::unique_ptr<SceneTools::SceneState>> m_sceneStates;
 };
 
 } // namespace QuestEngine

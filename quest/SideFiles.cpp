@@ -5,6 +5,7 @@
 #include "engine/files/FileBinary.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/FileSystem.h"
+#include "gametools/FileFormat.h"
 
 namespace QuestEngine {
 
@@ -16,11 +17,9 @@ std::unique_ptr<LumoraEngine::FileBinary> OpenSideFile(const std::wstring& path)
     return std::make_unique<LumoraEngine::FileBinary>(path, 0, kSideFileBuffer);
 }
 
-SideFileWriter::SideFileWriter(const std::wstring& target) : m_target(target)
+SideFileWriter::SideFileWriter(const std::wstring& target)
+    : m_target(target), m_temporary(GameTools::TemporaryPathFor(target))
 {
-    const size_t slash = target.find_last_of(L"\\/");
-    const size_t nameStart = slash == std::wstring::npos ? 0 : slash + 1;
-    m_temporary = target.substr(0, nameStart) + L"." + target.substr(nameStart) + L".tmp";
     LumoraEngine::CreateDirectories(target);
     m_file = std::make_unique<LumoraEngine::FileBinary>(m_temporary, 1, kSideFileBuffer, true);
 }
@@ -35,18 +34,8 @@ SideFileWriter::~SideFileWriter()
 
 void SideFileWriter::Commit()
 {
-    try {
-        m_file->Close();
-    } catch (...) {
-        m_file.reset();
-        LumoraEngine::DeletePath(m_temporary);
-        throw;
-    }
-    m_file.reset();
-    if (!LumoraEngine::ReplaceFile(m_temporary, m_target)) {
-        LumoraEngine::DeletePath(m_temporary);
-        throw LumoraEngine::FileError(L"Failed to replace '" + m_target + L"' file");
-    }
+    const std::unique_ptr<LumoraEngine::FileBinary> file = std::move(m_file);
+    GameTools::CommitTemporaryFile(*file, m_temporary, m_target);
 }
 
 void RequireCount(LumoraEngine::FileBinary& file, LumoraEngine::u32 count, LumoraEngine::u32 minimumSize,

@@ -145,6 +145,21 @@ std::string WideToString(const std::wstring& text)
     return out;
 }
 
+std::wstring CutToUtf16Units(const std::wstring& text, u32 maxUnits)
+{
+    u32 units = 0;
+    size_t kept = 0;
+    for (wchar_t w : text) {
+        const u32 size = static_cast<u32>(w) > 0xFFFFu ? 2u : 1u;
+        if (units + size > maxUnits) {
+            break;
+        }
+        units += size;
+        ++kept;
+    }
+    return text.substr(0, kept);
+}
+
 std::u16string WideToUtf16(const std::wstring& text)
 {
     std::u16string out;

@@ -24,6 +24,9 @@ size_t Utf8CharAt(const char* text, size_t size, size_t i, char32_t& c);
 // Boundary with files that store UTF-16 code units (surrogate pairs included).
 std::u16string WideToUtf16(const std::wstring& text);
 std::wstring Utf16ToWide(const std::u16string& text);
+// The longest start of the text that takes at most maxUnits UTF-16 units; a character outside the
+// BMP (one surrogate pair) is kept whole or not at all.
+std::wstring CutToUtf16Units(const std::wstring& text, u32 maxUnits);
 
 // Case folding. The length of the string never changes.
 // Wide: every character through towlower / towupper of the current LC_CTYPE.

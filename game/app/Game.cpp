@@ -6,7 +6,7 @@
 #include "engine/gui/GUIManager.h"
 #include "game/app/GameHandlerDemo.h"
 #include "game/app/GameHandlerLogos.h"
-#include "game/app/Profile.h"
+#include "game/app/ProfileManager.h"
 #include "game/play/LevelManager.h"
 
 using namespace LumoraEngine;
@@ -72,14 +72,8 @@ GameFramework::LevelManagerBase* Game::CreateLevelManager()
 
 GameFramework::ProfileManagerBase* Game::CreateProfileManager()
 {
-    auto* profiles = new ProfileManager(GetUserFolder());
-    try {
-        profiles->Load(true);
-    } catch (...) {
-        delete profiles;
-        throw;
-    }
-    return profiles;
+    // The list loads itself (with the scan of every profile file) when made.
+    return new ProfileManager(GetUserFolder());
 }
 
 void Game::PrintCheatBanner()
