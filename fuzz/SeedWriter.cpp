@@ -39,13 +39,13 @@
 #include "render/support/ImageCorpus.h"
 #include "compat/support/VorbisWriter.h"
 #include "tools/pyro/PyroWriter.h"
-#include "framework/support/TestProfile.h"
 #include "quest/support/QuestWorlds.h"
 #include "scene/SceneCameraAnimation.h"
 #include "scene/SceneTimerManager.h"
 #include "scene/SceneVariableManager.h"
 #include "support/WavWriter.h"
 #include "fuzz/MediaSeeds.h"
+#include "fuzz/GameProfileLayout.h"
 #include "fuzz/SceneSnapshotTree.h"
 #include "game/play/ScoreState.h"
 #include "quest/GamePartState.h"
@@ -434,39 +434,18 @@ void WriteGameToolsSeeds()
 
 void WriteProfileSeeds()
 {
-    const fs::path root = g_root / "tmp-profiles";
-    fs::remove_all(root);
-    fs::create_directories(root);
-    LumoraTest::UseFileManager(root.wstring());
-    std::wstring file;
-    {
-        LumoraTest::TestProfileManager manager(root.wstring());
-        manager.Load(true);
-        auto* profile = static_cast<LumoraTest::TestProfile*>(manager.CreateProfile(L"Seed"));
-        profile->writeState = true;
-        profile->counter = 3;
-        profile->padding = 40;
-        if (!profile->Save()) {
-            throw Error(profile->GetLastSaveError());
-        }
-        manager.SelectProfile(L"Seed");
-        file = profile->GetFileName();
-    }
-    const std::string stem = WideToString(file.substr(0, file.size() - 4));
-    const fs::path sources[] = {
-        root / "profiles" / (stem + ".upf"),
-        root / "profiles" / stem / ".lock",
-        root / "profiles" / stem / "part" / "state.bin",
-        root / "profiles_copy" / (stem + ".upf"),
-    };
-    for (u8 i = 0; i < 4; ++i) {
+    const fs::path base = g_root / "tmp-profiles";
+    fs::remove_all(base);
+    fs::create_directories(base);
+    const std::string stem = FuzzSupport::LayOutGameProfile(base);
+    for (u8 i = 0; i < 5; ++i) {
         Bytes bytes = {i};
-        const Bytes content = Slurp(sources[i]);
+        const Bytes content = Slurp(FuzzSupport::GameProfileFile(base / "user", stem, i));
         bytes.insert(bytes.end(), content.begin(), content.end());
         Put("profile", "file" + std::to_string(i) + ".bin", bytes);
     }
-    Put("profile_list", "profiles.pmf", Slurp(root / "profiles.pmf"));
-    fs::remove_all(root);
+    Put("profile_list", "profiles.pmf", Slurp(base / "user" / "profiles.pmf"));
+    fs::remove_all(base);
 }
 
 void WriteSceneSeeds()
