@@ -15,7 +15,9 @@
 #include "gametools/Sprite2D.h"
 #include "scene/SceneAnimation.h"
 #include "scene/SceneEvent.h"
+#include "scene/SceneAnimationState.h"
 #include "scene/SceneLayerContainer.h"
+#include "scene/SceneLayerState.h"
 #include "scene/SceneLoader.h"
 
 using namespace LumoraEngine;
@@ -553,6 +555,56 @@ void SceneLayer::SetColor(const Color& color)
         m_sprite->SetColor(color);
     } else if (m_window != nullptr) {
         m_window->SetColor(color);
+    }
+}
+
+std::unique_ptr<SceneLayerState> SceneLayer::CreateState() const
+{
+    return std::make_unique<SceneLayerState>(m_name, m_animation != nullptr ? m_animation->CreateState() : nullptr);
+}
+
+void SceneLayer::SaveState(SceneLayerState& state) const
+{
+    state.name = m_name;
+    state.layerTime = m_layerTime;
+    state.visible = m_window != nullptr && m_window->IsOwnVisible();
+    state.enabled = m_window != nullptr && m_window->IsOwnEnabled();
+    state.alpha = GetAlpha();
+    state.position = GetPosition();
+    state.scale = GetScale();
+    state.cursorName = m_cursor;
+    state.colour = m_sprite != nullptr ? m_sprite->GetColor() : (m_window != nullptr ? m_window->GetColor() : Color(1.0f));
+    state.depthOffset = static_cast<u32>(m_depthOffset);
+    state.mirrored = IsMirrored();
+    state.rotationAngle = m_sprite != nullptr ? m_sprite->GetRotation() : 0.0f;
+    state.rotationPivot = m_sprite != nullptr ? m_sprite->GetRotationPivot() : Vector2(0.0f, 0.0f);
+    state.embeddedSceneState = m_embeddedSceneState;
+    if (m_animation != nullptr && state.animation != nullptr) {
+        m_animation->SaveState(*state.animation);
+    }
+}
+
+void SceneLayer::LoadState(const SceneLayerState& state)
+{
+    m_name = state.name;
+    m_layerTime = state.layerTime;
+    SetVisible(state.visible);
+    if (m_window != nullptr) {
+        m_window->SetEnabled(state.enabled);
+    }
+    SetAlpha(state.alpha);
+    SetPosition(state.position);
+    SetScale(state.scale);
+    m_cursor = state.cursorName;
+    SetColor(state.colour);
+    SetDepth(static_cast<i32>(state.depthOffset));
+    SetMirrored(state.mirrored);
+    if (m_sprite != nullptr) {
+        m_sprite->SetRotationAbout(state.rotationAngle, state.rotationPivot);
+    }
+    m_embeddedSceneState = state.embeddedSceneState;
+    if (m_animation != nullptr && state.animation != nullptr) {
+        m_animation->LoadState(*state.animation);
     }
 }
 

@@ -25,6 +25,7 @@ class SceneAnimationContainer;
 class SceneAnimationDescription;
 class SceneEventManager;
 class SceneLayerContainer;
+class SceneLayerState;
 class SceneVariableManager;
 struct SceneAnimationContext;
 
@@ -146,6 +147,12 @@ public:
     LumoraEngine::i32 GetOrder() const { return m_order; }
     const std::string& GetCursorName() const { return m_cursor; }
     void SetCursorName(const std::string& name) { m_cursor = name; }
+    // A record with the layer's name and its animation's records; SaveState fills it, LoadState
+    // applies it (the mirror flag both ways).
+    std::unique_ptr<SceneLayerState> CreateState() const;
+    void SaveState(SceneLayerState& state) const;
+    void LoadState(const SceneLayerState& state);
+
     const std::string& GetEmbeddedSceneState() const { return m_embeddedSceneState; }
     void SetEmbeddedSceneState(const std::string& word) { m_embeddedSceneState = word; }
     LumoraEngine::f32 GetLayerTime() const { return m_layerTime; }

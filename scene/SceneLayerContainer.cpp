@@ -14,6 +14,7 @@
 #include "scene/HoveredLayerRegistry.h"
 #include "scene/SceneAnimation.h"
 #include "scene/SceneLayer.h"
+#include "scene/SceneLayerState.h"
 #include "scene/SceneLoader.h"
 
 using namespace LumoraEngine;
@@ -348,6 +349,31 @@ void SceneLayerContainer::SetPaused(bool paused)
 {
     for (const auto& layer : m_layers) {
         layer->SetPaused(paused);
+    }
+}
+
+std::unique_ptr<SceneLayerContainerState> SceneLayerContainer::CreateState() const
+{
+    auto state = std::make_unique<SceneLayerContainerState>();
+    for (const auto& layer : m_layers) {
+        state->layers.push_back(layer->CreateState());
+    }
+    return state;
+}
+
+void SceneLayerContainer::SaveState(SceneLayerContainerState& state) const
+{
+    CheckStateCount(state.layers.size(), true);
+    for (size_t i = 0; i < m_layers.size(); ++i) {
+        m_layers[i]->SaveState(*state.layers[i]);
+    }
+}
+
+void SceneLayerContainer::LoadState(const SceneLayerContainerState& state)
+{
+    CheckStateCount(state.layers.size(), false);
+    for (size_t i = 0; i < m_layers.size(); ++i) {
+        m_layers[i]->LoadState(*state.layers[i]);
     }
 }
 

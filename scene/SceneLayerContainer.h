@@ -25,6 +25,7 @@ namespace SceneTools {
 class SceneAnimationContainer;
 class SceneEventManager;
 class SceneLayer;
+class SceneLayerContainerState;
 class ScenePlayer;
 class SceneVariableManager;
 
@@ -97,6 +98,12 @@ public:
     const std::vector<SceneLayer*>& GetTopLayers() const { return m_topLayers; }
     void* GetLayerContext() const { return m_layerContext; }
     GameTools::DataKeeper* GetDataKeeper() const { return m_dataKeeper; }
+
+    // One layer record per layer, in layer order; saving and loading go pairwise by index and are
+    // fatal when the counts differ.
+    std::unique_ptr<SceneLayerContainerState> CreateState() const;
+    void SaveState(SceneLayerContainerState& state) const;
+    void LoadState(const SceneLayerContainerState& state);
 
     // Fatal unless the state holds as many layers as the container.
     void CheckStateCount(size_t stateCount, bool saving) const;

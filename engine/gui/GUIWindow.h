@@ -61,8 +61,11 @@ public:
 
     void SetVisible(bool visible);
     bool IsVisible() const { return m_effectiveVisible; }
+    // The window's own flag, whatever its parents'.
+    bool IsOwnVisible() const { return m_visible; }
     void SetEnabled(bool enabled);
     bool IsEnabled() const { return m_effectiveEnabled; }
+    bool IsOwnEnabled() const { return m_enabled; }
     void SetAlpha(f32 alpha);
     f32 ChangeAlpha(f32 delta);
     f32 GetAlpha() const { return m_alpha; }

@@ -25,6 +25,7 @@
 #include "scene/SceneFadeSubAnimation.h"
 #include "scene/SceneLayer.h"
 #include "scene/SceneLayerContainer.h"
+#include "scene/SceneLayerState.h"
 #include "scene/SceneTextLabelSubAnimation.h"
 #include "scene/SceneVariableManager.h"
 
@@ -349,6 +350,61 @@ TEST_F(SceneAnimationTest, SliderMapAndVariableManager)
     SceneVariableManager other;
     scene.layers->SetVariableManager(&other);
     EXPECT_EQ(scene["s"]->GetAnimation()->GetSubAnimation(SubAnimationSlider)->GetVariableManager(), &other);
+}
+
+TEST_F(SceneAnimationTest, LayerStateRoundTripsEveryField)
+{
+    const std::string xml = "<layers><p size='100,100'><a size='10,20'/></p><m flip_uv='v'/></layers>";
+    TestScene scene = Load(xml);
+    SceneLayer* a = scene["p/a"];
+    Frame(scene, 250);
+    a->SetVisible(false);
+    a->SetEnabled(false);
+    a->SetPosition(Vector2(5.0f, 6.0f));
+    a->SetScale(Vector2(2.0f, 3.0f));
+    a->SetCursorName("hand");
+    a->SetColor(Color(0.1f, 0.2f, 0.3f, 0.4f));
+    a->SetDepth(4);
+    a->SetMirrored(true);
+    a->GetSprite()->SetRotationAbout(30.0f, Vector2(1.0f, 2.0f));
+    a->SetEmbeddedSceneState("open");
+    std::unique_ptr<SceneLayerContainerState> state = scene.layers->CreateState();
+    scene.layers->SaveState(*state);
+
+    TestScene other = Load(xml);
+    other.layers->LoadState(*state);
+    SceneLayer* b = other["p/a"];
+    EXPECT_GT(a->GetLayerTime(), 0.0f);
+    EXPECT_EQ(b->GetLayerTime(), a->GetLayerTime());
+    EXPECT_FALSE(b->GetWindow()->IsOwnVisible());
+    EXPECT_FALSE(b->GetWindow()->IsOwnEnabled());
+    EXPECT_EQ(b->GetPosition().x, 5.0f);
+    EXPECT_EQ(b->GetPosition().y, 6.0f);
+    EXPECT_EQ(b->GetScale().y, 3.0f);
+    EXPECT_EQ(b->GetWindow()->GetSize().x, 20.0f);
+    EXPECT_EQ(b->GetCursorName(), "hand");
+    EXPECT_FLOAT_EQ(b->GetSprite()->GetColor().b, 0.3f);
+    EXPECT_FLOAT_EQ(b->GetAlpha(), 0.4f);
+    EXPECT_EQ(b->GetDepthOffset(), 4);
+    EXPECT_EQ(b->GetDepth(), b->GetOrder() + 4);
+    EXPECT_TRUE(b->IsMirrored());
+    EXPECT_FLOAT_EQ(b->GetSprite()->GetRotation(), 30.0f);
+    EXPECT_EQ(b->GetSprite()->GetRotationPivot().y, 2.0f);
+    EXPECT_EQ(b->GetEmbeddedSceneState(), "open");
+    ASSERT_NE(state->layers[1]->animation, nullptr);
+    EXPECT_NE(state->layers[1]->animation->Get(SubAnimationWindow), nullptr);
+
+    // A layer saved unmirrored comes back unmirrored, whatever its current flag.
+    EXPECT_TRUE(other["m"]->IsMirrored());
+    scene["m"]->SetMirrored(false);
+    scene.layers->SaveState(*state);
+    other.layers->LoadState(*state);
+    EXPECT_FALSE(other["m"]->IsMirrored());
+
+    TestScene fewer = Load("<layers><a/></layers>");
+    EXPECT_EQ(Text(MessageOf([&] { fewer.layers->LoadState(*state); })),
+              "Error loading layer container state: Number of layers in container(1) and in state(3) is different! "
+              "Probably wrong state object is used to load.");
 }
 
 // ---------------------------------------------------------------------------------------------
