@@ -307,9 +307,7 @@ void ScenePlayer::SetEnabled(bool enabled)
 
 SceneState* ScenePlayer::CreateState() const
 {
-    // Seam: the layer records come from SceneLayerContainer's state operations once they exist;
-    // until then the snapshot keeps no layer.
-    auto layers = std::make_unique<SceneLayerContainerState>();
+    std::unique_ptr<SceneLayerContainerState> layers = m_layers->CreateState();
     std::unique_ptr<SceneTimerManagerState> timers(m_timers->CreateState());
     std::unique_ptr<SceneVariableManagerState> variables(m_ownsVariables ? m_variables->CreateState() : nullptr);
     std::unique_ptr<SceneSoundManagerState> sounds(m_sounds->CreateState());
@@ -318,6 +316,9 @@ SceneState* ScenePlayer::CreateState() const
 
 void ScenePlayer::SaveState(SceneState& state) const
 {
+    if (state.GetLayers() != nullptr) {
+        m_layers->SaveState(*state.GetLayers());
+    }
     if (state.GetTimers() != nullptr) {
         m_timers->SaveState(*state.GetTimers());
     }
@@ -333,6 +334,9 @@ void ScenePlayer::SaveState(SceneState& state) const
 
 void ScenePlayer::LoadState(const SceneState& state)
 {
+    if (state.GetLayers() != nullptr) {
+        m_layers->LoadState(*state.GetLayers());
+    }
     if (state.GetTimers() != nullptr) {
         m_timers->LoadState(*state.GetTimers());
     }

@@ -221,6 +221,7 @@ TEST_F(ScenePlayerTest, RestoredRunningSceneNeitherInitialisesNorFiresInitAgain)
     Frame(*first);
     first->SetVariable("v", "kept");
     first->CreateTimer("t", 5.0f);
+    first->FindLayer("a")->SetVisible(false);
     std::unique_ptr<SceneTools::SceneState> state(first->CreateState());
     ASSERT_NE(state->GetVariables(), nullptr);
     first->SaveState(*state);
@@ -238,6 +239,7 @@ TEST_F(ScenePlayerTest, RestoredRunningSceneNeitherInitialisesNorFiresInitAgain)
     EXPECT_NEAR(second->GetSceneTime(), 0.2f, 1e-4f);
     EXPECT_EQ(second->GetVariable("v"), "kept");
     EXPECT_EQ(second->GetTimerManager()->GetTimerCount(), 1u);
+    EXPECT_FALSE(second->FindLayer("a")->IsVisible());
     // Started as the game does after restoring: "startup" again, no "init" and no "_init".
     second->Start();
     Frame(*second);
