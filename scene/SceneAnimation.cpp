@@ -6,7 +6,9 @@
 #include "scene/SceneAnimationState.h"
 #include "scene/SceneControlSubAnimations.h"
 #include "scene/SceneFadeSubAnimation.h"
+#include "scene/SceneFollowMouseSubAnimation.h"
 #include "scene/SceneLayer.h"
+#include "scene/SceneLookSubAnimations.h"
 #include "scene/SceneMotionSubAnimations.h"
 #include "scene/ScenePlayerSubAnimation.h"
 #include "scene/SceneTextLabelSubAnimation.h"
@@ -134,13 +136,15 @@ std::unique_ptr<SceneSubAnimation> SceneAnimation::CreateSubAnimation(i32 typeId
     case SubAnimationScale:
         return std::make_unique<SceneScaleSubAnimation>(context);
     case SubAnimationModel:
+        return std::make_unique<SceneModelSubAnimation>(context);
     case SubAnimationShader:
+        return std::make_unique<SceneShaderSubAnimation>(context);
+    case SubAnimationVideo:
+        return std::make_unique<SceneVideoSubAnimation>(context);
+    case SubAnimationFollowMouse:
+        return std::make_unique<SceneFollowMouseSubAnimation>(context);
     case SubAnimationScenePlayer:
         return std::make_unique<ScenePlayerSubAnimation>(context);
-    case SubAnimationVideo:
-    case SubAnimationFollowMouse:
-        // The motion and look kinds other than the fade come with their own classes.
-        return nullptr;
     default:
         LogFatalText(StringToWide("Unknown subanimation type " + IntToString(typeId)));
     }

@@ -102,7 +102,7 @@ public:
     LumoraEngine::Vector2 homePosition;
     LumoraEngine::Vector2 offset;
     // Kept in memory only.
-    LumoraEngine::f32 extraHeight = 0.0f;
+    LumoraEngine::i32 extraHeight = 0;
     LumoraEngine::Vector2 dropStart;
     LumoraEngine::f32 returnProgress = 0.0f;
 };

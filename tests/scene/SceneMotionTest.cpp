@@ -8,12 +8,14 @@
 #include "engine/core/MessageManager.h"
 #include "engine/core/Random.h"
 #include "engine/core/TextTools.h"
+#include "engine/gui/GUIWindow.h"
 #include "gametools/Spline.h"
 #include "gametools/Sprite2D.h"
 #include "gametools/xml/XMLParser.h"
 #include "gui/support/GUIFixture.h"
 #include "scene/HoveredLayerRegistry.h"
 #include "scene/SceneAnimation.h"
+#include "scene/SceneFollowMouseSubAnimation.h"
 #include "scene/SceneLayer.h"
 #include "scene/SceneLayerContainer.h"
 #include "scene/SceneMotionSubAnimations.h"
@@ -49,7 +51,10 @@ protected:
     {
         if (layers == nullptr) {
             XMLNode<char>* raw = nullptr;
-            GameTools::XMLParser().ParseString("<scene><layers><a size='40,20'/><b size='40,20'/></layers></scene>", raw);
+            GameTools::XMLParser().ParseString("<scene><layers><a size='40,20'/><b size='40,20'/>"
+                                               "<p position='100,50' size='10,10'><c position='5,5' size='40,20'/></p>"
+                                               "</layers></scene>",
+                                               raw);
             tree.reset(raw);
             layers = std::make_unique<SceneLayerContainer>(raw, nullptr, &variables, nullptr, gui->GetRootWindow());
             EXPECT_TRUE(layers->CreateLayers(false));
@@ -341,6 +346,98 @@ TEST_F(SceneMotionTest, RotateTurnsAboutItsPivot)
     EXPECT_EQ(other->GetStartTime(), 2.0f);
     EXPECT_EQ(other->GetPivot().x, 3.0f);
     EXPECT_FALSE(other->IsPlaying());
+}
+
+TEST_F(SceneMotionTest, FollowMouseCarriesTheSpriteAndBringsItHome)
+{
+    auto* follow = Sub<SceneFollowMouseSubAnimation>(SubAnimationFollowMouse, "p/c");
+    ASSERT_NE(follow, nullptr);
+    GameTools::Sprite2D* sprite = layers->FindLayer("p/c", "")->GetSprite();
+    GUIWindow* home = sprite->GetParentWindow();
+    ASSERT_NE(follow->GetDragWindow(), nullptr);
+    EXPECT_EQ(follow->GetDragWindow()->GetParent(), layers->GetOverlayWindow());
+    const Vector2 screen = sprite->GetAbsolutePosition();
+
+    // Picked: in the drag window at the same place on the screen; then it follows pointer 0.
+    follow->Change(Element("<follow_mouse state='pick' extra_height='7' offset='1 2'/>"), 0.0f, 0.0f, 0.0f, false);
+    EXPECT_EQ(follow->GetState(), SceneFollowMouseSubAnimation::Picked);
+    EXPECT_EQ(sprite->GetParentWindow(), follow->GetDragWindow());
+    EXPECT_EQ(follow->GetDragWindow()->GetLayer(), 7);
+    EXPECT_EQ(sprite->GetPosition().x, 105.0f);
+    EXPECT_EQ(sprite->GetPosition().y, 55.0f);
+    EXPECT_EQ(sprite->GetAbsolutePosition().x, screen.x);
+    EXPECT_EQ(sprite->GetAbsolutePosition().y, screen.y);
+    gui->SetCursorPosition(Vector2(300.0f, 200.0f), 0);
+    Step(follow, 10);
+    EXPECT_EQ(sprite->GetPosition().x, 300.0f - 20.0f + 1.0f);
+    EXPECT_EQ(sprite->GetPosition().y, 200.0f - 10.0f + 2.0f);
+    // Picking again while carried keeps the home it came from.
+    follow->Change(Element("<follow_mouse state='pick'/>"), 0.0f, 0.0f, 0.0f, false);
+    EXPECT_EQ(follow->GetHomePosition().x, 5.0f);
+    EXPECT_EQ(follow->GetOffset().x, 0.0f);
+
+    // Pausing hides the layer, resuming shows it.
+    follow->SetPaused(true);
+    EXPECT_FALSE(layers->FindLayer("p/c", "")->IsVisible());
+    follow->SetPaused(false);
+    EXPECT_TRUE(layers->FindLayer("p/c", "")->IsVisible());
+
+    // Dropped: half a second back towards the home's place on the screen, then home in state 3.
+    follow->Change(Element("<follow_mouse state='drop'/>"), 0.0f, 0.0f, 0.0f, false);
+    const Vector2 start = sprite->GetPosition();
+    Step(follow, 250);
+    EXPECT_EQ(follow->GetState(), SceneFollowMouseSubAnimation::Dropping);
+    EXPECT_NEAR(sprite->GetPosition().x, (start.x + 105.0f) / 2.0f, 1e-3f);
+    EXPECT_NEAR(sprite->GetPosition().y, (start.y + 55.0f) / 2.0f, 1e-3f);
+    Step(follow, 250);
+    EXPECT_EQ(follow->GetState(), SceneFollowMouseSubAnimation::Put);
+    EXPECT_EQ(sprite->GetParentWindow(), home);
+    EXPECT_EQ(sprite->GetPosition().x, 5.0f);
+    EXPECT_EQ(sprite->GetPosition().y, 5.0f);
+    EXPECT_TRUE(follow->IsPlaying());
+
+    // "put" leaves a carried sprite where it is on the screen, back in its home parent.
+    follow->Change(Element("<follow_mouse state='pick'/>"), 0.0f, 0.0f, 0.0f, false);
+    Step(follow, 10);
+    follow->Change(Element("<follow_mouse state='put'/>"), 0.0f, 0.0f, 0.0f, false);
+    EXPECT_EQ(sprite->GetParentWindow(), home);
+    EXPECT_EQ(sprite->GetAbsolutePosition().x, 280.0f);
+    EXPECT_EQ(sprite->GetAbsolutePosition().y, 190.0f);
+    // Other words leave the state.
+    follow->Change(Element("<follow_mouse state='lift'/>"), 0.0f, 0.0f, 0.0f, false);
+    EXPECT_EQ(follow->GetState(), SceneFollowMouseSubAnimation::Put);
+}
+
+TEST_F(SceneMotionTest, FollowMouseRecordKeepsTypeSixteenAndItsWindow)
+{
+    auto* follow = Sub<SceneFollowMouseSubAnimation>(SubAnimationFollowMouse, "p/c");
+    GameTools::Sprite2D* sprite = layers->FindLayer("p/c", "")->GetSprite();
+    GUIWindow* home = sprite->GetParentWindow();
+    EXPECT_EQ(follow->CreateState(SubAnimationFollowMouse)->typeId, SubAnimationNone);
+    follow->Change(Element("<follow_mouse state='pick' extra_height='4' offset='3 4'/>"), 0.0f, 0.0f, 0.0f, false);
+    auto record = follow->CreateState(SubAnimationFollowMouse);
+    auto* saved = dynamic_cast<SceneFollowMouseSubAnimationState*>(record.get());
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->typeId, SubAnimationNone);
+    EXPECT_EQ(saved->state, SceneFollowMouseSubAnimation::Picked);
+    EXPECT_EQ(saved->homePosition.x, 5.0f);
+    EXPECT_EQ(saved->offset.y, 4.0f);
+    EXPECT_EQ(saved->extraHeight, 4);
+
+    // Restored while put: a carried record takes the sprite back into the drag window, its
+    // position value as the layer's record left it.
+    follow->Change(Element("<follow_mouse state='put' extra_height='9'/>"), 0.0f, 0.0f, 0.0f, false);
+    ASSERT_EQ(sprite->GetParentWindow(), home);
+    const Vector2 value = sprite->GetPosition();
+    saved->extraHeight = 2;
+    follow->LoadState(*record);
+    EXPECT_EQ(follow->GetState(), SceneFollowMouseSubAnimation::Picked);
+    EXPECT_EQ(sprite->GetParentWindow(), follow->GetDragWindow());
+    EXPECT_EQ(follow->GetDragWindow()->GetLayer(), 2);
+    EXPECT_EQ(sprite->GetPosition().x, value.x);
+    saved->state = SceneFollowMouseSubAnimation::Put;
+    follow->LoadState(*record);
+    EXPECT_EQ(sprite->GetParentWindow(), home);
 }
 
 } // namespace

@@ -6,11 +6,16 @@
 
 #include "compat/bass/bass.h"
 #include "engine/core/MessageManager.h"
+#include "engine/gui/GUIWindow.h"
 #include "engine/platform/Sound.h"
 #include "engine/platform/SoundSystem_BASS.h"
 #include "gametools/GameSoundManager.h"
+#include "gametools/Sprite2D.h"
 #include "gui/support/GUIFixture.h"
 #include "scene/HoveredLayerRegistry.h"
+#include "scene/SceneAnimation.h"
+#include "scene/SceneFollowMouseSubAnimation.h"
+#include "scene/SceneLayer.h"
 #include "scene/ScenePlayer.h"
 #include "scene/SceneSoundManager.h"
 #include "scene/SceneState.h"
@@ -152,4 +157,24 @@ TEST_F(SceneSnapshotPlayerTest, SavedSceneSoundsAndRunsTheSameInANewPlayer)
     player->UnmuteSoundsGroup(6);
     Frame(player.get());
     EXPECT_EQ(Sound::Playing, State("bird"));
+}
+
+// A layer carried in its follow-mouse drag window goes with its scene: the layers, and with them
+// the drag windows, before the scene's windows.
+TEST_F(SceneSnapshotPlayerTest, CarriedLayerGoesWithItsScene)
+{
+    files->Write("data/scenes/drag.xml", "<s><layers><p position='100,50'><a size='40,20'/></p></layers><maps/>"
+                                         "<animations><grab><follow_mouse state='pick'/></grab></animations></s>");
+    auto player = std::make_unique<ScenePlayer>("data\\scenes\\drag.xml", nullptr, nullptr, nullptr, sounds.get(),
+                                                nullptr, nullptr, nullptr, false, false);
+    player->Start();
+    SceneTools::SceneLayer* layer = player->FindLayer("p/a");
+    layer->PlayAnimation(player->GetAnimationContainer()->FindAnimation("grab"), 0.0f, 0.0f, false);
+    Frame(player.get());
+    const auto* follow = dynamic_cast<const SceneTools::SceneFollowMouseSubAnimation*>(
+        layer->GetAnimation()->GetSubAnimation(SceneTools::SubAnimationFollowMouse));
+    ASSERT_NE(follow, nullptr);
+    ASSERT_EQ(layer->GetSprite()->GetParentWindow(), follow->GetDragWindow());
+    ASSERT_EQ(follow->GetDragWindow()->GetParent(), player->GetOverlayWindow());
+    player.reset();
 }
