@@ -5,6 +5,7 @@
 #include "engine/files/FileBinary.h"
 #include "engine/files/FileSystem.h"
 #include "quest/HintSystem.h"
+#include "quest/MiniGameBase.h"
 #include "quest/MiniGameState.h"
 #include "quest/SideFiles.h"
 #include "quest/SubscreenManagerState.h"
@@ -377,10 +378,40 @@ void GamePartState::LoadInventory()
     m_inventory = std::move(inventory);
 }
 
+std::wstring GamePartState::MiniGameFolder(const std::string& name) const
+{
+    return m_partFolder + L"\\" + LumoraEngine::StringToWide(name);
+}
+
+void GamePartState::StoreMiniGameState(MiniGameBase& miniGame)
+{
+    std::unique_ptr<MiniGameStateBase>& entry = m_miniGames[miniGame.GetName()];
+    if (entry == nullptr) {
+        entry.reset(miniGame.CreateState());
+    }
+    miniGame.SaveToState(*entry);
+}
+
+void GamePartState::RestoreMiniGameState(MiniGameBase& miniGame)
+{
+    if (const MiniGameStateBase* state = FindMiniGameState(miniGame.GetName())) {
+        miniGame.LoadFromState(*state);
+        return;
+    }
+    const std::wstring folder = MiniGameFolder(miniGame.GetName());
+    if (!LumoraEngine::FolderExists(folder)) {
+        return;
+    }
+    std::unique_ptr<MiniGameStateBase> state(miniGame.CreateState());
+    state->Load(folder);
+    miniGame.LoadFromState(*state);
+    m_miniGames[miniGame.GetName()] = std::move(state);
+}
+
 void GamePartState::SaveMiniGameStates()
 {
     for (const auto& entry : m_miniGames) {
-        entry.second->Save(m_partFolder + L"\\" + LumoraEngine::StringToWide(entry.first));
+        entry.second->Save(MiniGameFolder(entry.first));
     }
 }
 

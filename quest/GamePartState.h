@@ -20,6 +20,7 @@ namespace QuestEngine {
 class HintSystem;
 class HoAlternativeMinigame;
 class HoAlternativeMinigameState;
+class MiniGameBase;
 class MiniGameStateBase;
 class SubscreenManagerState;
 
@@ -165,11 +166,18 @@ public:
     void LoadVariables();
     void SaveInventory();
     void LoadInventory();
+    // A closing mini-game saves itself into the state kept under its name (made by the mini-game
+    // when there is none yet).
+    void StoreMiniGameState(MiniGameBase& miniGame);
+    // An opening mini-game loads itself from the state kept under its name, else from its folder
+    // <part folder>\<name> when that exists (the state then kept); else it stays as it is.
+    void RestoreMiniGameState(MiniGameBase& miniGame);
     // Writes every stored mini-game state into its folder.
     void SaveMiniGameStates();
-    // The state kept for a mini-game, or none; the mini-game issue's store and restore use them.
+    // The state kept for a mini-game, or none.
     MiniGameStateBase* FindMiniGameState(const std::string& name) const;
     void SetMiniGameState(const std::string& name, std::unique_ptr<MiniGameStateBase> state);
+    std::wstring MiniGameFolder(const std::string& name) const;
 
     void StoreAlternativeMinigameState(HoAlternativeMinigame& puzzle, const std::string& place);
     void RestoreAlternativeMinigameState(HoAlternativeMinigame& puzzle, const std::string& place);

@@ -69,6 +69,8 @@ public:
     void SetCurrentLevel(LumoraEngine::i32 stage, LumoraEngine::i32 index);
     ProfileScene* GetProfileScene(const std::string& name) { return GetCurrentPart().GetProfileScene(name); }
     ProfileScene* FindProfileScene(const std::string& name) { return GetCurrentPart().FindProfileScene(name); }
+    void StoreMiniGameState(MiniGameBase& miniGame) { GetCurrentPart().StoreMiniGameState(miniGame); }
+    void RestoreMiniGameState(MiniGameBase& miniGame) { GetCurrentPart().RestoreMiniGameState(miniGame); }
     void StoreAlternativeMinigameState(HoAlternativeMinigame& puzzle, const std::string& place);
     void RestoreAlternativeMinigameState(HoAlternativeMinigame& puzzle, const std::string& place);
     // The current part's completed flag and the main-game-completed flag.

@@ -74,19 +74,8 @@ std::string TraceScript(const std::string& name)
            "function ON_CLOSE(s) Write('@" + name + "-close') end\n";
 }
 
-// The "@..." lines since the last call, joined by blanks.
-std::string Trace()
-{
-    MessageManager* log = MessageManager::Instance();
-    std::string trace;
-    for (u32 i = 0; i < log->GetMessageCount(); ++i) {
-        const std::string text = WideToString(log->GetMessage(i).text);
-        if (!text.empty() && text[0] == '@') {
-            trace += (trace.empty() ? "" : " ") + text.substr(1);
-        }
-    }
-    return trace;
-}
+// The "@..." lines since the log was last cleared, joined by blanks.
+constexpr auto Trace = &QuestTest::ScriptTrace;
 
 // The log's plain lines, without the scripts' traces.
 std::vector<std::string> InfoLines()

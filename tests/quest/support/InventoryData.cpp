@@ -34,9 +34,7 @@ const char* const kInventoryXml = R"(<items>
   <key shader="inventory/wand" model="inventory/models/item"/>
 </items>)";
 
-namespace {
-
-void SolidPng(const std::filesystem::path& path, const Color& color)
+void WriteSolidPng(const std::filesystem::path& path, const Color& color)
 {
     Image image;
     image.Create(16, 16, 32, true);
@@ -44,13 +42,12 @@ void SolidPng(const std::filesystem::path& path, const Color& color)
     image.SavePNG(path.wstring());
 }
 
-// A quad of 100 x 100 units whose 31 morph frames are all alike.
-std::vector<u8> MorphQuad()
+std::vector<u8> MorphQuadFile(u32 frameCount)
 {
     ModelFileContents model = QuadModelContents(ModelFlags::Visible | ModelFlags::TriangleList, Vector2(0.0f, 0.0f),
                                                 Vector2(100.0f, 100.0f), 0.0f);
     model.flags = ModelFlags::Morph | ModelFlags::TriangleList | ModelFlags::Visible;
-    model.frameCount = 31;
+    model.frameCount = frameCount;
     model.speed = 1.0f;
     model.morph.clear();
     model.boxes.clear();
@@ -65,8 +62,6 @@ std::vector<u8> MorphQuad()
     model.vertices.clear();
     return BuildModelFile(model);
 }
-
-} // namespace
 
 void WriteInventoryData(const std::filesystem::path& base, GameTools::DataKeeper& keeper)
 {
@@ -91,12 +86,12 @@ void WriteInventoryData(const std::filesystem::path& base, GameTools::DataKeeper
         {"inventory/items/plus_off", "white", Color(1.0f, 1.0f, 1.0f, 1.0f)},
     };
     for (const auto& picture : pictures) {
-        SolidPng(data / (std::string(picture.file) + ".png"), picture.color);
+        WriteSolidPng(data / (std::string(picture.file) + ".png"), picture.color);
         ShaderDescriptor material;
         material.AddTexture(std::string("data\\inventory\\") + picture.file, false, true);
         keeper.DeclareShader(picture.shader, material, false, false, -1, false, true);
     }
-    LumoraTest::WriteFileBytes(data / "item.mlf", MorphQuad());
+    LumoraTest::WriteFileBytes(data / "item.mlf", MorphQuadFile(31));
     keeper.DeclareModel("inventory/models/item", "data\\inventory\\item.mlf", false, true, -1.0f, false, true);
     ParticleFileData trail;
     trail.capacity = 50;

@@ -4,8 +4,15 @@
 
 #include <filesystem>
 
+#include <vector>
+
+#include "engine/core/Types.h"
+
 namespace GameTools {
 class DataKeeper;
+}
+namespace LumoraEngine {
+struct Color;
 }
 
 namespace QuestTest {
@@ -15,6 +22,12 @@ namespace QuestTest {
 // condition), "wand" (interactive), "coin" (every attribute absent, one optional zone), "key" (the
 // collect quest of the quest tests' world).
 extern const char* const kInventoryXml;
+
+// A 16 x 16 PNG picture of one colour.
+void WriteSolidPng(const std::filesystem::path& path, const LumoraEngine::Color& color);
+
+// A model file: a quad of 100 x 100 units whose morph frames (frameCount of them) are all alike.
+std::vector<LumoraEngine::u8> MorphQuadFile(LumoraEngine::u32 frameCount);
 
 // Writes solid pictures (red big pictures, green icons, white plus signs), a morph-animated quad of 31
 // frames (100 x 100 units) as "inventory/models/item" and the flight trail's particle file under

@@ -45,6 +45,19 @@ std::vector<std::string> LoggedLines(int level)
     return lines;
 }
 
+std::string ScriptTrace()
+{
+    MessageManager* log = MessageManager::Instance();
+    std::string trace;
+    for (u32 i = 0; i < log->GetMessageCount(); ++i) {
+        const std::string text = WideToString(log->GetMessage(i).text);
+        if (!text.empty() && text[0] == '@') {
+            trace += (trace.empty() ? "" : " ") + text.substr(1);
+        }
+    }
+    return trace;
+}
+
 void QuestFixture::ClearLog() { MessageManager::Instance()->ClearMessages(); }
 
 std::string FatalOf(const std::function<void()>& action)

@@ -39,6 +39,10 @@ private:
 // their new line and "!").
 std::vector<std::string> LoggedLines(int level);
 
+// The scripts' trace lines ("@" + text, written by "Write") since the log's messages were last cleared,
+// without their "@", joined by blanks.
+std::string ScriptTrace();
+
 // The message of the FatalError the action throws, or "<no fatal>".
 std::string FatalOf(const std::function<void()>& action);
 
