@@ -2,6 +2,7 @@
 
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
+#include "engine/gui/GUIManager.h"
 #include "engine/gui/GUIWindow.h"
 #include "engine/render/AnimationControl.h"
 #include "engine/render/Shader.h"
@@ -57,8 +58,13 @@ void Glint::Update(bool /*paused*/)
         position = position - scene->GetAbsolutePosition();
     }
     m_sprite->SetPosition(position);
-    if (GUIWindow* window = m_sprite->GetWindow()) {
-        window->SetCamera(m_player->GetCamera());
+    // The scene's camera; a scene without one is drawn with the GUI's.
+    Camera* camera = m_player->GetCamera();
+    if (camera == nullptr && GUIManager::Instance() != nullptr) {
+        camera = GUIManager::Instance()->GetCamera();
+    }
+    if (GUIWindow* window = m_sprite->GetWindow(); window != nullptr && camera != nullptr) {
+        window->SetCamera(camera);
     }
     m_sprite->SetVisible(m_enabled && m_set->IsActive() && IsWanted() && m_parentLayer->IsEnabled() && IsPlaying());
 }

@@ -30,10 +30,11 @@ f32 FrameTime()
 } // namespace
 
 Subscreen::Subscreen(const std::string& name, const std::string& sceneFile, SceneTools::ScenePlayersGroup* group,
-                     Subscreen* parent, SceneTools::SceneEffectsFactoryBase* effectsFactory, i32 layer)
+                     Subscreen* parent, GUIWindow* parentWindow, i32 layer,
+                     SceneTools::SceneEffectsFactoryBase* effectsFactory)
     : m_name(name), m_parent(parent)
 {
-    m_player = group->AddScene(name, sceneFile, nullptr, effectsFactory);
+    m_player = group->AddScene(name, sceneFile, parentWindow, effectsFactory);
     GUIWindow* root = m_player->GetWindow();
     root->SetLayer(layer);
     root->SetAlpha(0.0f);

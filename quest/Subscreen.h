@@ -6,6 +6,7 @@
 
 namespace LumoraEngine {
 class GUIButton;
+class GUIWindow;
 } // namespace LumoraEngine
 
 namespace SceneTools {
@@ -24,10 +25,12 @@ class Subscreen {
 public:
     static constexpr LumoraEngine::f32 kFadeRate = 4.0f;
 
-    // Adds the scene to the group under the subscreen's name; its root window gets the layer, alpha 0
-    // and is disabled. A scene without the close button (a GUIButton) or the veil layer is fatal.
+    // Adds the scene to the group under the subscreen's name, its root window under the parent window;
+    // the root window gets the layer, alpha 0 and is disabled. A scene without the close button (a
+    // GUIButton) or the veil layer is fatal.
     Subscreen(const std::string& name, const std::string& sceneFile, SceneTools::ScenePlayersGroup* group,
-              Subscreen* parent, SceneTools::SceneEffectsFactoryBase* effectsFactory, LumoraEngine::i32 layer);
+              Subscreen* parent, LumoraEngine::GUIWindow* parentWindow, LumoraEngine::i32 layer,
+              SceneTools::SceneEffectsFactoryBase* effectsFactory = nullptr);
     virtual ~Subscreen();
     Subscreen(const Subscreen&) = delete;
     Subscreen& operator=(const Subscreen&) = delete;

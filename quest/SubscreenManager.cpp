@@ -27,11 +27,11 @@ void CallIfDefined(SceneTools::ScenePlayer* player, const std::string& function)
 } // namespace
 
 SubscreenManager::SubscreenManager(const std::string& sceneRoot, const GameTools::XMLNode<char>* subscreens,
-                                   SceneTools::ScenePlayersGroup* group,
+                                   SceneTools::ScenePlayersGroup* group, GUIWindow* parentWindow,
                                    SceneTools::SceneEffectsFactoryBase* effectsFactory)
 {
     if (subscreens != nullptr) {
-        CreateSubscreens(sceneRoot, *subscreens, nullptr, group, effectsFactory);
+        CreateSubscreens(sceneRoot, *subscreens, nullptr, group, parentWindow, effectsFactory);
     }
 }
 
@@ -39,7 +39,7 @@ SubscreenManager::~SubscreenManager() = default;
 
 void SubscreenManager::CreateSubscreens(const std::string& sceneRoot, const GameTools::XMLNode<char>& element,
                                         Subscreen* parent, SceneTools::ScenePlayersGroup* group,
-                                        SceneTools::SceneEffectsFactoryBase* effectsFactory)
+                                        GUIWindow* parentWindow, SceneTools::SceneEffectsFactoryBase* effectsFactory)
 {
     for (int i = 0; i < element.GetChildCount(); ++i) {
         const GameTools::XMLNode<char>* child = element.GetChild(i);
@@ -53,8 +53,8 @@ void SubscreenManager::CreateSubscreens(const std::string& sceneRoot, const Game
             layer = previous.GetScenePlayer()->GetWindow()->GetLayer() + previous.GetLayerSpan() + kLayerGap;
         }
         m_subscreens.push_back(std::make_unique<Subscreen>(child->GetName(), sceneRoot + folder + "\\" + file, group,
-                                                           parent, effectsFactory, layer));
-        CreateSubscreens(sceneRoot, *child, m_subscreens.back().get(), group, effectsFactory);
+                                                           parent, parentWindow, layer, effectsFactory));
+        CreateSubscreens(sceneRoot, *child, m_subscreens.back().get(), group, parentWindow, effectsFactory);
     }
 }
 

@@ -7,6 +7,10 @@
 #include "engine/core/Types.h"
 #include "gametools/xml/XMLNode.h"
 
+namespace LumoraEngine {
+class GUIWindow;
+} // namespace LumoraEngine
+
 namespace SceneTools {
 class SceneEffectsFactoryBase;
 class ScenePlayer;
@@ -28,9 +32,11 @@ public:
     static constexpr LumoraEngine::i32 kLayerGap = 10;
 
     // Every subscreen in document order, a parent before its children; scene file = scene root +
-    // "scene_folder" + "\" + "scene_file". A null element: no subscreens.
+    // "scene_folder" + "\" + "scene_file". A null element: no subscreens. The scenes' root windows
+    // hang under the parent window (the game hands over the location scene's overlay window).
     SubscreenManager(const std::string& sceneRoot, const GameTools::XMLNode<char>* subscreens,
-                     SceneTools::ScenePlayersGroup* group, SceneTools::SceneEffectsFactoryBase* effectsFactory);
+                     SceneTools::ScenePlayersGroup* group, LumoraEngine::GUIWindow* parentWindow,
+                     SceneTools::SceneEffectsFactoryBase* effectsFactory = nullptr);
     virtual ~SubscreenManager();
     SubscreenManager(const SubscreenManager&) = delete;
     SubscreenManager& operator=(const SubscreenManager&) = delete;
@@ -67,7 +73,8 @@ public:
 
 private:
     void CreateSubscreens(const std::string& sceneRoot, const GameTools::XMLNode<char>& element, Subscreen* parent,
-                          SceneTools::ScenePlayersGroup* group, SceneTools::SceneEffectsFactoryBase* effectsFactory);
+                          SceneTools::ScenePlayersGroup* group, LumoraEngine::GUIWindow* parentWindow,
+                          SceneTools::SceneEffectsFactoryBase* effectsFactory);
 
     std::vector<std::unique_ptr<Subscreen>> m_subscreens;
     Subscreen* m_current = nullptr;

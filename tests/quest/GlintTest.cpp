@@ -12,6 +12,7 @@
 #include "engine/gui/GUIWindow.h"
 #include "engine/platform/Controls.h"
 #include "engine/render/AnimationControl.h"
+#include "engine/render/Camera.h"
 #include "engine/render/ShaderManager.h"
 #include "gametools/DataKeeper.h"
 #include "gametools/ScriptInitialiserBase.h"
@@ -318,7 +319,14 @@ TEST_F(GlintTest, ShownOverItsLayerOnlyInTheSceneOnTop)
     EXPECT_EQ(a.x, 100.0f + 32.0f + 3.0f);
     EXPECT_EQ(a.y, 100.0f + 0.0f - 2.0f);
     EXPECT_EQ(Find("b")->GetSprite()->GetPosition().x, 400.0f - 16.0f);
-    EXPECT_EQ(Find("a")->GetSprite()->GetWindow()->GetCamera(), group->FindScenePlayer("hall")->GetCamera());
+    // The scene's camera, or the GUI's while the scene has none.
+    EXPECT_EQ(Find("a")->GetSprite()->GetWindow()->GetCamera(), gui->GetCamera());
+    Camera camera(1);
+    group->FindScenePlayer("hall")->SetCamera(&camera);
+    Frame(10);
+    EXPECT_EQ(Find("a")->GetSprite()->GetWindow()->GetCamera(), &camera);
+    group->FindScenePlayer("hall")->SetCamera(nullptr);
+    Frame(10);
 
     // The first wait of the location set: b plays and shows while its animation runs.
     for (int i = 0; i < 49; ++i) {
