@@ -19,51 +19,19 @@
 #include "gametools/DataKeeper.h"
 #include "render/support/ModelFixture.h"
 #include "scene/SceneCameraAnimation.h"
+#include "scene/support/SceneFiles.h"
 #include "support/TestFiles.h"
 
 using namespace LumoraEngine;
 using SceneTools::SceneCameraAnimation;
 using SceneTools::SceneCameraAnimationState;
+using SceneTests::MovingBoneModel;
 namespace fs = std::filesystem;
 
 namespace {
 
 u32 g_ticks = 0;
 u32 FakeTicks(bool) { return g_ticks; }
-
-// A skeletal model of five frames whose one bone moves 10 units along x per frame (boneCount 0: a
-// skeleton without bones).
-std::vector<u8> MovingBoneModel(u32 boneCount)
-{
-    ModelFileContents model;
-    model.flags = ModelFlags::Skeletal | ModelFlags::TriangleList | ModelFlags::Visible;
-    model.frameCount = 5;
-    model.speed = 1.0f;
-    for (u32 b = 0; b < boneCount; ++b) {
-        ModelFileBone bone;
-        bone.name = "camera";
-        bone.boxMin = Vector3(-1.0f);
-        bone.boxMax = Vector3(1.0f);
-        model.bones.push_back(bone);
-    }
-    for (u32 f = 0; f < model.frameCount; ++f) {
-        for (u32 b = 0; b < boneCount; ++b) {
-            const f32 key[10] = {10.0f * f32(f), 0, 0, 0, 0, 0, 1, 1, 1, 1};
-            model.boneKeys.insert(model.boneKeys.end(), key, key + 10);
-        }
-    }
-    model.vertexCount = 3;
-    model.indices = {0, 1, 2};
-    for (u32 v = 0; v < 3; ++v) {
-        ModelFileVertex vertex;
-        if (boneCount > 0) {
-            vertex.influences = {{0, 1.0f, Vector3(0, 0, 1), Vector3(f32(v), 1, 0)}};
-        }
-        model.vertices.push_back(vertex);
-    }
-    model.boxes = {Vector3(0, 0, 0), Vector3(2, 1, 0)};
-    return BuildModelFile(model);
-}
 
 class CameraAnimation : public RenderTest::ModelFixture {
 protected:

@@ -164,6 +164,17 @@ TEST_F(SceneMotionTest, StraightMovementWalksItsPoints)
     move->Change(Element(std::string("<movement speed='10' loop='0'>") + kPath + "</movement>"), 0.0f, 0.0f, 1.0f,
                  false);
     EXPECT_NEAR(move->GetSegmentControl()->GetFrame(), 1.0f, 1e-5f);
+    // A negative S takes a random place on the path.
+    SetRandomSeed(9);
+    std::vector<f32> places;
+    for (int i = 0; i < 4; ++i) {
+        move->Change(Element(std::string("<movement speed='10' loop='0'>") + kPath + "</movement>"), 0.0f, 0.0f,
+                     -1.0f, false);
+        places.push_back(move->GetSegmentControl()->GetFrame());
+        EXPECT_GE(places.back(), 0.0f);
+        EXPECT_LE(places.back(), 2.0f);
+    }
+    EXPECT_NE(places.front(), places.back());
     move->Change(Element(std::string("<movement>") + kPath + "</movement>"), 0.0f, 0.0f, 0.0f, true);
     EXPECT_EQ(move->GetPoints().size(), 1u);
     Step(move, 16);

@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/core/Types.h"
 #include "gametools/xml/XMLNode.h"
 #include "support/TestFiles.h"
 
@@ -25,5 +27,9 @@ private:
 // A compact, order-stable text of a subtree: name, attributes sorted by name in brackets, the value
 // after "=", children in parentheses; nameless text children are left out.
 std::string Dump(const GameTools::XMLNode<char>* node);
+
+// An "LMMLF" skeletal model of five frames at one frame a second whose bone moves 10 units along x
+// per frame (boneCount 0: a skeleton without bones).
+std::vector<LumoraEngine::u8> MovingBoneModel(LumoraEngine::u32 boneCount);
 
 } // namespace SceneTests
