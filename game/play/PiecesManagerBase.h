@@ -1,0 +1,136 @@
+#pragma once
+
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/MathTypes.h"
+#include "engine/core/Types.h"
+#include "gametools/xml/XMLNode.h"
+
+namespace LumoraEngine {
+class GUIWindow;
+}
+
+namespace GameTools {
+class GameSoundManager;
+class Sprite2D;
+class TexturePack;
+} // namespace GameTools
+
+namespace TheGame {
+
+class PuzzlePiece;
+
+// A jigsaw's "config.xml": root children "panel" ("size"), "neighbors" ("order"), "radius" ("value")
+// and "pieces_for_item" ("value"); an absent attribute keeps its default.
+struct PuzzleConfig {
+    // The panel's slots divide its height, so 0 is refused; so is a count no panel could show.
+    static constexpr LumoraEngine::u32 kMaxSlots = 1024;
+
+    LumoraEngine::u32 slotCount = 0;
+    LumoraEngine::u32 neighbourOrder = 0;
+    LumoraEngine::f32 radius = 0.0f;
+    LumoraEngine::u32 piecesPerItem = 1;
+
+    // An unreadable file raises FileError; a missing child or a bad slot count is fatal.
+    static PuzzleConfig Read(const std::string& path);
+};
+
+// A jigsaw's layout file and picture: the root's "background_color" and "smooth_color" and one child
+// element per piece; the pack's frames "image" (depth 1) and "smooth" (depth 3) under the picture
+// window.
+struct PuzzlePicture {
+    std::unique_ptr<GameTools::XMLNode<char>> layout;
+    std::unique_ptr<GameTools::Sprite2D> image;
+    std::unique_ptr<GameTools::Sprite2D> smooth;
+
+    PuzzlePicture();
+    PuzzlePicture(PuzzlePicture&&) noexcept;
+    PuzzlePicture& operator=(PuzzlePicture&&) noexcept;
+    ~PuzzlePicture();
+
+    // Reads the layout (FileError passes through) and makes the two sprites. A pack without one of
+    // the frames the layout needs is fatal, naming the pack and the frame.
+    static PuzzlePicture Create(const std::string& layoutPath, GameTools::TexturePack* pack,
+                                const std::string& packName, LumoraEngine::GUIWindow* pictureWindow);
+};
+
+// The number of pieces a layout root gives: its child elements.
+LumoraEngine::u32 CountLayoutPieces(const GameTools::XMLNode<char>& layoutRoot);
+
+// Dealing, dragging and placing jigsaw pieces over a panel of slots beside the picture: the part the
+// extras puzzle and the hidden-object jigsaw share. The slots form one column over the panel,
+// expressed in the picture window's coordinates. The dealing order lists piece numbers in the order
+// they go onto the panel; a slot entry is an index into it; dealt counts the entries handed out.
+class PiecesManagerBase {
+public:
+    static constexpr const char* kPickSound = "sounds/mini_games/ho_puzzle/pick";
+    static constexpr const char* kApplySound = "sounds/mini_games/ho_puzzle/apply";
+
+    PiecesManagerBase(LumoraEngine::GUIWindow* panelWindow, LumoraEngine::GUIWindow* pictureWindow,
+                      GameTools::TexturePack* pack, LumoraEngine::u32 slotCount, LumoraEngine::u32 neighbourOrder,
+                      LumoraEngine::f32 radius, const GameTools::XMLNode<char>& layoutRoot,
+                      GameTools::GameSoundManager* sounds);
+    PiecesManagerBase(const PiecesManagerBase&) = delete;
+    PiecesManagerBase& operator=(const PiecesManagerBase&) = delete;
+    ~PiecesManagerBase();
+
+    // Deals the next entry of the dealing order into a slot: the next free one, or a filled one whose
+    // piece has gone. Any other slot is logged and changes nothing.
+    void SetPieceOnPanel(LumoraEngine::u32 slot);
+
+    std::string GetCursorName() const { return m_cursorName; }
+    PuzzlePiece* GetHeldPiece() const { return m_held; }
+    PuzzlePiece* GetPiece(LumoraEngine::u32 number) const;
+    LumoraEngine::u32 GetPieceCount() const { return m_pieceCount; }
+    LumoraEngine::u32 GetSlotCount() const { return m_slotCount; }
+    LumoraEngine::u32 GetNeighbourOrder() const { return m_neighbourOrder; }
+    LumoraEngine::f32 GetRadius() const { return m_radius; }
+    const std::vector<PuzzlePiece*>& GetPanelPieces() const { return m_panelPieces; }
+    const std::vector<LumoraEngine::Vector2>& GetSlotCentres() const { return m_slotCentres; }
+    const std::vector<LumoraEngine::u32>& GetDealingOrder() const { return m_dealingOrder; }
+    const std::vector<LumoraEngine::u32>& GetSlotEntries() const { return m_slotEntries; }
+    LumoraEngine::i32 GetDealt() const { return m_dealt; }
+    size_t GetAnimatingCount() const { return m_animating.size(); }
+
+protected:
+    // The frame's steps: animations, the held piece following the cursor, a click (drop or pick up),
+    // the cursor name. In first-piece mode only piece 0 can be taken up, while it is away from home.
+    // Answers the number of the piece placed this frame, or -1.
+    LumoraEngine::i32 UpdateBoard(bool firstPieceMode);
+    // Deals into the free slots while entries are left to deal.
+    void FillFreeSlots();
+    // Shows every filled slot's piece on the panel and every placed piece at home (after a load or a
+    // deal).
+    void ShowPieces(const std::vector<LumoraEngine::u32>& placed);
+    // True when a stored state fits this board; logged otherwise.
+    bool CheckState(const std::vector<LumoraEngine::u32>& dealingOrder, const std::vector<LumoraEngine::u32>& slotEntries,
+                    const std::vector<LumoraEngine::u32>& placed, LumoraEngine::i32 dealt) const;
+    void Animate(PuzzlePiece* piece) { m_animating.push_back(piece); }
+
+    GameTools::GameSoundManager* m_sounds = nullptr;
+    std::vector<std::unique_ptr<PuzzlePiece>> m_pieces;
+    // Pieces whose animation runs; a piece may be listed more than once (each entry steps it).
+    std::list<PuzzlePiece*> m_animating;
+    PuzzlePiece* m_held = nullptr;
+    std::vector<PuzzlePiece*> m_panelPieces;
+    std::vector<LumoraEngine::Vector2> m_slotCentres;
+    std::vector<LumoraEngine::u32> m_dealingOrder;
+    std::vector<LumoraEngine::u32> m_slotEntries;
+    LumoraEngine::i32 m_dealt = 0;
+    LumoraEngine::u32 m_slotCount = 0;
+    LumoraEngine::u32 m_neighbourOrder = 0;
+    LumoraEngine::u32 m_pieceCount = 0;
+    LumoraEngine::f32 m_radius = 0.0f;
+    std::string m_cursorName = "default";
+
+private:
+    void Drop();
+    void PickUp(bool firstPieceMode);
+    void PlaySound(const char* name) const;
+    LumoraEngine::i32 m_placedNow = -1;
+};
+
+} // namespace TheGame
