@@ -47,6 +47,7 @@
 #include "fuzz/MediaSeeds.h"
 #include "fuzz/GameProfileLayout.h"
 #include "fuzz/SceneSnapshotTree.h"
+#include "game/play/ExtrasPuzzleState.h"
 #include "game/play/ScoreState.h"
 #include "quest/GamePartState.h"
 #include "quest/support/HOData.h"
@@ -647,6 +648,34 @@ void WriteScoreSeeds()
     fs::remove_all(folder);
 }
 
+// The extras puzzle's records as the profile holds them: a new profile's, and a puzzle half done.
+void WritePuzzleRecordSeeds()
+{
+    const fs::path folder = g_root / "tmp-puzzle";
+    fs::create_directories(folder);
+    for (int filled = 0; filled < 2; ++filled) {
+        TheGame::ExtrasPuzzle::CollectorState collector;
+        TheGame::ExtrasPuzzle::State puzzle;
+        if (filled != 0) {
+            collector.flags.assign(45, 0);
+            collector.flags[3] = collector.flags[7] = collector.flags[44] = 1;
+            puzzle.saved = true;
+            puzzle.dealingOrder = {3, 7, 44};
+            puzzle.slotEntries = {2};
+            puzzle.placed = {3, 7};
+            puzzle.dealt = 3;
+        }
+        {
+            FileBinary out((folder / "puzzle.bin").wstring(), 1, 0);
+            collector.Save(out);
+            puzzle.Save(out);
+            out.Close();
+        }
+        Put("puzzle_records", "puzzle" + std::to_string(filled) + ".bin", Slurp(folder / "puzzle.bin"));
+    }
+    fs::remove_all(folder);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -682,6 +711,7 @@ int main(int argc, char** argv)
         WriteQuestSeeds();
         WriteItemGroupSeeds();
         WriteScoreSeeds();
+        WritePuzzleRecordSeeds();
     } catch (const Error& error) {
         std::fprintf(stderr, "%s\n", WideToString(error.GetMessage()).c_str());
         return 1;
