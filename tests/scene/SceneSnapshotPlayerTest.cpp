@@ -6,6 +6,7 @@
 
 #include "compat/bass/bass.h"
 #include "engine/core/MessageManager.h"
+#include "engine/gui/GUITextLabel.h"
 #include "engine/gui/GUIWindow.h"
 #include "engine/platform/Sound.h"
 #include "engine/platform/SoundSystem_BASS.h"
@@ -177,4 +178,122 @@ TEST_F(SceneSnapshotPlayerTest, CarriedLayerGoesWithItsScene)
     ASSERT_EQ(layer->GetSprite()->GetParentWindow(), follow->GetDragWindow());
     ASSERT_EQ(follow->GetDragWindow()->GetParent(), player->GetOverlayWindow());
     player.reset();
+}
+
+namespace {
+
+// What a layer shows: place, scale, turn, alpha, visibility, text and how much of it is typed,
+// and whether it hangs in its follow-mouse drag window.
+struct LayerLook {
+    Vector2 position;
+    Vector2 scale;
+    f32 angle = 0.0f;
+    f32 alpha = 0.0f;
+    bool visible = false;
+    std::wstring text;
+    int typed = 0;
+    bool carried = false;
+};
+
+LayerLook LookOf(const ScenePlayer& player, const std::string& path)
+{
+    SceneTools::SceneLayer* layer = player.FindLayer(path);
+    GameTools::Sprite2D* sprite = layer->GetSprite();
+    LayerLook look;
+    look.position = sprite->GetPosition();
+    look.scale = sprite->GetScale();
+    look.angle = sprite->GetRotation();
+    look.alpha = sprite->GetAlpha();
+    look.visible = layer->IsVisible();
+    if (auto* label = dynamic_cast<GUITextLabel*>(layer->GetWindow())) {
+        look.text = label->GetText();
+        label->PrepareText();
+        for (const auto& record : label->GetRenderRecords()) {
+            look.typed += record.color.a > 0.5f ? 1 : 0;
+        }
+    }
+    const auto* follow = dynamic_cast<const SceneTools::SceneFollowMouseSubAnimation*>(
+        layer->GetAnimation()->GetSubAnimation(SceneTools::SubAnimationFollowMouse));
+    look.carried = sprite->GetParentWindow() == follow->GetDragWindow();
+    return look;
+}
+
+// The typing shows its restored progress from the label's first update on.
+void ExpectSameLook(const ScenePlayer& saved, const ScenePlayer& loaded, const std::string& path, bool typed)
+{
+    SCOPED_TRACE(path);
+    const LayerLook a = LookOf(saved, path);
+    const LayerLook b = LookOf(loaded, path);
+    EXPECT_NEAR(a.position.x, b.position.x, 1e-3f);
+    EXPECT_NEAR(a.position.y, b.position.y, 1e-3f);
+    EXPECT_NEAR(a.scale.x, b.scale.x, 1e-4f);
+    EXPECT_NEAR(a.scale.y, b.scale.y, 1e-4f);
+    EXPECT_NEAR(a.angle, b.angle, 1e-3f);
+    EXPECT_NEAR(a.alpha, b.alpha, 1e-4f);
+    EXPECT_EQ(a.visible, b.visible);
+    EXPECT_EQ(a.text, b.text);
+    if (typed) {
+        EXPECT_EQ(a.typed, b.typed);
+    }
+    EXPECT_EQ(a.carried, b.carried);
+}
+
+} // namespace
+
+// A scene whose layers are moved (straight and along a spline), turned, faded, scaled, typed and
+// carried, saved to its file and loaded into a new player, looks the same, and both go on alike.
+TEST_F(SceneSnapshotPlayerTest, SavedSceneLooksTheSameInANewPlayer)
+{
+    files->Write("data/scenes/look.xml",
+                 "<s><layers><m size='40,20'/><k size='40,20'/><r size='40,20'/><f size='40,20'/>"
+                 "<g size='40,20'/><t type='text_label' size='200,20' store_text_in_state='1' text=\"'start'\"/>"
+                 "<p position='100,50'><c size='40,20'/></p></layers><maps/><animations>"
+                 "<move><movement speed='40' loop='1'><points><p>0 0</p><p>100 0</p><p>100 50</p></points>"
+                 "</movement></move>"
+                 "<curve><movement speed='30' spline='1' loop='1'><points><p>0 0</p><p>200 100</p></points>"
+                 "</movement></curve>"
+                 "<turn><rotate angle='0 360' speed='45' loop='1' pivot='left top'/></turn>"
+                 "<dim><fade time='4' alpha='1 0'/></dim>"
+                 "<grow><scale speed='0.5' loop='0'><points><p>1 1</p><p>3 2</p></points></scale></grow>"
+                 "<type><text_label text=\"'abcdefghij'\" typing_time='2'/></type>"
+                 "<grab><follow_mouse state='pick' offset='2 3'/></grab></animations></s>");
+    const std::wstring path = (files->Folder().Path() / "look.scf").wstring();
+    const auto make = [this] {
+        return std::make_unique<ScenePlayer>("data\\scenes\\look.xml", nullptr, nullptr, nullptr, sounds.get(),
+                                             nullptr, nullptr, nullptr, false, false);
+    };
+    const std::pair<const char*, const char*> plays[] = {{"m", "move"}, {"k", "curve"}, {"r", "turn"},
+                                                         {"f", "dim"},  {"g", "grow"},  {"t", "type"},
+                                                         {"p/c", "grab"}};
+    gui->SetCursorPosition(Vector2(300.0f, 200.0f), 0);
+    auto saved = make();
+    saved->Start();
+    for (const auto& [layer, animation] : plays) {
+        saved->FindLayer(layer)->PlayAnimation(saved->GetAnimationContainer()->FindAnimation(animation), 0.0f,
+                                               0.0f, false);
+    }
+    Frame(saved.get(), 1300);
+    std::unique_ptr<SceneState> state(saved->CreateState());
+    saved->SaveState(*state);
+    ASSERT_TRUE(state->Save(path));
+
+    auto loaded = make();
+    std::unique_ptr<SceneState> read(loaded->CreateState());
+    ASSERT_TRUE(read->Load(path));
+    loaded->LoadState(*read);
+    ASSERT_GT(LookOf(*saved, "m").position.x, 0.0f);
+    ASSERT_LT(LookOf(*saved, "f").alpha, 0.9f);
+    ASSERT_GT(LookOf(*saved, "t").typed, 2);
+    ASSERT_TRUE(LookOf(*saved, "p/c").carried);
+    for (const auto& [layer, animation] : plays) {
+        ExpectSameLook(*saved, *loaded, layer, false);
+    }
+    for (int frame = 0; frame < 15; ++frame) {
+        StepFrame(20);
+        saved->Update();
+        loaded->Update();
+    }
+    for (const auto& [layer, animation] : plays) {
+        ExpectSameLook(*saved, *loaded, layer, true);
+    }
 }
