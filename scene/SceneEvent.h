@@ -69,6 +69,8 @@ public:
     void AddEvent(SceneEvent* event);
     SceneEvent* FindEvent(const std::string& name) const;
     size_t GetEventCount() const { return m_events.size(); }
+    // In the order they were added; null outside the range.
+    SceneEvent* GetEvent(size_t index) const { return index < m_events.size() ? m_events[index].get() : nullptr; }
 
 private:
     std::vector<std::unique_ptr<SceneEvent>> m_events;

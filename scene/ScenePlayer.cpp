@@ -12,7 +12,6 @@
 #include "engine/files/FileSystem.h"
 #include "engine/gui/GUIManager.h"
 #include "engine/gui/GUIWindow.h"
-#include "engine/platform/Controls.h"
 #include "scene/HoveredLayerRegistry.h"
 #include "scene/SceneAnimation.h"
 #include "scene/SceneEffectsFactoryBase.h"
@@ -143,7 +142,6 @@ void ScenePlayer::Release()
         m_ownsVariables = false;
     }
     m_variables = nullptr;
-    m_retiredVariables.clear();
     if (m_ownsEvents) {
         delete m_events;
         m_ownsEvents = false;
@@ -154,6 +152,8 @@ void ScenePlayer::Release()
         m_ownsEffectsFactory = false;
     }
     m_effectsFactory = nullptr;
+    // Stores replaced by SetVariableManager: the factory and everything above were made with them.
+    m_retiredVariables.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -300,6 +300,26 @@ bool ScenePlayer::IsVisible() const
 void ScenePlayer::SetEnabled(bool enabled)
 {
     m_rootWindow->SetEnabled(enabled);
+}
+
+void ScenePlayer::SetPosition(const Vector2& position)
+{
+    m_rootWindow->SetPosition(position);
+}
+
+Vector2 ScenePlayer::GetPosition() const
+{
+    return m_rootWindow->GetPosition();
+}
+
+void ScenePlayer::SetParentWindow(GUIWindow* parent)
+{
+    m_rootWindow->SetParent(parent);
+}
+
+GUIWindow* ScenePlayer::GetParentWindow() const
+{
+    return m_rootWindow->GetParent();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -577,247 +597,6 @@ void ScenePlayer::ReloadScripts()
 {
     m_startupDone = false;
     m_scripts->ReloadScripts();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Layers and the hovered layer
-
-SceneLayer* ScenePlayer::FindLayer(const std::string& path) const
-{
-    return m_layers != nullptr ? m_layers->FindLayer(path, "") : nullptr;
-}
-
-SceneLayer* ScenePlayer::GetLayer(i32 index) const
-{
-    return m_layers != nullptr ? m_layers->GetLayer(index) : nullptr;
-}
-
-i32 ScenePlayer::GetLayerCount() const
-{
-    return m_layers != nullptr ? m_layers->GetLayerCount() : 0;
-}
-
-size_t ScenePlayer::FindLayersByName(const std::string& name, std::vector<SceneLayer*>& out) const
-{
-    out.clear();
-    return m_layers != nullptr ? m_layers->FindLayersByName(name, out) : 0;
-}
-
-size_t ScenePlayer::FindLayersByPathPart(const std::string& part, std::vector<SceneLayer*>& out) const
-{
-    out.clear();
-    return m_layers != nullptr ? m_layers->FindLayersByPathPart(part, out) : 0;
-}
-
-SceneLayer* ScenePlayer::HitTestTopmost(const Vector2& point) const
-{
-    return m_layers != nullptr ? m_layers->HitTestTopmost(point) : nullptr;
-}
-
-size_t ScenePlayer::HitTestLayers(const Vector2& point, std::vector<SceneLayer*>& out, bool tolerant) const
-{
-    out.clear();
-    return m_layers != nullptr ? m_layers->HitTestLayers(point, out, tolerant) : 0;
-}
-
-GUIWindow* ScenePlayer::GetOverlayWindow() const
-{
-    return m_layers != nullptr ? m_layers->GetOverlayWindow() : nullptr;
-}
-
-void ScenePlayer::SetCamera(Camera* camera)
-{
-    if (m_layers != nullptr) {
-        m_layers->SetCamera(camera);
-    }
-}
-
-Camera* ScenePlayer::GetCamera() const
-{
-    return m_layers != nullptr ? m_layers->GetCamera() : nullptr;
-}
-
-f32 ScenePlayer::GetMobileZoom() const
-{
-    return m_layers != nullptr ? m_layers->GetMobileZoom() : 1.0f;
-}
-
-void ScenePlayer::RegisterHoveredLayers()
-{
-    if (m_layers != nullptr) {
-        m_layers->RegisterHoveredLayers(this);
-    }
-}
-
-SceneLayer* ScenePlayer::GetLayerUnderCursor() const
-{
-    return m_layers != nullptr ? m_layers->GetHoveredLayer(const_cast<ScenePlayer*>(this)) : nullptr;
-}
-
-bool ScenePlayer::IsMouseOverLayers() const
-{
-    return m_layers != nullptr && m_layers->IsAnyLayerHovered();
-}
-
-std::string ScenePlayer::GetCursorName() const
-{
-    return m_layers != nullptr ? m_layers->GetCursorName() : std::string();
-}
-
-void ScenePlayer::SetInputEnabled(bool enabled)
-{
-    if (m_layers != nullptr) {
-        m_layers->SetInputEnabled(enabled);
-    }
-}
-
-bool ScenePlayer::IsInputEnabled() const
-{
-    return m_layers != nullptr && m_layers->IsInputEnabled();
-}
-
-bool ScenePlayer::IsMouseOnLayer(const std::string& path) const
-{
-    if (!IsInputEnabled()) {
-        return false;
-    }
-    const SceneLayer* layer = GetLayerUnderCursor();
-    return layer != nullptr && layer->GetFullPath() == path;
-}
-
-bool ScenePlayer::IsClickedOnLayer(const std::string& path) const
-{
-    const Controls* controls = Controls::Instance();
-    return controls != nullptr && controls->IsKeyPressed("MOUSE1") && IsMouseOnLayer(path);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Events, timers and variables
-
-SceneEvent* ScenePlayer::FireEvent(const std::string& name, f32 timeValue)
-{
-    return FireEventOnLayers(name, "", timeValue);
-}
-
-SceneEvent* ScenePlayer::FireEventOnLayers(const std::string& name, const std::string& filter, f32 timeValue)
-{
-    SceneEvent* event = m_events->FindEvent(name);
-    if (event == nullptr) {
-        MessageManager::Instance()->LogWarning(StringToWide("Scene '" + m_name + "': Trying to fire event '" + name +
-                                                            "', but there are no layers subscribed to this event!"));
-        return nullptr;
-    }
-    event->Fire(timeValue, filter, m_silent);
-    return event;
-}
-
-void ScenePlayer::CreateTimer(const std::string& name, f32 duration)
-{
-    m_timers->CreateTimer(name, Vector2(duration, 0.0f));
-}
-
-void ScenePlayer::CreateTimer(const std::string& name, f32 first, f32 second)
-{
-    m_timers->CreateTimer(name, Vector2(second, first));
-}
-
-bool ScenePlayer::IsTimer(const std::string& name) const
-{
-    return m_silent || m_timers->IsTimerFinished(name);
-}
-
-void ScenePlayer::PlaySound(const std::string& name)
-{
-    PlaySoundInGroup(name, 0);
-}
-
-void ScenePlayer::PlaySoundInGroup(const std::string& name, i32 group)
-{
-    if (!m_silent) {
-        m_sounds->PlaySound(name, group);
-    }
-}
-
-void ScenePlayer::StopSound(const std::string& name, f32 fadeTime)
-{
-    m_sounds->StopSound(name, fadeTime);
-}
-
-void ScenePlayer::PauseSound(const std::string& name, f32 fadeTime)
-{
-    m_sounds->PauseSound(name, fadeTime);
-}
-
-void ScenePlayer::SetSoundVolume(const std::string& name, f32 volume, f32 unused)
-{
-    m_sounds->SetSoundVolume(name, volume, unused);
-}
-
-void ScenePlayer::PauseAllSounds(bool pause)
-{
-    m_sounds->PauseAll(pause);
-}
-
-void ScenePlayer::StopAllSounds()
-{
-    m_sounds->StopAll(0.5f);
-}
-
-void ScenePlayer::MuteSoundsGroup(i32 group)
-{
-    m_sounds->SetGroupMuted(true, group);
-}
-
-void ScenePlayer::UnmuteSoundsGroup(i32 group)
-{
-    m_sounds->SetGroupMuted(false, group);
-}
-
-void ScenePlayer::SetSoundsGroupVolumeMultiplier(i32 group, f32 multiplier)
-{
-    m_sounds->SetGroupVolumeMultiplier(group, multiplier);
-}
-
-bool ScenePlayer::IsSoundComplete(const std::string& name) const
-{
-    return m_sounds->IsSoundComplete(name);
-}
-
-bool ScenePlayer::IsPlayingSound(const std::string& name) const
-{
-    return m_sounds->IsPlayingSound(name);
-}
-
-void ScenePlayer::SetVariable(const std::string& name, const std::string& value)
-{
-    m_variables->SetVariable(name, value);
-}
-
-std::string ScenePlayer::GetVariable(const std::string& name) const
-{
-    return m_variables->GetVariable(name);
-}
-
-std::string* ScenePlayer::GetOrCreateVariable(const std::string& name)
-{
-    return m_variables->GetOrCreateVariable(name);
-}
-
-void ScenePlayer::SetVariableManager(SceneVariableManager* manager)
-{
-    if (manager == nullptr || manager == m_variables) {
-        return;
-    }
-    if (m_ownsVariables) {
-        // Effects, the own effects factory and open embedded scenes keep the store they were made
-        // with: it goes with the player.
-        m_retiredVariables.emplace_back(m_variables);
-    }
-    m_variables = manager;
-    m_ownsVariables = false;
-    if (m_layers != nullptr) {
-        m_layers->SetVariableManager(manager);
-    }
 }
 
 } // namespace SceneTools

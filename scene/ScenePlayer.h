@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/MathTypes.h"
@@ -82,9 +83,14 @@ public:
     void SetPaused(bool paused);
     LumoraEngine::i32 GetRunState() const { return m_runState; }
     bool IsRunning() const { return m_runState == Running; }
+    // The root window's visibility, position and parent.
     void SetVisible(bool visible);
     bool IsVisible() const;
     void SetEnabled(bool enabled);
+    void SetPosition(const LumoraEngine::Vector2& position);
+    LumoraEngine::Vector2 GetPosition() const;
+    void SetParentWindow(LumoraEngine::GUIWindow* parent);
+    LumoraEngine::GUIWindow* GetParentWindow() const;
     LumoraEngine::f32 GetSceneTime() const { return m_sceneTime; }
     void SetSilent(bool silent) { m_silent = silent; }
     bool IsSilent() const { return m_silent; }
@@ -139,6 +145,10 @@ public:
     LumoraEngine::i32 GetLayerCount() const;
     size_t FindLayersByName(const std::string& name, std::vector<SceneLayer*>& out) const;
     size_t FindLayersByPathPart(const std::string& part, std::vector<SceneLayer*>& out) const;
+    // The absolute GUI position of the first layer, in document order, whose full path contains the
+    // text; 0 when there is none.
+    LumoraEngine::f32 GetLayerPosX(const std::string& part) const;
+    LumoraEngine::f32 GetLayerPosY(const std::string& part) const;
     SceneLayer* HitTestTopmost(const LumoraEngine::Vector2& point) const;
     size_t HitTestLayers(const LumoraEngine::Vector2& point, std::vector<SceneLayer*>& out, bool tolerant) const;
     LumoraEngine::GUIWindow* GetOverlayWindow() const;
@@ -161,12 +171,46 @@ public:
     bool IsClickedOnLayer(const std::string& path) const;
     // The hovered layer of all scenes is this scene's layer of that full path (input enabled).
     bool IsMouseOnLayer(const std::string& path) const;
+    // Keys by name: down or went down this frame; went down this frame (input enabled).
+    bool IsKeyPressed(const std::string& key) const;
+    bool IsKeyPressedOnce(const std::string& key) const;
+    bool IsAnyKeyPressed() const;
+    bool IsAnyKeyPressedOnce() const;
+    // The controls of layers at full paths (input enabled; answers false or empty while off). A
+    // missing layer or a control of another type is fatal; a check box is a button.
+    bool IsButtonPushed(const std::string& path) const;
+    bool GetCheckBoxState(const std::string& path) const;
+    std::string GetEditBoxValue(const std::string& path) const;
+    // The GUI manager's cursor 0.
+    LumoraEngine::f32 GetCursorPosX() const;
+    LumoraEngine::f32 GetCursorPosY() const;
+    // The slider layer at the full path (fatal when there is none): its tick and tick count, as
+    // decimal text and as numbers.
+    std::string GetSliderTick(const std::string& path) const;
+    std::string GetSliderTickCount(const std::string& path) const;
+    LumoraEngine::u32 GetSliderTickValue(const std::string& path) const;
+    LumoraEngine::u32 GetSliderTickCountValue(const std::string& path) const;
+
+    // Plays the named animation of the scene, or one made from the element, on the layer at the
+    // full path (time value 0, no delay); a missing layer or animation is fatal.
+    void PlayAnimationOnLayer(const std::string& animation, const std::string& path);
+    void PlayAnimationOnLayer(GameTools::XMLNode<char>* element, const std::string& path);
+    // The layer's sub-animation of a kind ("fade", "model", "shader", "video", "movement", "scale",
+    // "rotate", "text_label"): just finished / playing. Another kind or a missing layer is fatal. In
+    // silent mode complete and not playing.
+    bool IsAnimationComplete(const std::string& kind, const std::string& path) const;
+    bool IsPlayingAnimation(const std::string& kind, const std::string& path) const;
 
     // Events: the time value defaults to 0; an event no map names is a warning (null).
     SceneEvent* FireEvent(const std::string& name, LumoraEngine::f32 timeValue = 0.0f);
     SceneEvent* FireEventOnLayers(const std::string& name, const std::string& filter,
                                   LumoraEngine::f32 timeValue = 0.0f);
     SceneEventManager* GetEventManager() const { return m_events; }
+    // One entry per subscription of the named event; an unknown event is fatal.
+    size_t GetLayersSubscribedToEvent(const std::string& name, std::vector<SceneLayer*>& out) const;
+    // (layer element name, event name) of every subscription whose layer's element name occurs in two
+    // or more subscriptions of the scene's events.
+    std::vector<std::pair<std::string, std::string>> FindMultiplySubscribedLayers() const;
 
     // Timers: a fixed duration; or (first, second) a random one between them when first > 0.0001
     // and they differ, else exactly second.
@@ -217,6 +261,10 @@ private:
     void OpenEmbeddedScene(EmbeddedSceneRecord& record);
     void CloseEmbeddedScene(EmbeddedSceneRecord& record);
     bool IsOpenAmongHosts(const std::string& sceneFile) const;
+    // The layer at the full path for a query that needs one: fatal with the message when absent.
+    SceneLayer* RequireLayer(const std::string& path, const std::string& message) const;
+    bool QuerySubAnimation(const std::string& kind, const std::string& path, const char* function,
+                           bool complete) const;
     // Everything the player holds, in the order that keeps each part's users alive.
     void Release();
 

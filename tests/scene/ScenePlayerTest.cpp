@@ -27,11 +27,17 @@
 #include "scene/SceneState.h"
 #include "scene/SceneTimerManager.h"
 #include "scene/SceneVariableManager.h"
+#include "scene/support/PlayerFixture.h"
 #include "scene/support/SceneFiles.h"
 
 using namespace LumoraEngine;
 using LumoraTest::MessageOf;
+using SceneTests::LoggedErrors;
+using SceneTests::PressingControls;
+using SceneTests::Scene;
 using SceneTests::SceneFiles;
+using SceneTests::ScriptsOf;
+using SceneTests::Trace;
 using SceneTools::EmbeddedSceneRecord;
 using SceneTools::HoveredLayerRegistry;
 using SceneTools::SceneEvent;
@@ -43,12 +49,6 @@ using SceneTools::ScenePlayersGroup;
 
 namespace {
 
-// Input whose pressed keys the test sets.
-class PressingControls : public Controls {
-public:
-    void Press(const std::string& name, bool on) { m_pressed[name] = on; }
-};
-
 // A script that writes "@<tag>-<function>" for init, startup and update, and "@<tag>-load" when run.
 std::string TracingScript(const std::string& tag)
 {
@@ -56,42 +56,6 @@ std::string TracingScript(const std::string& tag)
            "function init(s) Write('@" + tag + "-init' .. (s == scene and type(s) == 'userdata' and '' or '!')) end\n"
            "function startup(s) Write('@" + tag + "-startup') end\n"
            "function update(s) Write('@" + tag + "-update') end\n";
-}
-
-// The scene file text: layers, an empty maps section and the rest.
-std::string Scene(const std::string& root, const std::string& layers, const std::string& rest = "",
-                  const std::string& attributes = "")
-{
-    return "<" + root + attributes + "><layers>" + layers + "</layers><maps/>" + rest + "</" + root + ">";
-}
-
-std::string ScriptsOf(const std::string& file) { return "<scripts><s file_name='" + file + "'/></scripts>"; }
-
-// The "@..." lines written by scripts since the last call, joined by blanks.
-std::string Trace()
-{
-    MessageManager* log = MessageManager::Instance();
-    std::string trace;
-    for (u32 i = 0; i < log->GetMessageCount(); ++i) {
-        const std::string text = WideToString(log->GetMessage(i).text);
-        if (!text.empty() && text[0] == '@') {
-            trace += (trace.empty() ? "" : " ") + text.substr(1);
-        }
-    }
-    log->ClearMessages();
-    return trace;
-}
-
-std::string LoggedErrors()
-{
-    MessageManager* log = MessageManager::Instance();
-    std::string errors;
-    for (u32 i = 0; i < log->GetMessageCount(); ++i) {
-        if (log->GetMessage(i).level == MessageManager::LevelError) {
-            errors += TrimCopy(WideToString(log->GetMessage(i).text)) + "\n";
-        }
-    }
-    return errors;
 }
 
 // A profile that keeps scene snapshots in memory by name and lists the names it was asked for.
@@ -123,39 +87,9 @@ public:
     std::map<std::wstring, std::unique_ptr<SceneTools::SceneState>> states;
 };
 
-class ScenePlayerTest : public GUITest::GUIFixture {
+class ScenePlayerTest : public SceneTests::PlayerFixture {
 protected:
-    void SetUp() override
-    {
-        GUIFixture::SetUp();
-        files = std::make_unique<SceneFiles>("scene_player");
-        HoveredLayerRegistry::Instance().Clear();
-        MessageManager::Instance()->ClearMessages();
-    }
-    void TearDown() override
-    {
-        HoveredLayerRegistry::Instance().Clear();
-        files.reset();
-        GUIFixture::TearDown();
-    }
-
-    void Write(const std::string& relative, const std::string& text) const { files->Write(relative, text); }
-
-    static std::unique_ptr<ScenePlayer> Make(const std::string& file, SceneTools::SceneVariableManager* variables = nullptr,
-                                             bool incremental = false)
-    {
-        return std::make_unique<ScenePlayer>(file, nullptr, nullptr, nullptr, nullptr, variables, nullptr, nullptr,
-                                             incremental, false);
-    }
-
-    // One frame of 100 ms.
-    static void Frame(ScenePlayer& player)
-    {
-        StepFrame(100);
-        player.Update();
-    }
-
-    std::unique_ptr<SceneFiles> files;
+    ScenePlayerTest() : PlayerFixture("scene_player") {}
 };
 
 } // namespace
@@ -500,15 +434,25 @@ TEST_F(ScenePlayerTest, HostDeletedWithAnOpenEmbeddedSceneAndItsEffects)
     Frame(*host);
     host.reset();
 
-    // A store handed in later: the effects keep writing into the first one, which lives on.
+    // A store handed in later: the effects and the open embedded scene keep writing into the first
+    // one, which lives on.
     auto replaced = Make("data\\scenes\\h.xml");
     replaced->Start();
+    replaced->FindLayer("slot")->SetEmbeddedSceneState("open");
     Frame(*replaced);
+    ASSERT_NE(replaced->GetEmbeddedScene(0)->player, nullptr);
+    SceneTools::SceneVariableManager* first = replaced->GetVariableManager();
     SceneTools::SceneVariableManager later;
     replaced->SetVariableManager(&later);
     EXPECT_FALSE(replaced->OwnsVariableManager());
     replaced->SetVariable("v", "1");
     EXPECT_EQ(later.GetVariable("v"), "1");
+    replaced->GetEmbeddedScene(0)->player->SetVariable("w", "2");
+    EXPECT_EQ(first->GetVariable("w"), "2");
+    Frame(*replaced);
+    replaced->FindLayer("slot")->SetEmbeddedSceneState("close");
+    Frame(*replaced);
+    EXPECT_EQ(replaced->GetEmbeddedScene(0)->player, nullptr);
     replaced.reset();
 }
 
