@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "compat/d3d8/D3D8Test.h"
 #include "engine/core/MessageManager.h"
 #include "engine/core/Random.h"
 #include "engine/core/TextTools.h"
 #include "engine/gui/GUIWindow.h"
+#include "engine/render/CameraManager.h"
 #include "engine/render/AnimationControl.h"
 #include "engine/render/Model.h"
 #include "engine/render/ModelFileWriter.h"
@@ -208,6 +210,25 @@ TEST_F(SceneLookTest, CountModePlaysTheRunsItIsGiven)
     EXPECT_EQ(Step(shader, 1000), 0);
     EXPECT_TRUE(shader->IsPlaying());
 
+    // The record gives another layer the material again, with the range, the frame and the counting.
+    shader->Change(Element("<shader frames='3 9' loop='1' count='4'/>"), 0.0f, 0.0f, 0.0f, false);
+    Step(shader, 250);
+    auto record = shader->CreateState(SubAnimationShader);
+    auto* other = Sub<SceneShaderSubAnimation>(SubAnimationShader, "b");
+    ASSERT_EQ(other->GetControl(), nullptr);
+    other->LoadState(*record);
+    EXPECT_EQ(other->GetMaterialName(), "frames");
+    ASSERT_NE(other->GetControl(), nullptr);
+    u32 first = 0;
+    u32 last = 0;
+    ASSERT_TRUE(other->GetControl()->GetRange(other->GetControl()->GetRangeId(), &first, &last));
+    EXPECT_EQ(first, 3u);
+    EXPECT_EQ(last, 9u);
+    EXPECT_FLOAT_EQ(other->GetControl()->GetFrame(), control->GetFrame());
+    EXPECT_TRUE(other->IsCountMode());
+    EXPECT_EQ(other->GetCount(), 4u);
+    EXPECT_TRUE(other->IsPlaying());
+
     // The model kind counts its own model's runs the same way.
     auto* model = Sub<SceneModelSubAnimation>(SubAnimationModel, "b");
     model->Change(Element("<model model='skinned' frames='0 1' speed='10' loop='1' count='2'/>"), 0.0f, 0.0f, 0.0f,
@@ -362,4 +383,48 @@ TEST_F(SceneLookTest, ScenePlayerKindSetsTheEmbeddedSceneWord)
     EXPECT_EQ(Layer("a")->GetEmbeddedSceneState(), "open");
     Step(embedded, 10);
     EXPECT_TRUE(embedded->IsPlaying());
+}
+
+// The bone moves the drawn window: the layer's red quad (100, 40) to (140, 60) is drawn about its
+// centre plus the bone's offset, 20 units to the right at frame 2.
+TEST_F(SceneLookTest, BoneMovesTheDrawnWindow)
+{
+    auto* model = Sub<SceneModelSubAnimation>(SubAnimationModel);
+    Layer("b")->SetVisible(false);
+    Layer("v")->SetVisible(false);
+    Layer("a")->GetSprite()->SetColor(Color(1.0f, 0.0f, 0.0f, 1.0f));
+    rs->SetClearColor(Color(0.0f, 0.0f, 1.0f, 1.0f));
+    // Two frames: the first one makes the window's picture.
+    const auto draw = [&] {
+        for (int i = 0; i < 2; ++i) {
+            gui->Render();
+            CameraManager::Instance()->Update();
+            ModelManager::Instance()->Update();
+            ModelManager::Instance()->Render();
+            ModelManager::Instance()->Present();
+        }
+        return D3D8Test::ReadPresentedFrame(rs->GetDevice());
+    };
+    // The red columns of the frame's row through GUI y = 50 (the 800 x 600 window shows GUI (x, y) at
+    // pixel (x, 599 - y)).
+    const auto redSpan = [](const D3D8Test::Image& frame) {
+        int first = -1;
+        int last = -1;
+        for (UINT x = 0; x < frame.width; ++x) {
+            if (frame.At(x, 599 - 50) == 0xFFFF0000u) {
+                first = first < 0 ? static_cast<int>(x) : first;
+                last = static_cast<int>(x);
+            }
+        }
+        return std::pair<int, int>(first, last);
+    };
+    const auto before = redSpan(draw());
+    EXPECT_NEAR(before.first, 100, 1);
+    EXPECT_NEAR(before.second, 139, 1);
+    model->Change(Element("<model model='skinned' frames='-1 -1' speed='0'/>"), 0.0f, 2.0f, 0.0f, false);
+    Step(model, 10);
+    const D3D8Test::Image frame = draw();
+    const auto after = redSpan(frame);
+    EXPECT_NEAR(after.first, 120, 1);
+    EXPECT_NEAR(after.second, 159, 1);
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/files/FileManager.h"
 #include "engine/gui/GUITextLabel.h"
@@ -126,4 +127,27 @@ TEST_F(SceneStateLayersTest, AnimationRecordsRoundTripThroughTheFile)
     LayerScene other(gui->GetRootWindow(), &variables, "<layers><back/><label/></layers>");
     std::unique_ptr<SceneState> mismatch = other.CreateState();
     EXPECT_FALSE(mismatch->Load(path));
+}
+
+// A plain window layer has records for the kinds 0 to 9, a text label also for 14; the follow-mouse
+// record keeps the type id 16.
+TEST_F(SceneStateLayersTest, RecordsFollowTheLayersKinds)
+{
+    LayerScene scene(gui->GetRootWindow(), &variables);
+    const std::pair<const char*, std::vector<int>> cases[] = {
+        {"back", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"label", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 14}},
+    };
+    for (const auto& [path, kinds] : cases) {
+        SCOPED_TRACE(path);
+        std::unique_ptr<SceneAnimationState> state = scene[path]->GetAnimation()->CreateState();
+        std::vector<int> present;
+        for (int id = 0; id < SceneAnimationState::SlotCount; ++id) {
+            if (const SceneSubAnimationState* record = state->Get(id)) {
+                present.push_back(id);
+                EXPECT_EQ(record->typeId, id == SubAnimationFollowMouse ? SubAnimationNone : id);
+            }
+        }
+        EXPECT_EQ(present, kinds);
+    }
 }
