@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/core/MessageManager.h"
+#include "engine/core/TextTools.h"
+#include "engine/gui/GUIButton.h"
+#include "engine/gui/GUIManager.h"
+#include "engine/gui/GUITextLabel.h"
+#include "engine/gui/GUIWindow.h"
+#include "game/play/GiveItemPopUpWindow.h"
+#include "game/play/Inventory.h"
+#include "game/play/InventorySlot.h"
+#include "game/support/InventoryPanelFixture.h"
+#include "gametools/Sprite2D.h"
+#include "quest/InventoryItem.h"
+#include "quest/InventoryItemInfo.h"
+#include "quest/InventoryItemManager.h"
+#include "quest/support/QuestFixture.h"
+#include "scene/SceneLayer.h"
+#include "scene/ScenePlayer.h"
+
+using namespace LumoraEngine;
+using GameTest::InventoryPanelFixture;
+using GameTest::PanelLayout;
+using QuestEngine::InventoryItemManager;
+using QuestEngine::InventorySlotBase;
+using TheGame::Inventory;
+
+namespace {
+
+class InventoryPanelTest : public InventoryPanelFixture {
+protected:
+    InventoryItemManager* Manager(size_t index) const { return inventory->GetSlots().at(index)->GetItemManager(); }
+    f32 Offset() const { return inventory->GetScrollOffset(); }
+};
+
+TEST_F(InventoryPanelTest, BuildsOverItsSceneWithTheLayout)
+{
+    const struct {
+        PanelLayout layout;
+        i32 count;
+        Vector2 step;
+        Vector2 size;
+        bool errorLogged;
+    } cases[] = {
+        {PanelLayout(), 3, Vector2(67.0f, 0.0f), Vector2(65.0f, 64.0f), false},
+        {PanelLayout{"5", "70", "50", false, ""}, 7, Vector2(67.0f, 0.0f), Vector2(65.0f, 64.0f), false},
+        {PanelLayout{"5", "70", "50", true, ""}, 5, Vector2(70.0f, 0.0f), Vector2(50.0f, 0.0f), false},
+        {PanelLayout{"", "", "", true, ""}, 7, Vector2(67.0f, 0.0f), Vector2(65.0f, 64.0f), false},
+        // A step that is not to the right would divide by zero: the default is kept.
+        {PanelLayout{"4", "0 3", "", true, ""}, 4, Vector2(67.0f, 0.0f), Vector2(65.0f, 64.0f), true},
+        {PanelLayout{"4", "-20 0", "", true, ""}, 4, Vector2(67.0f, 0.0f), Vector2(65.0f, 64.0f), true},
+    };
+    WriteData();
+    for (const auto& c : cases) {
+        GameTest::WriteInventoryPanelScene(folder->Path(), c.layout);
+        MessageManager::Instance()->ClearMessages();
+        auto panel = MakeInventory();
+        EXPECT_EQ(panel->GetSlotsCount(), c.count) << c.layout.slotsCount;
+        EXPECT_EQ(panel->GetSlotStep().x, c.step.x) << c.layout.step;
+        EXPECT_EQ(panel->GetSlotStep().y, c.step.y) << c.layout.step;
+        EXPECT_EQ(panel->GetSlotSize().x, c.size.x) << c.layout.slotSize;
+        EXPECT_EQ(panel->GetSlotSize().y, c.size.y) << c.layout.slotSize;
+        EXPECT_EQ(!QuestTest::LoggedLines(MessageManager::LevelError).empty(), c.errorLogged) << c.layout.step;
+    }
+    GameTest::WriteInventoryPanelScene(folder->Path(), PanelLayout());
+    inventory = MakeInventory();
+    EXPECT_NE(inventory->GetCounterText(), nullptr);
+    EXPECT_FALSE(inventory->IsSlideOpen());
+    EXPECT_TRUE(inventory->IsShown());
+    EXPECT_EQ(inventory->GetScrollState(), Inventory::ScrollIdle);
+    EXPECT_EQ(inventory->GetPanelWindow()->GetLayer(), 50);
+    EXPECT_EQ(inventory->GetScene()->GetWindow()->GetParent(), inventory->GetPanelWindow());
+    EXPECT_FALSE(inventory->GetGearsSprite()->IsVisible());
+    EXPECT_EQ(inventory->GetGearsSprite()->GetSize().x, 16.0f);
+    EXPECT_EQ(variables->GetVariable("_is_give_item_popup_window_show"), "");
+}
+
+TEST_F(InventoryPanelTest, MissingPiecesOfTheScene)
+{
+    const struct {
+        const char* missing;
+        const char* fatal;
+    } cases[] = {
+        {"slots_slide_parent", "Inventory: Cannot find layer 'slots_slide_parent'"},
+        {"slots_scroll_parent", "Inventory: Cannot find layer 'slots_scroll_parent'"},
+        {"slots_scroll_clipper", "Inventory: Cannot find layer 'slots_scroll_parent'"},
+        {"lock", "Inventory: Cannot find 'lock' layer "},
+        {"scroll_left_button", "Inventory: Cannot find layer 'scroll_left_button'"},
+        {"scroll_right_button", "Inventory: Cannot find layer 'scroll_right_button'"},
+    };
+    WriteData();
+    for (const auto& c : cases) {
+        PanelLayout layout;
+        layout.missing = c.missing;
+        GameTest::WriteInventoryPanelScene(folder->Path(), layout);
+        EXPECT_EQ(QuestTest::FatalOf([&] { MakeInventory(); }), c.fatal) << c.missing;
+    }
+    GameTest::WriteInventoryPanelScene(folder->Path(), PanelLayout());
+
+    // Without the counter-label file: logged, no count labels.
+    std::filesystem::remove(folder->Path() / "data" / "ingame_ui" / "inventory_item_counter_text.xml");
+    MessageManager::Instance()->ClearMessages();
+    inventory = MakeInventory();
+    EXPECT_EQ(inventory->GetCounterText(), nullptr);
+    EXPECT_EQ(QuestTest::LoggedLines(MessageManager::LevelError).size(), 1u);
+    inventory->AddItem("map");
+    EXPECT_EQ(Manager(0)->GetIcon()->GetCountLabel(), nullptr);
+
+    EXPECT_EQ(QuestTest::FatalOf([&] { inventory->AddItem("pear"); }),
+              "Inventory: AddItem(): Cannot find item or part with name 'pear' in inventory.xml!");
+}
+
+TEST_F(InventoryPanelTest, AddingItemsAndParts)
+{
+    MakePanel({"apple", "map"});
+    ASSERT_EQ(inventory->GetSlots().size(), 2u);
+    EXPECT_EQ(inventory->GetSlots()[1]->GetPosition().x, 67.0f + 4.0f);
+    EXPECT_EQ(Manager(1)->GetCollectedCount(), 1);
+
+    // A second part: no slot, no scroll.
+    EXPECT_EQ(inventory->AddItem("map_b"), inventory->GetSlots()[1]);
+    EXPECT_EQ(inventory->GetSlots().size(), 2u);
+    EXPECT_EQ(Manager(1)->GetCollectedCount(), 2);
+    EXPECT_EQ(inventory->GetScrollState(), Inventory::ScrollIdle);
+
+    // Past slots_count the new last slot scrolls into view.
+    for (const char* name : {"gem", "wand", "coin"}) {
+        inventory->AddItem(name)->GetItemManager()->Return();
+    }
+    EXPECT_EQ(inventory->GetScrollState(), Inventory::ScrollPaging);
+    EXPECT_EQ(inventory->GetScrollTargetOffset(), -2.0f * 67.0f);
+    // Two frames reach -190, past the page: the next one settles back onto the leftmost offset.
+    Frames(2);
+    EXPECT_EQ(Offset(), -190.0f);
+    Frames(2);
+    EXPECT_EQ(inventory->GetScrollState(), Inventory::ScrollIdle);
+    EXPECT_EQ(Offset(), -2.0f * 67.0f);
+    EXPECT_EQ(inventory->GetFirstVisibleSlot(), 2);
+    // A part of a held item keeps the strip where it is.
+    inventory->AddItem("map_c");
+    EXPECT_EQ(inventory->GetScrollState(), Inventory::ScrollIdle);
+
+    inventory->RemoveItem("apple");
+    EXPECT_EQ(inventory->GetSlots().size(), 4u);
+    EXPECT_EQ(inventory->GetItemManagers().size(), 4u);
+    EXPECT_EQ(inventory->GetSlots()[0]->GetTargetPosition().x, 4.0f);
+    EXPECT_EQ(inventory->GetSlots()[0]->GetPosition().x, 71.0f);
+    Frame(50);
+    EXPECT_NEAR(inventory->GetSlots()[0]->GetPosition().x, 71.0f - 47.5f, 0.001f);
+    Frame(50);
+    EXPECT_EQ(inventory->GetSlots()[0]->GetPosition().x, 4.0f);
+    inventory->RemoveItem("pear");
+    EXPECT_EQ(inventory->GetSlots().size(), 4u);
+}
+
+TEST_F(InventoryPanelTest, SlotClicks)
+{
+    MakePanel({"apple", "map", "wand", "key"});
+    inventory->ScrollToSlot(0, true);
+    inventory->SetSlideOpen(true);
+    Frames(5);
+    const struct {
+        size_t slot;
+        // Expected: taken slot afterwards (-1 none), the pending comment, the interactive request.
+        int taken;
+        const char* comment;
+        const char* request;
+    } clicks[] = {
+        {1, -1, "Not all of it yet", ""}, // one part of five
+        {2, -1, "", "wand"},              // interactive: its name instead
+        {0, 0, "", ""},                   // taken
+        {1, 0, "", ""},                   // another slot while one is taken: nothing
+        {0, -1, "", ""},                  // its own slot: put back
+    };
+    for (const auto& c : clicks) {
+        Point(SlotCentre(c.slot));
+        Frame();
+        Press();
+        Frame();
+        Release();
+        EXPECT_EQ(WideToString(inventory->GetPendingComment()), c.comment) << c.slot;
+        EXPECT_EQ(inventory->GetInteractiveRequest(), c.request) << c.slot;
+        inventory->GetPendingComment().clear();
+        Frame();
+        EXPECT_EQ(inventory->GetInteractiveRequest(), "");
+        const InventorySlotBase* expected = c.taken < 0 ? nullptr : inventory->GetSlots()[static_cast<size_t>(c.taken)];
+        EXPECT_EQ(inventory->GetSelectedSlot(), expected) << c.slot;
+        EXPECT_EQ(Manager(0)->IsTaken(), c.taken == 0) << c.slot;
+        EXPECT_EQ(inventory->IsCursorActive(), c.taken < 0) << c.slot;
+    }
+    // No clicks while the game logic has them off.
+    inventory->SetClicksEnabled(false);
+    Point(SlotCentre(0));
+    Frame();
+    Press();
+    Frame();
+    Release();
+    EXPECT_EQ(inventory->GetSelectedSlot(), nullptr);
+    EXPECT_EQ(inventory->GetCursorName(), "");
+}
+
+TEST_F(InventoryPanelTest, PausedSlotsPublishTheirPlacesAndNothingMoves)
+{
+    MakePanel({"apple", "map", "gem", "wand"});
+    inventory->SetSlideOpen(true);
+    Frames(4);
+    EXPECT_EQ(variables->GetVariable("_slot_gem_position_x"), "138.000000");
+    EXPECT_EQ(variables->GetVariable("_slot_gem_position_y"), "0.000000");
+    const f32 slide = inventory->GetSlideProgress();
+    const f32 offset = Offset();
+    inventory->RemoveItem("map");
+    inventory->ScrollPageLeft();
+    inventory->SetSlideOpen(false);
+    Point(SlotCentre(0));
+    Frame(100, true);
+    Press();
+    Frame(100, true);
+    Release();
+    Frames(3, 100, true);
+    // The slots glide only by their own updates: not while paused; their places are still written.
+    EXPECT_EQ(variables->GetVariable("_slot_gem_position_x"), "138.000000");
+    EXPECT_EQ(inventory->GetSlideProgress(), slide);
+    EXPECT_EQ(Offset(), offset);
+    EXPECT_EQ(inventory->GetSelectedSlot(), nullptr);
+    EXPECT_FALSE(inventory->GetSlots()[0]->GetItemManager()->IsTaken());
+    // Names do not show in a pause.
+    EXPECT_FALSE(static_cast<TheGame::InventorySlot*>(inventory->GetSlots()[0])->GetNameLabel()->IsOwnVisible());
+    Frame();
+    EXPECT_NEAR(Offset(), offset + 95.0f, 0.001f);
+    // Written before the slots glide in the frame.
+    EXPECT_EQ(variables->GetVariable("_slot_gem_position_x"), "138.000000");
+    Frame();
+    EXPECT_EQ(variables->GetVariable("_slot_gem_position_x"), "71.000000");
+}
+
+TEST_F(InventoryPanelTest, SavedStateLeavesUsedUpItemsOut)
+{
+    MakePanel({"apple", "coin", "map", "gem", "wand"});
+    inventory->AddItem("map_b");
+    // The coin's only zone is optional: used there, it is used up.
+    Point(SlotCentre(1));
+    inventory->SetSlideOpen(true);
+    Frames(3);
+    inventory->TakeItem(inventory->GetSlots()[1]);
+    bool animated = true;
+    inventory->MarkSelectedItemDropZoneUsed("slot", animated);
+    EXPECT_FALSE(animated);
+    inventory->GetLockCheckBox()->SetChecked(false);
+    QuestEngine::InventoryState state;
+    inventory->SaveState(state);
+    ASSERT_EQ(state.entries.size(), 4u);
+    EXPECT_EQ(state.entries[0].item, "apple");
+    EXPECT_EQ(state.entries[0].unusedDropZones, (std::vector<std::string>{"tree", "basket"}));
+    EXPECT_EQ(state.entries[1].item, "map");
+    EXPECT_EQ(state.entries[1].collected, 2u);
+    EXPECT_FALSE(state.locked);
+    EXPECT_EQ(state.firstVisibleSlot, inventory->GetFirstVisibleSlot());
+
+    // Loaded into a panel of another level: the first visible slot kept within the slots, a name
+    // "inventory.xml" no longer has left out with an error.
+    state.firstVisibleSlot = 9;
+    state.locked = true;
+    state.entries.insert(state.entries.begin() + 1, QuestEngine::InventoryState::Entry{"pear", {}, 1});
+    auto other = MakeInventory();
+    other->AddItem("key");
+    MessageManager::Instance()->ClearMessages();
+    other->LoadState(state);
+    ASSERT_EQ(other->GetSlots().size(), 4u);
+    EXPECT_EQ(other->GetSlots()[1]->GetItemManager()->GetInfo()->name, "map");
+    EXPECT_EQ(other->GetSlots()[1]->GetItemManager()->GetCollectedCount(), 2);
+    EXPECT_TRUE(other->GetSlots()[3]->GetItemManager()->IsInSlot());
+    EXPECT_EQ(other->GetSlots()[3]->GetPosition().x, 3.0f * 67.0f + 4.0f);
+    EXPECT_EQ(other->GetScrollState(), Inventory::ScrollIdle);
+    EXPECT_EQ(other->GetScrollOffset(), -67.0f);
+    EXPECT_TRUE(other->IsLocked());
+    const std::vector<std::string> errors = QuestTest::LoggedLines(MessageManager::LevelError);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(),
+                         "Inventory: the saved item 'pear' is not in inventory.xml; it is left out"),
+              1);
+    state.firstVisibleSlot = -4;
+    other->LoadState(state);
+    EXPECT_EQ(other->GetScrollOffset(), 0.0f);
+}
+
+} // namespace
