@@ -48,12 +48,12 @@ TEST_F(InventoryPanelTest, BuildsOverItsSceneWithTheLayout)
         bool errorLogged;
     } cases[] = {
         {PanelLayout(), 3, Vector2(67.0f, 0.0f), Vector2(65.0f, 64.0f), false},
-        {PanelLayout{"5", "70", "50", false, ""}, 7, Vector2(67.0f, 0.0f), Vector2(65.0f, 64.0f), false},
-        {PanelLayout{"5", "70", "50", true, ""}, 5, Vector2(70.0f, 0.0f), Vector2(50.0f, 0.0f), false},
-        {PanelLayout{"", "", "", true, ""}, 7, Vector2(67.0f, 0.0f), Vector2(65.0f, 64.0f), false},
+        {PanelLayout{"5", "70", "50", "201 130", false, ""}, 7, Vector2(67.0f, 0.0f), Vector2(65.0f, 64.0f), false},
+        {PanelLayout{"5", "70", "50", "201 130", true, ""}, 5, Vector2(70.0f, 0.0f), Vector2(50.0f, 0.0f), false},
+        {PanelLayout{"", "", "", "201 130", true, ""}, 7, Vector2(67.0f, 0.0f), Vector2(65.0f, 64.0f), false},
         // A step that is not to the right would divide by zero: the default is kept.
-        {PanelLayout{"4", "0 3", "", true, ""}, 4, Vector2(67.0f, 0.0f), Vector2(65.0f, 64.0f), true},
-        {PanelLayout{"4", "-20 0", "", true, ""}, 4, Vector2(67.0f, 0.0f), Vector2(65.0f, 64.0f), true},
+        {PanelLayout{"4", "0 3", "", "201 130", true, ""}, 4, Vector2(67.0f, 0.0f), Vector2(65.0f, 64.0f), true},
+        {PanelLayout{"4", "-20 0", "", "201 130", true, ""}, 4, Vector2(67.0f, 0.0f), Vector2(65.0f, 64.0f), true},
     };
     WriteData();
     for (const auto& c : cases) {
@@ -141,10 +141,20 @@ TEST_F(InventoryPanelTest, AddingItemsAndParts)
     EXPECT_EQ(inventory->GetScrollState(), Inventory::ScrollIdle);
     EXPECT_EQ(Offset(), -2.0f * 67.0f);
     EXPECT_EQ(inventory->GetFirstVisibleSlot(), 2);
+    // While the strip scrolls, a slot's screen position is where it will stand.
+    inventory->AddItem("key")->GetItemManager()->Return();
+    EXPECT_EQ(inventory->GetScrollTargetOffset(), -3.0f * 67.0f);
+    EXPECT_EQ(inventory->GetSlotScreenPosition(inventory->GetSlots()[5]).x, 50.0f + 5.0f * 67.0f + 4.0f - 201.0f);
+    EXPECT_EQ(inventory->GetItemSlotCenter("key").x, 50.0f + 5.0f * 67.0f + 4.0f - 201.0f + 32.5f);
+    EXPECT_EQ(inventory->GetItemSlotCenter("pear").x, 0.0f);
+    Frames(3);
+    EXPECT_EQ(Offset(), -3.0f * 67.0f);
     // A part of a held item keeps the strip where it is.
     inventory->AddItem("map_c");
     EXPECT_EQ(inventory->GetScrollState(), Inventory::ScrollIdle);
 
+    inventory->RemoveItem("key");
+    inventory->ScrollToSlot(0, true);
     inventory->RemoveItem("apple");
     EXPECT_EQ(inventory->GetSlots().size(), 4u);
     EXPECT_EQ(inventory->GetItemManagers().size(), 4u);
@@ -285,6 +295,190 @@ TEST_F(InventoryPanelTest, SavedStateLeavesUsedUpItemsOut)
     state.firstVisibleSlot = -4;
     other->LoadState(state);
     EXPECT_EQ(other->GetScrollOffset(), 0.0f);
+}
+
+// The strip's motion: 950 units a second, 95 in each frame of 100 ms.
+class InventoryMotionTest : public InventoryPanelTest {
+protected:
+    const Vector2 kRightButton = Vector2(275.0f, 42.0f);
+
+    void MakeStrip(const PanelLayout& layout)
+    {
+        WriteData(layout);
+        inventory = MakeInventory();
+        for (const char* name : {"apple", "map", "gem", "wand", "coin", "key"}) {
+            inventory->AddItem(name)->GetItemManager()->Return();
+        }
+        inventory->ScrollToSlot(0, true);
+        inventory->SetSlideOpen(true);
+        Point(Vector2(600.0f, 50.0f));
+        Frames(4);
+    }
+};
+
+TEST_F(InventoryMotionTest, FewSlotsArePlacedAtOnceWithoutPageButtons)
+{
+    MakePanel({"apple", "map"});
+    inventory->GetScrollParentWindow()->SetPosition(Vector2(-30.0f, 0.0f));
+    for (i32 index : {5, 1, -2}) {
+        inventory->ScrollToSlot(index, false);
+        EXPECT_EQ(inventory->GetScrollState(), Inventory::ScrollIdle) << index;
+        EXPECT_EQ(Offset(), 0.0f) << index;
+    }
+    Frame();
+    EXPECT_FALSE(inventory->GetLeftButton()->IsOwnEnabled());
+    EXPECT_FALSE(inventory->GetRightButton()->IsOwnEnabled());
+}
+
+TEST_F(InventoryMotionTest, HeldPageButtonRunsPastThePageAndSettles)
+{
+    // Two slots in view of six: a page right aims at slot 2 (-134).
+    PanelLayout layout;
+    layout.slotsCount = "2";
+    layout.clipSize = "134 130";
+    const struct {
+        int heldFrames;
+        f32 atRelease;
+        f32 settled;
+    } cases[] = {
+        // Released at -95: the release shows a frame later, at -190, past the page; the nearest boundary.
+        {2, -95.0f, -201.0f},
+        // Held until the right button turned off: the nearest boundary in range.
+        {4, -285.0f, -268.0f},
+    };
+    for (const auto& c : cases) {
+        MakeStrip(layout);
+        EXPECT_FALSE(inventory->GetLeftButton()->IsOwnEnabled());
+        EXPECT_TRUE(inventory->GetRightButton()->IsOwnEnabled());
+        Point(kRightButton);
+        Frame();
+        Press();
+        Frame();
+        EXPECT_EQ(inventory->GetScrollState(), Inventory::ScrollIdle); // seen from the next frame on
+        Frames(c.heldFrames);
+        EXPECT_NEAR(Offset(), c.atRelease, 0.001f) << c.heldFrames;
+        Release();
+        Frames(3);
+        EXPECT_EQ(Offset(), c.settled) << c.heldFrames;
+        EXPECT_EQ(inventory->GetScrollState(), Inventory::ScrollIdle);
+        Frame(); // the first visible slot follows the offset in the next frame
+        EXPECT_EQ(inventory->GetFirstVisibleSlot(), static_cast<i32>(-c.settled / 67.0f));
+        EXPECT_TRUE(inventory->GetLeftButton()->IsOwnEnabled());
+        inventory.reset();
+    }
+}
+
+TEST_F(InventoryMotionTest, APressThatWandersStopsDriving)
+{
+    const struct {
+        f32 wander;
+        bool pages;
+    } cases[] = {{4.0f, true}, {5.0f, false}};
+    for (const auto& c : cases) {
+        MakeStrip(PanelLayout());
+        Point(kRightButton);
+        Frame();
+        Press();
+        Frame();
+        Point(kRightButton + Vector2(c.wander, 0.0f));
+        Frame();
+        EXPECT_EQ(inventory->GetScrollState() == Inventory::ScrollPaging, c.pages) << c.wander;
+        Frame();
+        EXPECT_EQ(Offset() < 0.0f, c.pages) << c.wander;
+        Release();
+        inventory.reset();
+    }
+}
+
+TEST_F(InventoryMotionTest, AfterRemovalsTheStripCoversTheGap)
+{
+    MakeStrip(PanelLayout());
+    inventory->ScrollToSlot(3, true);
+    EXPECT_EQ(Offset(), -201.0f);
+    inventory->RemoveItem("key");
+    inventory->RemoveItem("coin");
+    // Four slots: the leftmost allowed offset is 201 - 268.
+    Frame();
+    EXPECT_NEAR(Offset(), -106.0f, 0.001f);
+    Frame();
+    EXPECT_EQ(Offset(), -67.0f);
+    Frames(2);
+    EXPECT_EQ(Offset(), -67.0f);
+}
+
+TEST_F(InventoryMotionTest, SlideFollowsThePointerAndTheLock)
+{
+    MakePanel({"apple"});
+    GUIWindow* slide = inventory->GetSlideParentWindow();
+    Point(Vector2(300.0f, 30.0f));
+    Frames(3);
+    EXPECT_FALSE(inventory->IsSlideOpen());
+    EXPECT_EQ(slide->GetPosition().y, -GameTest::kSlideRise);
+    Point(Vector2(300.0f, 20.0f));
+    Frame();
+    EXPECT_TRUE(inventory->IsSlideOpen());
+    EXPECT_NEAR(inventory->GetSlideProgress(), 0.3f, 0.0001f);
+    Frames(3);
+    EXPECT_EQ(inventory->GetSlideProgress(), 1.0f);
+    EXPECT_EQ(slide->GetPosition().y, 0.0f);
+
+    // It closes only after the pointer stayed below y 100 for more than the delay, in a row (frames
+    // of 0.1 s: 14 are short of it, 16 are past it).
+    const struct {
+        f32 delay;
+        int framesShort;
+    } cases[] = {{1.5f, 14}, {3.0f, 29}};
+    for (const auto& c : cases) {
+        inventory->SetCloseDelay(c.delay);
+        Point(Vector2(300.0f, 200.0f));
+        Frames(c.framesShort);
+        Point(Vector2(300.0f, 90.0f));
+        Frame();
+        Point(Vector2(300.0f, 200.0f));
+        Frames(c.framesShort);
+        EXPECT_TRUE(inventory->IsSlideOpen()) << c.delay;
+        Frames(2);
+        EXPECT_FALSE(inventory->IsSlideOpen()) << c.delay;
+        EXPECT_EQ(inventory->GetCloseDelay(), 1.5f);
+        Point(Vector2(300.0f, 10.0f));
+        Frames(4);
+        ASSERT_TRUE(inventory->IsSlideOpen());
+    }
+
+    // The lock: open at once, whatever the pointer does.
+    inventory->SetSlideOpen(false);
+    Point(Vector2(300.0f, 500.0f));
+    Frames(4);
+    EXPECT_EQ(inventory->GetSlideProgress(), 0.0f);
+    inventory->GetLockCheckBox()->SetChecked(true);
+    Frame(1);
+    EXPECT_EQ(inventory->GetSlideProgress(), 1.0f);
+    Frames(20);
+    EXPECT_TRUE(inventory->IsSlideOpen());
+    EXPECT_EQ(slide->GetPosition().y, 0.0f);
+}
+
+TEST_F(InventoryMotionTest, PopUpSuspendsThePointerRulesUntilItCloses)
+{
+    MakePanel({"apple"});
+    ScriptTrace();
+    inventory->ShowGiveItemPopup();
+    EXPECT_EQ(ScriptTrace(), "open");
+    EXPECT_TRUE(inventory->IsGiveItemPopupOpen());
+    EXPECT_EQ(variables->GetVariable("_is_give_item_popup_window_show"), "1");
+    Point(Vector2(300.0f, 10.0f));
+    Frames(5);
+    EXPECT_FALSE(inventory->IsSlideOpen());
+    // The scene's data asks it to close.
+    variables->SetVariable("_is_give_item_popup_window_close", "1");
+    Frame();
+    EXPECT_EQ(ScriptTrace(), "close");
+    EXPECT_FALSE(inventory->IsGiveItemPopupOpen());
+    EXPECT_EQ(variables->GetVariable("_is_give_item_popup_window_show"), "");
+    EXPECT_EQ(variables->GetVariable("_is_give_item_popup_window_close"), "");
+    EXPECT_TRUE(inventory->IsPointerSlideEnabled());
+    Frame();
+    EXPECT_TRUE(inventory->IsSlideOpen());
 }
 
 } // namespace

@@ -81,7 +81,7 @@ void WriteInventoryPanelScene(const fs::path& base, const PanelLayout& layout)
     const std::string strip =
         "<background shader='test/panel' position='0 0' size='400 84'/>" +
         Layer(layout, "scroll_left_button", " type='button' shader='test/button' position='10 10' size='30 64'") +
-        Layer(layout, "slots_scroll_clipper", " position='50 10' size='201 130' clip='1'",
+        Layer(layout, "slots_scroll_clipper", " position='50 10' size='" + layout.clipSize + "' clip='1'",
               Layer(layout, "slots_scroll_parent", " position='0 0'")) +
         Layer(layout, "scroll_right_button", " type='button' shader='test/button' position='260 10' size='30 64'") +
         Layer(layout, "lock", " type='check_box' shader='test/button' position='300 10' size='30 30'");

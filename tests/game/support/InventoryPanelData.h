@@ -29,7 +29,9 @@ struct PanelLayout {
     std::string slotsCount = "3";
     std::string step = "67 0";
     std::string slotSize = "65 64";
-    // Without the layer at all.
+    // The clip area's size: its width is how much of the strip shows.
+    std::string clipSize = "201 130";
+    // Without the layout layer at all.
     bool layoutLayer = true;
     // Layers left out by their element name (to see the fatal errors).
     std::string missing;
