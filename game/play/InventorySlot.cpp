@@ -55,7 +55,9 @@ InventorySlot::InventorySlot(GameTools::DataKeeper* keeper, const Vector2& size,
     m_scroll = std::make_unique<Sprite2D>(scrollModel, scrollShader, Vector2(0.0f, 0.0f));
     m_scroll->SetParentWindow(m_window);
     if (AnimationControl* control = m_scroll->GetModelAnimationControl()) {
-        control->SetLooped(true);
+        // Not looped: the frame each update gives it (up to the frame count) would wrap round to the
+        // first frames, a long name on a rolled-up scroll.
+        control->SetLooped(false);
         control->SetSpeed(100.0f);
         control->Play();
     }

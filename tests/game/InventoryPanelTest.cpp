@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,8 +12,10 @@
 #include "engine/gui/GUIManager.h"
 #include "engine/gui/GUITextLabel.h"
 #include "engine/gui/GUIWindow.h"
+#include "engine/render/AnimationControl.h"
 #include "game/play/GiveItemPopUpWindow.h"
 #include "game/play/Inventory.h"
+#include "game/play/InventoryNotifier.h"
 #include "game/play/InventorySlot.h"
 #include "game/support/InventoryPanelFixture.h"
 #include "gametools/Sprite2D.h"
@@ -479,6 +482,119 @@ TEST_F(InventoryMotionTest, PopUpSuspendsThePointerRulesUntilItCloses)
     EXPECT_TRUE(inventory->IsPointerSlideEnabled());
     Frame();
     EXPECT_TRUE(inventory->IsSlideOpen());
+}
+
+TEST_F(InventoryPanelTest, SlotNameShowsForAnItemAtRestUnderThePointer)
+{
+    MakePanel({"apple", "coin", "wand"});
+    inventory->SetSlideOpen(true);
+    Frames(4);
+    auto* slot = static_cast<TheGame::InventorySlot*>(inventory->GetSlots()[0]);
+    InventoryItemManager* apple = Manager(0);
+    const struct {
+        const char* what;
+        bool hovered;
+        bool paused;
+        std::function<void()> state;
+        bool shown;
+    } cases[] = {
+        {"at rest", true, false, [&] { apple->Return(); }, true},
+        {"paused", true, true, [&] { apple->Return(); }, false},
+        {"not hovered", false, false, [&] { apple->Return(); }, false},
+        {"on the cursor", true, false, [&] { apple->Take(inventory->GetDragWindow()); }, false},
+        {"flying in", true, false,
+         [&] { apple->ArriveFromPoint("apple", Vector2(400.0f, 400.0f), Vector2(54.0f, 10.0f), inventory->GetDragWindow()); },
+         false},
+    };
+    for (const auto& c : cases) {
+        c.state();
+        Point(c.hovered ? SlotCentre(0) : Vector2(600.0f, 50.0f));
+        Frame(10, c.paused);
+        Frame(10, c.paused);
+        EXPECT_EQ(slot->GetNameLabel()->IsOwnVisible(), c.shown) << c.what;
+        EXPECT_EQ(slot->GetScrollSprite()->IsVisible(), c.shown) << c.what;
+    }
+    EXPECT_EQ(slot->GetNameLabel()->GetText(), L"Red apple");
+    EXPECT_EQ(slot->GetNameLabel()->GetColor().a, 1.0f);
+    EXPECT_EQ(apple->GetIcon()->GetSlot(), slot);
+
+    // The scroll unrolls with the name: frame 5 for no name, the last frame for a long one.
+    const f32 appleFrame = slot->GetScrollSprite()->GetModelAnimationControl()->GetFrame();
+    EXPECT_GT(appleFrame, 5.0f);
+    EXPECT_LT(appleFrame, static_cast<f32>(GameTest::kScrollFrames));
+    const auto* coin = static_cast<TheGame::InventorySlot*>(inventory->GetSlots()[1]);
+    EXPECT_EQ(coin->GetScrollSprite()->GetModelAnimationControl()->GetFrame(), 5.0f);
+    const auto* wand = static_cast<TheGame::InventorySlot*>(inventory->GetSlots()[2]);
+    EXPECT_EQ(wand->GetScrollSprite()->GetModelAnimationControl()->GetFrame(),
+              static_cast<f32>(GameTest::kScrollFrames - 1));
+}
+
+TEST_F(InventoryPanelTest, NotifierFlashesTheSlotThatHoldsTheItem)
+{
+    MakePanel({"coin"});
+    inventory->SetSlideOpen(true);
+    inventory->AddItemFlyingFrom("apple", Vector2(400.0f, 400.0f));
+    EXPECT_TRUE(inventory->IsBusy());
+    auto* slot = static_cast<TheGame::InventorySlot*>(inventory->GetSlots()[1]);
+    Frame();
+    EXPECT_FALSE(slot->GetFlashSprite()->IsVisible());
+    for (int i = 0; i < 50 && Manager(1)->HasFlights(); ++i) {
+        Frame();
+    }
+    ASSERT_FALSE(Manager(1)->HasFlights());
+    Frame();
+    EXPECT_TRUE(slot->GetFlashSprite()->IsVisible());
+    EXPECT_FALSE(static_cast<TheGame::InventorySlot*>(inventory->GetSlots()[0])->GetFlashSprite()->IsVisible());
+    EXPECT_FALSE(inventory->IsBusy());
+
+    // An item no slot holds (removed while it flew): nothing happens.
+    InventoryItemManager stray(*items->GetChildByName("key"), nullptr, keeper.get(), texts.get(), variables.get(),
+                               nullptr, nullptr);
+    TheGame::InventoryNotifier notifier(inventory.get(), &inventory->GetSlots());
+    notifier.Notify(&stray);
+    notifier.Notify(nullptr);
+}
+
+TEST_F(InventoryPanelTest, PopUpTextPlaceAndCloseRequest)
+{
+    MakePanel();
+    TheGame::GiveItemPopUpWindow* popUp = inventory->GetPopUp();
+    const auto* label = dynamic_cast<const GUITextLabel*>(popUp->GetLabelWindow());
+    ASSERT_NE(label, nullptr);
+    InventoryItemManager apple(*items->GetChildByName("apple"), nullptr, keeper.get(), texts.get(), variables.get(),
+                               nullptr, nullptr);
+    popUp->SetItem(apple.GetInfo());
+    EXPECT_EQ(popUp->GetItem(), apple.GetInfo());
+    EXPECT_EQ(label->GetText(), L"You got Red apple, Red apple!");
+    // A text without the name is shown as it is.
+    folder->Write("data/texts/plain.xml",
+                   "<texts><gameplay><ui><give_item_window><you_got_a text='A present'/></give_item_window></ui>"
+                   "</gameplay></texts>");
+    std::filesystem::remove(folder->Path() / "data" / "texts" / "texts.xml"); // read by every new table
+    GUITools::GUITextTool plain;
+    plain.LoadTextFile("data\\texts\\plain.xml");
+    TheGame::GiveItemPopUpWindow other(inventory->GetScene(), &plain);
+    other.SetItem(apple.GetInfo());
+    EXPECT_EQ(dynamic_cast<const GUITextLabel*>(other.GetLabelWindow())->GetText(), L"A present");
+
+    // The item place's centre on the screen; a picture placed there sits at the place's centre.
+    EXPECT_EQ(popUp->GetItemOffset().x, 400.0f);
+    EXPECT_EQ(popUp->GetItemOffset().y, 310.0f);
+    popUp->PlaceItem(apple.GetItem());
+    EXPECT_EQ(apple.GetItemSprite()->GetParentWindow(), popUp->GetItemPlaceWindow());
+    EXPECT_EQ(apple.GetItem()->GetPosition().x, 50.0f);
+    EXPECT_EQ(apple.GetItemSprite()->GetDepth(), 10);
+    EXPECT_EQ(inventory->GetScene()->FindLayer("give_item_pop_up")->GetAlpha(), 0.0f);
+
+    EXPECT_TRUE(popUp->IsEnabled());
+    inventory->SetGiveItemPopupEnabled(false);
+    EXPECT_FALSE(popUp->IsEnabled());
+    EXPECT_FALSE(popUp->IsCloseRequested());
+    popUp->RequestClose();
+    EXPECT_TRUE(popUp->IsCloseRequested());
+    EXPECT_EQ(variables->GetVariable("_is_give_item_popup_window_close"), "close");
+    popUp->ClearCloseRequest();
+    EXPECT_FALSE(popUp->IsCloseRequested());
 }
 
 } // namespace
