@@ -546,6 +546,9 @@ TEST_F(InventoryPanelTest, NotifierFlashesTheSlotThatHoldsTheItem)
     EXPECT_TRUE(slot->GetFlashSprite()->IsVisible());
     EXPECT_FALSE(static_cast<TheGame::InventorySlot*>(inventory->GetSlots()[0])->GetFlashSprite()->IsVisible());
     EXPECT_FALSE(inventory->IsBusy());
+    // It plays once (three frames at 15 a second) and hides.
+    Frames(3);
+    EXPECT_FALSE(slot->GetFlashSprite()->IsVisible());
 
     // An item no slot holds (removed while it flew): nothing happens.
     InventoryItemManager stray(*items->GetChildByName("key"), nullptr, keeper.get(), texts.get(), variables.get(),

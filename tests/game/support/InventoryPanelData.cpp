@@ -123,19 +123,28 @@ void WriteInventoryPanelData(const fs::path& base, GameTools::DataKeeper& keeper
         {"test/panel", "panel", kPanelColour},
         {"test/button", "button", kButtonColour},
         {"test/popup", "popup", kPopUpColour},
-        {"gameplay/ui/inventory/slot_flash", "flash", 0xFFFFFFFFu},
         {"map/scroll", "scroll", 0xFFFFFFFFu},
         {"ui/cursors/gears", "gears", 0xFF00FFFFu},
     };
-    for (const auto& picture : pictures) {
+    const auto solid = [&](const std::string& file, unsigned colour) {
         Image image;
         image.Create(16, 16, 32, true);
-        image.Fill(FromArgb(picture.colour));
-        image.SavePNG((folder / (std::string(picture.file) + ".png")).wstring());
+        image.Fill(FromArgb(colour));
+        image.SavePNG((folder / (file + ".png")).wstring());
+    };
+    for (const auto& picture : pictures) {
+        solid(picture.file, picture.colour);
         ShaderDescriptor material;
         material.AddTexture(std::string("data\\ingame_ui\\pictures\\") + picture.file, false, true);
         keeper.DeclareShader(picture.shader, material, false, false, -1, false, true);
     }
+    // The slot flash: three frames, so that it ends.
+    for (const char* file : {"flash0", "flash1", "flash2"}) {
+        solid(file, 0xFFFFFFFFu);
+    }
+    ShaderDescriptor flash;
+    flash.AddNumberedFrames("data\\ingame_ui\\pictures\\flash0", 3, 15.0f, false, true);
+    keeper.DeclareShader("gameplay/ui/inventory/slot_flash", flash, false, false, -1, false, true);
     LumoraTest::WriteFileBytes(folder / "scroll.mlf", MovingQuad(kScrollFrames, Vector2(60.0f, 20.0f), 0.0f, 0.0f));
     keeper.DeclareModel("map/scroll", "data\\ingame_ui\\pictures\\scroll.mlf", false, true, -1.0f, false, true);
     LumoraTest::WriteFileBytes(folder / "slide.mlf",
