@@ -42,21 +42,11 @@ using QuestEngine::Glint;
 using QuestEngine::GlintManager;
 using QuestEngine::GlintSet;
 using QuestTest::FatalOf;
+using QuestTest::ParseText;
+using QuestTest::PressingControls;
 using QuestTest::LoggedLines;
 
 namespace {
-
-std::unique_ptr<GameTools::XMLNode<char>> ParseText(const std::string& text)
-{
-    GameTools::XMLNode<char>* root = nullptr;
-    GameTools::XMLParser().ParseString(text, root);
-    return std::unique_ptr<GameTools::XMLNode<char>>(root);
-}
-
-class PressingControls : public Controls {
-public:
-    void Press(const std::string& name, bool on) { m_pressed[name] = on; }
-};
 
 // The hall (chest, lamp, a hidden vase) with the glints "a" over the chest and "b" over the lamp;
 // its subscreen "drawer" (a glint "c" without quests) holds "box". Quests: hall's q_chest -> a,

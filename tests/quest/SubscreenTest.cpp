@@ -35,21 +35,11 @@ using QuestEngine::Subscreen;
 using QuestEngine::SubscreenManager;
 using QuestEngine::SubscreenManagerState;
 using QuestTest::FatalOf;
+using QuestTest::ParseText;
+using QuestTest::PressingControls;
 using QuestTest::LoggedLines;
 
 namespace {
-
-std::unique_ptr<GameTools::XMLNode<char>> ParseText(const std::string& text)
-{
-    GameTools::XMLNode<char>* root = nullptr;
-    GameTools::XMLParser().ParseString(text, root);
-    return std::unique_ptr<GameTools::XMLNode<char>>(root);
-}
-
-class PressingControls : public Controls {
-public:
-    void Press(const std::string& name, bool on) { m_pressed[name] = on; }
-};
 
 // A subscreen scene: a full-screen veil, a close button and one picture; its script traces
 // "ON_OPEN" and "ON_CLOSE" as "@<name>-open" / "@<name>-close".

@@ -4,6 +4,8 @@
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
 #include "engine/files/FileManager.h"
+#include "gametools/xml/XMLNode.h"
+#include "gametools/xml/XMLParser.h"
 
 namespace QuestTest {
 
@@ -68,6 +70,13 @@ std::string FatalOf(const std::function<void()>& action)
         return WideToString(error.GetMessage());
     }
     return "<no fatal>";
+}
+
+std::unique_ptr<GameTools::XMLNode<char>> ParseText(const std::string& text)
+{
+    GameTools::XMLNode<char>* root = nullptr;
+    GameTools::XMLParser().ParseString(text, root);
+    return std::unique_ptr<GameTools::XMLNode<char>>(root);
 }
 
 } // namespace QuestTest

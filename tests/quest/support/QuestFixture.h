@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/Controls.h"
 #include "support/TestFiles.h"
+
+namespace GameTools {
+template <class T>
+class XMLNode;
+}
 
 namespace QuestTest {
 
@@ -45,5 +51,14 @@ std::string ScriptTrace();
 
 // The message of the FatalError the action throws, or "<no fatal>".
 std::string FatalOf(const std::function<void()>& action);
+
+// The parsed text's root (null for an empty text).
+std::unique_ptr<GameTools::XMLNode<char>> ParseText(const std::string& text);
+
+// Controls whose pressed keys the test sets.
+class PressingControls : public LumoraEngine::Controls {
+public:
+    void Press(const std::string& name, bool on) { m_pressed[name] = on; }
+};
 
 } // namespace QuestTest
