@@ -6,6 +6,7 @@
 #include "scene/Eye.h"
 #include "scene/Flashlight.h"
 #include "scene/GaussianBlur.h"
+#include "scene/Pyro.h"
 #include "scene/SceneLayer.h"
 
 namespace SceneTools {
@@ -44,6 +45,9 @@ SceneEffectBase* SceneEffectsFactoryBase::CreateEffect(SceneLayer* layer)
     }
     if (word == "blur") {
         return new GaussianBlur(layer, m_dataKeeper, m_variables);
+    }
+    if (word == "pyro") {
+        return new Pyro(layer, m_variables);
     }
     return nullptr;
 }

@@ -20,7 +20,7 @@ public:
     virtual ~SceneEffectsFactoryBase();
 
     // A new effect (the caller owns it) for the words "eye", "orpheuseye", "night", "hole",
-    // "static_eye" and "blur" (exact match); null for any other word or no attribute.
+    // "static_eye", "blur" and "pyro" (exact match); null for any other word or no attribute.
     virtual SceneEffectBase* CreateEffect(SceneLayer* layer);
 
     GameTools::DataKeeper* GetDataKeeper() const { return m_dataKeeper; }
