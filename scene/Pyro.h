@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "compat/pyro/Pyro.h"
 #include "engine/core/MathTypes.h"
 #include "engine/core/Types.h"
 #include "scene/SceneEffectBase.h"
@@ -11,6 +10,12 @@
 namespace LumoraEngine {
 class GUIWindow;
 } // namespace LumoraEngine
+
+namespace PyroParticles {
+class IPyroFile;
+class IPyroParticleEmitter;
+class IPyroParticleLibrary;
+} // namespace PyroParticles
 
 namespace SceneTools {
 
@@ -23,6 +28,7 @@ class PyroLibrary {
 public:
     static constexpr std::uint32_t kVersion = 0x1010F;
 
+    // Throws the kit's exception for a version it does not serve.
     explicit PyroLibrary(PyroDevice* device);
     ~PyroLibrary();
     PyroLibrary(const PyroLibrary&) = delete;

@@ -25,7 +25,7 @@
 #include "gametools/xml/XMLParser.h"
 #include "gui/support/GUIFixture.h"
 #include "scene/Pyro.h"
-#include "scene/PyroDevice.h"
+#include "scene/PyroDevice_Pyro.h"
 #include "scene/SceneEffectsFactoryBase.h"
 #include "scene/SceneLayer.h"
 #include "scene/SceneLayerContainer.h"

@@ -1,4 +1,4 @@
-#include "scene/PyroDevice.h"
+#include "scene/PyroDevice_Pyro.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include "engine/core/TimerManager.h"
 #include "engine/gui/GUIWindow.h"
 #include "gametools/xml/XMLNode.h"
-#include "scene/PyroDevice.h"
+#include "scene/PyroDevice_Pyro.h"
 #include "scene/SceneLayer.h"
 #include "scene/SceneVariableManager.h"
 
