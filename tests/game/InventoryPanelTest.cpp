@@ -155,6 +155,13 @@ TEST_F(InventoryPanelTest, AddingItemsAndParts)
     // A part of a held item keeps the strip where it is.
     inventory->AddItem("map_c");
     EXPECT_EQ(inventory->GetScrollState(), Inventory::ScrollIdle);
+    // An item in view stays; one out of view is scrolled to.
+    Frame();
+    inventory->ScrollToItem("wand");
+    EXPECT_EQ(inventory->GetScrollState(), Inventory::ScrollIdle);
+    inventory->ScrollToItem("gem");
+    EXPECT_EQ(inventory->GetScrollState(), Inventory::ScrollPaging);
+    EXPECT_EQ(inventory->GetScrollTargetOffset(), -2.0f * 67.0f);
 
     inventory->RemoveItem("key");
     inventory->ScrollToSlot(0, true);
@@ -598,6 +605,85 @@ TEST_F(InventoryPanelTest, PopUpTextPlaceAndCloseRequest)
     EXPECT_EQ(variables->GetVariable("_is_give_item_popup_window_close"), "close");
     popUp->ClearCloseRequest();
     EXPECT_FALSE(popUp->IsCloseRequested());
+}
+
+TEST_F(InventoryPanelTest, WhatTheGameLogicDrives)
+{
+    MakePanel({"apple", "coin", "wand"});
+    inventory->SetSlideOpen(true);
+    Frames(4);
+
+    // Applying and returning the item on the cursor; an application first empties the scene's
+    // "done" variable.
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        i32 state;
+        bool clearsDone;
+    } uses[] = {
+        {"apply", [&] { inventory->ApplySelectedItem(false, false); }, InventoryItemManager::StateApplying, true},
+        {"apply and return", [&] { inventory->ApplySelectedItem(true, false); },
+         InventoryItemManager::StateApplyingThenBack, true},
+        {"return", [&] { inventory->ReturnSelectedItem(); }, InventoryItemManager::StateReturning, false},
+        {"return fading", [&] { inventory->ReturnSelectedItemFading(); }, InventoryItemManager::StateReturningFading,
+         false},
+    };
+    for (const auto& use : uses) {
+        Manager(0)->Return();
+        inventory->TakeItem(inventory->GetSlots()[0]);
+        variables->SetVariable("_apply_animation_compete", "left over");
+        use.act();
+        EXPECT_EQ(Manager(0)->GetState(), use.state) << use.what;
+        EXPECT_EQ(variables->GetVariable("_apply_animation_compete").empty(), use.clearsDone) << use.what;
+    }
+    Manager(0)->Return();
+    inventory->TakeItem(inventory->GetSlots()[0]);
+    EXPECT_TRUE(inventory->CanApplySelectedItemOn("tree"));
+    EXPECT_FALSE(inventory->CanApplySelectedItemOn("basket"));
+    variables->SetVariable("basket_open", "1");
+    EXPECT_TRUE(inventory->CanApplySelectedItemOn("basket"));
+
+    // The gears stand at the item on the cursor while wanted.
+    inventory->SetGearsWanted(true);
+    Frame();
+    EXPECT_TRUE(inventory->GetGearsSprite()->IsVisible());
+    EXPECT_EQ(inventory->GetGearsSprite()->GetPosition().x, Manager(0)->GetGearsPosition().x);
+    inventory->SetGearsWanted(false);
+    Frame();
+    EXPECT_FALSE(inventory->GetGearsSprite()->IsVisible());
+    // A hidden panel puts it back at once.
+    inventory->SetVisible(false);
+    Frame();
+    EXPECT_TRUE(Manager(0)->IsInSlot());
+    EXPECT_FALSE(inventory->GetPanelWindow()->IsOwnVisible());
+    inventory->SetVisible(true);
+
+    // Not shown: the whole panel rises 220 units, quadratically.
+    inventory->SetShown(false);
+    Frame();
+    EXPECT_NEAR(inventory->GetPanelWindow()->GetPosition().y, -220.0f * 0.04f, 0.001f);
+    Frames(4);
+    EXPECT_NEAR(inventory->GetPanelWindow()->GetPosition().y, -220.0f, 0.001f);
+    inventory->SetShown(true);
+
+    // An interactive item: its plus sign follows its counter, a complete flag uses it up.
+    InventoryItemManager* wand = Manager(2);
+    variables->SetVariable("_interactive_counter_wand", "2");
+    variables->SetVariable("_update_iss_icons", "1");
+    Frame();
+    EXPECT_TRUE(wand->GetIcon()->GetPlusOn()->IsVisible());
+    EXPECT_EQ(variables->GetVariable("_update_iss_icons"), "");
+    variables->SetVariable("_interactive_counter_wand", "0");
+    variables->SetVariable("_interactive_complete_wand", "1");
+    Frame();
+    EXPECT_FALSE(wand->GetIcon()->GetPlusOn()->IsVisible());
+    EXPECT_EQ(wand->GetState(), InventoryItemManager::StateUsingUp);
+    EXPECT_EQ(variables->GetVariable("_interactive_complete_wand"), "");
+    for (int i = 0; i < 30 && inventory->GetSlots().size() == 3; ++i) {
+        Frame();
+    }
+    EXPECT_EQ(inventory->GetSlots().size(), 2u);
+    EXPECT_EQ(inventory->GetItemManagers().size(), 3u);
 }
 
 } // namespace
