@@ -20,9 +20,11 @@
 #include "engine/core/TextTools.h"
 #include "engine/files/DurableFiles.h"
 #include "framework/support/TestProfile.h"
+#include "support/CrashHarness.h"
 #include "support/TestFiles.h"
 
 using namespace LumoraEngine;
+using LumoraTest::InChild;
 using LumoraTest::ScratchFolder;
 using LumoraTest::TestProfile;
 using LumoraTest::TestProfileManager;
@@ -40,17 +42,7 @@ void CountAndMaybeDie()
     }
 }
 
-// Every file under the folder with its bytes.
-std::map<std::string, std::vector<u8>> Snapshot(const fs::path& folder)
-{
-    std::map<std::string, std::vector<u8>> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file()) {
-            files[fs::relative(entry.path(), folder).string()] = LumoraTest::ReadFileBytes(entry.path());
-        }
-    }
-    return files;
-}
+std::map<std::string, std::vector<u8>> Snapshot(const fs::path& folder) { return LumoraTest::SnapshotFiles(folder); }
 
 std::multiset<std::vector<u8>> Contents(const std::map<std::string, std::vector<u8>>& files)
 {
@@ -59,28 +51,6 @@ std::multiset<std::vector<u8>> Contents(const std::map<std::string, std::vector<
         contents.insert(file.second);
     }
     return contents;
-}
-
-// Runs body in a child process; answers its exit status (-signal when killed).
-template <class F>
-int InChild(F&& body, int reportPipe = -1)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        int code = 1;
-        try {
-            code = body();
-        } catch (...) {
-            code = 2;
-        }
-        if (reportPipe >= 0) {
-            ::close(reportPipe);
-        }
-        ::_exit(code);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
 }
 
 // The profile "Kim" as a fresh start sees it.
@@ -105,38 +75,11 @@ Seen FreshStart(const std::wstring& root)
     return seen;
 }
 
-// A scratch folder in memory where there is one: a kill loses nothing that was written, so the
-// kill test needs no disk syncs, only their order.
-struct MemoryScratch : ScratchFolder {
-    MemoryScratch() : ScratchFolder(WithMemoryTemp()) { RestoreTemp(); }
-
-    static std::string WithMemoryTemp()
-    {
-        const char* old = std::getenv("TMPDIR");
-        s_oldTemp = old != nullptr ? old : "";
-        s_hadTemp = old != nullptr;
-        if (::access("/dev/shm", W_OK) == 0) {
-            ::setenv("TMPDIR", "/dev/shm", 1);
-        }
-        return "profile_kill";
-    }
-    static void RestoreTemp()
-    {
-        if (s_hadTemp) {
-            ::setenv("TMPDIR", s_oldTemp.c_str(), 1);
-        } else {
-            ::unsetenv("TMPDIR");
-        }
-    }
-    static inline std::string s_oldTemp;
-    static inline bool s_hadTemp = false;
-};
-
 } // namespace
 
 TEST(ProfileCrash, KilledAtEveryStepOfASave)
 {
-    MemoryScratch root;
+    LumoraTest::MemoryScratch root("profile_kill");
     LumoraTest::UseFileManager(root.Wide());
     {
         TestProfileManager manager(root.Wide());

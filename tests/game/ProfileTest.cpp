@@ -18,6 +18,7 @@
 #include "game/play/ExtrasPuzzleState.h"
 #include "game/play/ScoreState.h"
 #include "gametools/FileFormat.h"
+#include "gametools/ScriptStorage.h"
 #include "gui/support/GUIFixture.h"
 #include "quest/GamePartState.h"
 #include "quest/support/QuestFixture.h"
@@ -361,6 +362,89 @@ TEST_F(ProfileTest, SnapshotsLandInThePartFolder)
     // A damaged snapshot reaches the caller.
     LumoraTest::WriteFileBytes(root / "ce" / "_ui_ce.kts.scf", {1, 2, 3});
     EXPECT_THROW(profile->LoadUIState(&scene), FileError);
+}
+
+TEST_F(ProfileTest, SceneStatesInMemoryFollowThePart)
+{
+    Write("data/scenes/room.xml", "<room><layers><a/></layers><maps/></room>");
+    auto manager = std::make_unique<ProfileManager>(User());
+    Profile* profile = Create(*manager, L"Ann");
+    SceneTools::ScenePlayer scene("data\\scenes\\room.xml", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                  nullptr, false, false);
+    const fs::path root = FolderOf(UserPath(), *profile);
+
+    // Never stored and no file: the scene is left alone and an entry is made for the next store.
+    profile->RestoreSceneState(&scene, L"room");
+    EXPECT_EQ(profile->GetSceneStateCount(), 1u);
+    profile->StoreSceneStateInMemory(&scene, L"room");
+    profile->StoreSceneStateInMemory(&scene, L"hall");
+    EXPECT_EQ(profile->GetSceneStateCount(), 2u);
+    EXPECT_FALSE(fs::exists(root / "se" / "room.scf"));
+
+    // Flushed into the part current at the time.
+    profile->SetGamePart(1);
+    profile->FlushSceneStates();
+    EXPECT_EQ(profile->GetSceneStateCount(), 0u);
+    EXPECT_TRUE(fs::exists(root / "ce" / "room.scf"));
+    EXPECT_TRUE(fs::exists(root / "ce" / "hall.scf"));
+    EXPECT_FALSE(fs::exists(root / "se" / "room.scf"));
+    profile->RestoreSceneState(&scene, L"room"); // read from its file
+    EXPECT_EQ(profile->GetSceneStateCount(), 1u);
+
+    // A part folder that cannot hold files: every entry is tried and kept, the first error thrown,
+    // and the destructor logs it.
+    profile->StoreSceneStateInMemory(&scene, L"hall");
+    profile->SetGamePart(0);
+    fs::remove_all(root / "se");
+    LumoraTest::WriteFileBytes(root / "se", {0});
+    EXPECT_THROW(profile->FlushSceneStates(), LumoraEngine::Error);
+    EXPECT_EQ(profile->GetSceneStateCount(), 2u);
+    LumoraEngine::MessageManager::Instance()->ClearMessages();
+    manager.reset();
+    const std::vector<std::string> errors = QuestTest::LoggedLines(LumoraEngine::MessageManager::LevelError);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors.back().find("scene states not written"), std::string::npos);
+}
+
+TEST_F(ProfileTest, PartServicesAndStorage)
+{
+    ProfileManager manager(User());
+    Profile* profile = Create(manager, L"Ann");
+    const fs::path root = FolderOf(UserPath(), *profile);
+    for (const int part : {0, 1, 7, -1}) {
+        SCOPED_TRACE(part);
+        profile->SetGamePart(part);
+        QuestEngine::GamePartState& expected = part == 1 ? profile->GetBonusPart() : profile->GetMainPart();
+        EXPECT_EQ(&profile->GetCurrentPart(), &expected);
+        EXPECT_EQ(profile->GetSceneVariableManager(), expected.GetVariables());
+        EXPECT_EQ(profile->GetInventoryState(), expected.GetInventoryState());
+        EXPECT_EQ(profile->GetHintSystem(), expected.GetHintSystem());
+        EXPECT_EQ(profile->GetPartRecord(), expected.GetDialogRecord());
+        EXPECT_EQ(profile->GetPartFolder(), profile->GetFolderPath() + (part == 1 ? L"\\ce" : L"\\se"));
+    }
+
+    // Storages lie in the profile folder whatever the part.
+    GameTools::ScriptStorage storage;
+    profile->SetGamePart(1);
+    profile->SaveStorage(storage, "quiz");
+    EXPECT_TRUE(fs::exists(root / "quiz.storage"));
+    profile->SetGamePart(0);
+    profile->LoadStorage(storage, "quiz");
+
+    // Resetting the main game saves at once; the bonus part keeps its files.
+    profile->GetMainPart().SetLevel(3, 4);
+    profile->GetBonusPart().SetLevel(5, 6);
+    ASSERT_TRUE(profile->Save());
+    const Bytes bonus = LumoraTest::ReadFileBytes(root / "ce" / "_inventory.kts");
+    ASSERT_TRUE(profile->ResetMainGame());
+    EXPECT_EQ(profile->GetMainPart().GetLevelStage(), 0);
+    EXPECT_EQ(LumoraTest::ReadFileBytes(root / "ce" / "_inventory.kts"), bonus);
+    ProfileManager reloaded(User());
+    EXPECT_FALSE(reloaded.AreProfilesCorrupted());
+    Profile* again = Find(reloaded, L"ann");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetMainPart().GetLevelStage(), 0);
+    EXPECT_EQ(again->GetBonusPart().GetLevelStage(), 5);
 }
 
 TEST_F(ProfileTest, ManagerPicksTheCurrentProfileAndKeepsBrokenOnes)

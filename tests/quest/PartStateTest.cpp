@@ -9,6 +9,7 @@
 #include "engine/core/MessageManager.h"
 #include "engine/files/FileBinary.h"
 #include "engine/files/FileSystem.h"
+#include "guitools/GUITextTool.h"
 #include "quest/Achievements.h"
 #include "quest/GamePartState.h"
 #include "quest/HintSystem.h"
@@ -293,3 +294,27 @@ TEST_F(PartStateTest, AchievementsFollowTheirRules)
 }
 
 } // namespace
+
+TEST_F(PartStateTest, AchievementTextsComeFromTheTextTable)
+{
+    Write("data/texts/texts.xml",
+          "<texts><gameplay><achievements>"
+          "<collector><title text='Collector'/><description text='%Current_Count% of %TOTAL_COUNT% (%progress%%)'/></collector>"
+          "<plain><title text='Plain'/><description text='Found %PROGRESS%'/></plain>"
+          "</achievements></gameplay></texts>");
+    GUITools::GUITextTool texts;
+    texts.LoadTextFile("data\\texts\\texts.xml");
+    AchievementManager manager;
+    Achievement* collector = manager.AddAchievement("collector", 3);
+    Achievement* plain = manager.AddAchievement("plain", -1);
+    Achievement* unnamed = manager.AddAchievement("unnamed", 2);
+    manager.SetProgress("collector", "a", 1);
+    EXPECT_EQ(collector->GetTitle(texts), L"Collector");
+    EXPECT_EQ(collector->GetDescription(texts), L"1 of 3 (33%)");
+    EXPECT_EQ(collector->GetDescription(), L"1 of 3 (33%)");
+    // A plain achievement keeps its text; a missing text is the table's "***".
+    EXPECT_EQ(plain->GetTitle(texts), L"Plain");
+    EXPECT_EQ(plain->GetDescription(texts), L"Found %PROGRESS%");
+    EXPECT_EQ(unnamed->GetTitle(texts), L"***");
+    EXPECT_EQ(unnamed->GetDescription(texts), L"***");
+}
