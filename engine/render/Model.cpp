@@ -499,7 +499,7 @@ void Model::Render()
         }
         rs->SetCullMode(cull);
         if (m_shader != nullptr) {
-            m_shader->Apply();
+            m_shader->Apply(Shader::HalfTexelSignsOf(GetVertexBuffer()));
         }
         if (m_renderCallback != nullptr) {
             m_renderCallback(this, m_callbackData);

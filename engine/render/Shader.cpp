@@ -1,12 +1,15 @@
 #include "engine/render/Shader.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "engine/render/AnimationControl.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/ShaderTextures.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureManager.h"
+#include "engine/render/VertexBuffer.h"
 
 namespace LumoraEngine {
 
@@ -120,7 +123,64 @@ void Shader::Update()
     }
 }
 
-void Shader::Apply()
+namespace {
+
+i32 SignOf(f32 value) { return value > 0.0f ? 1 : (value < 0.0f ? -1 : 0); }
+
+} // namespace
+
+Shader::HalfTexelSigns Shader::HalfTexelSignsOf(const VertexBuffer* vertices)
+{
+    HalfTexelSigns signs;
+    if (vertices == nullptr || vertices->GetVertexCount() != 4 || vertices->GetVertexData() == nullptr) {
+        return signs;
+    }
+    // Position and texture coordinates of the first three corners (plain and coloured records).
+    const u8* data = vertices->GetVertexData();
+    const std::size_t stride = vertices->GetStride();
+    const std::size_t uvOffset = vertices->IsColored() != 0 ? 28 : 24;
+    f32 x[3];
+    f32 y[3];
+    f32 u[3];
+    f32 v[3];
+    for (int i = 0; i < 3; ++i) {
+        const u8* record = data + stride * static_cast<std::size_t>(i);
+        std::memcpy(&x[i], record, 4);
+        std::memcpy(&y[i], record + 4, 4);
+        std::memcpy(&u[i], record + uvOffset, 4);
+        std::memcpy(&v[i], record + uvOffset + 4, 4);
+    }
+    // u = a x + b y + c and v = d x + e y + f over the quad's plane.
+    const f32 x1 = x[1] - x[0];
+    const f32 y1 = y[1] - y[0];
+    const f32 x2 = x[2] - x[0];
+    const f32 y2 = y[2] - y[0];
+    const f32 det = x1 * y2 - x2 * y1;
+    if (std::fabs(det) < 1e-12f) {
+        return signs;
+    }
+    const f32 u1 = u[1] - u[0];
+    const f32 u2 = u[2] - u[0];
+    const f32 v1 = v[1] - v[0];
+    const f32 v2 = v[2] - v[0];
+    const f32 a = (u1 * y2 - u2 * y1) / det;
+    const f32 b = (x1 * u2 - x2 * u1) / det;
+    const f32 d = (v1 * y2 - v2 * y1) / det;
+    const f32 e = (x1 * v2 - x2 * v1) / det;
+    // The upright offset is half a pixel along +x and -y of the quad; each axis of the texture takes
+    // the sign of its step that way.
+    const i32 su = SignOf(a - b);
+    const i32 sv = SignOf(d - e);
+    if (su != 0 && sv != 0) {
+        signs.u = su;
+        signs.v = sv;
+    }
+    return signs;
+}
+
+void Shader::Apply() { Apply(HalfTexelSigns()); }
+
+void Shader::Apply(const HalfTexelSigns& signs)
 {
     RenderSystem* renderer = RenderSystem::Instance();
     if (renderer == nullptr) {
@@ -150,12 +210,13 @@ void Shader::Apply()
         f32 u = state.offset.x;
         f32 v = state.offset.y;
         if (const Texture2D* texture = state.textures->GetTexture(state.frame)) {
-            // Half a texel, so that texel centres fall on pixel centres.
+            // Half a texel, so that texel centres fall on pixel centres; its direction follows the
+            // picture's turn on the quad.
             if (texture->GetWidth() != 0) {
-                u += 0.5f / static_cast<f32>(texture->GetWidth());
+                u += static_cast<f32>(signs.u) * 0.5f / static_cast<f32>(texture->GetWidth());
             }
             if (texture->GetHeight() != 0) {
-                v -= 0.5f / static_cast<f32>(texture->GetHeight());
+                v += static_cast<f32>(signs.v) * 0.5f / static_cast<f32>(texture->GetHeight());
             }
         }
         renderer->SetTextureMatrix(i, state.scale.x, state.scale.y, u, v);

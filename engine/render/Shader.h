@@ -9,6 +9,8 @@
 
 namespace LumoraEngine {
 
+class VertexBuffer;
+
 class AnimationControl;
 class ShaderTextures;
 class ShaderTexturesManager;
@@ -43,9 +45,21 @@ public:
 
     // Advances every stage's animation and chooses its slot or its frame-sheet cell.
     void Update();
+    // The directions of the half-texel offset that puts texel centres on pixel centres: +1 or -1 for
+    // u and v. Upright pictures take +u and -v.
+    struct HalfTexelSigns {
+        i32 u = 1;
+        i32 v = -1;
+    };
+    // The signs for a quad of four vertices drawn with the picture turned or mirrored on it, from its
+    // texture coordinates along its own x and y; upright for any other vertex count or a degenerate
+    // quad.
+    static HalfTexelSigns HalfTexelSignsOf(const VertexBuffer* vertices);
+
     // Blend state and every stage's texture, addressing, filter and matrix, through the render
     // system's cached setters; the units beyond the stages are cleared.
     void Apply();
+    void Apply(const HalfTexelSigns& signs);
 
     // Null for a stage index out of range.
     AnimationControl* GetStageAnimation(u32 stageIndex);

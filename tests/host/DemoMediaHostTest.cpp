@@ -238,16 +238,10 @@ TEST_F(DemoMediaHost, KeeperLoadsTheListStepByStepAndTheTileFramesShowAsWritten)
         EXPECT_EQ(window->GetSize().y, static_cast<f32>(Demo::kTileHeight)) << f;
         const int left = static_cast<int>(Demo::DemoMedia::kTileX + Demo::DemoMedia::kTileStep * static_cast<f32>(f));
         const int top = 240 - static_cast<int>(Demo::DemoMedia::kTileY) - static_cast<int>(Demo::kTileHeight);
-        // The frame stored turned is checked two pixels inside its quarters: it shows one texel off
-        // along the page's u axis (its top row shows the gap beside it on the page), since the
-        // material's half-texel offset (+u, -v) is set for upright pictures, and a turned one runs u
-        // down the screen.
-        const u32 margin = f == 1 ? 2 : 0;
+        // Every frame, the one stored turned too, shows pixel for pixel: the half-texel offset follows
+        // the picture's turn on its quad.
         int wrong = 0;
-        for (u32 y = margin; y < Demo::kTileHeight - margin; ++y) {
-            if (margin > 0 && y + margin >= Demo::kTileHeight / 2 && y < Demo::kTileHeight / 2 + margin) {
-                continue;
-            }
+        for (u32 y = 0; y < Demo::kTileHeight; ++y) {
             for (u32 x = 0; x < Demo::kTileWidth; ++x) {
                 const std::uint32_t seen = frame.At(static_cast<UINT>(left) + x, static_cast<UINT>(top) + y);
                 if (!Near(seen, Demo::TilePixel(f, x, y), 2)) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "engine/render/ShaderTextures.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureManager.h"
+#include "engine/render/VertexBuffer.h"
 #include "render/support/RecordingRenderSystem.h"
 
 using namespace LumoraEngine;
@@ -465,4 +467,81 @@ TEST_F(ShaderTest, ManagerDeletesWhatIsStillRegistered)
     EXPECT_EQ(manager->GetShaderCount(), 4u);
     EXPECT_EQ(manager->GetManagedShaderCount(), 3u);
     // The fixture's tear-down deletes the manager and checks that no texture is left alive.
+}
+
+namespace {
+
+// Vertices in memory only, for the half-texel rule.
+class MemoryVertices : public VertexBuffer {
+public:
+    MemoryVertices(i32 coloured, u32 count) : VertexBuffer(0, coloured, count) {}
+    void Use() override {}
+    Color UnpackColor(u32) const override { return Color(); }
+    u32 PackColor(const Color&) const override { return 0; }
+    u32 SetPackedAlpha(u32 packed, f32) const override { return packed; }
+};
+
+// The GUI's unit quad, corners (1, 0), (1, 1), (0, 0), (0, 1), with the texture coordinates of a
+// picture mapped onto it by the function.
+std::unique_ptr<MemoryVertices> Quad(i32 coloured, Vector2 (*uv)(f32 x, f32 y), u32 count = 4)
+{
+    auto vertices = std::make_unique<MemoryVertices>(coloured, count);
+    const f32 corners[4][2] = {{1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 0.0f}, {0.0f, 1.0f}};
+    const std::size_t uvOffset = coloured != 0 ? 28 : 24;
+    u8* data = vertices->Lock(0, count);
+    for (u32 i = 0; i < count; ++i) {
+        u8* record = data + static_cast<std::size_t>(i) * vertices->GetStride();
+        const Vector2 t = uv(corners[i % 4][0], corners[i % 4][1]);
+        std::memcpy(record, &corners[i % 4][0], 4);
+        std::memcpy(record + 4, &corners[i % 4][1], 4);
+        std::memcpy(record + uvOffset, &t.x, 4);
+        std::memcpy(record + uvOffset + 4, &t.y, 4);
+    }
+    vertices->Unlock();
+    return vertices;
+}
+
+} // namespace
+
+TEST_F(ShaderTest, HalfTexelOffsetFollowsThePicturesTurn)
+{
+    struct Row {
+        const char* name;
+        Vector2 (*uv)(f32 x, f32 y);
+        i32 coloured;
+        i32 u;
+        i32 v;
+    };
+    const Row rows[] = {
+        {"upright", [](f32 x, f32 y) { return Vector2(x, y); }, 0, 1, -1},
+        {"upright, coloured", [](f32 x, f32 y) { return Vector2(x, y); }, 1, 1, -1},
+        {"a cell of a sheet", [](f32 x, f32 y) { return Vector2(0.25f + 0.25f * x, 0.5f * y); }, 1, 1, -1},
+        {"mirrored left-right", [](f32 x, f32 y) { return Vector2(1.0f - x, y); }, 1, -1, -1},
+        {"mirrored top-bottom", [](f32 x, f32 y) { return Vector2(x, 1.0f - y); }, 1, 1, 1},
+        {"turned one way", [](f32 x, f32 y) { return Vector2(y, 1.0f - x); }, 1, -1, -1},
+        {"turned the other way", [](f32 x, f32 y) { return Vector2(1.0f - y, x); }, 1, 1, 1},
+        {"one texel everywhere", [](f32, f32) { return Vector2(0.5f, 0.5f); }, 1, 1, -1},
+    };
+    for (const Row& row : rows) {
+        const Shader::HalfTexelSigns signs = Shader::HalfTexelSignsOf(Quad(row.coloured, row.uv).get());
+        EXPECT_EQ(signs.u, row.u) << row.name;
+        EXPECT_EQ(signs.v, row.v) << row.name;
+    }
+    // Anything but a quad of four vertices draws upright.
+    const Shader::HalfTexelSigns many =
+        Shader::HalfTexelSignsOf(Quad(1, [](f32 x, f32 y) { return Vector2(1.0f - x, y); }, 8).get());
+    EXPECT_EQ(many.u, 1);
+    EXPECT_EQ(many.v, -1);
+    EXPECT_EQ(Shader::HalfTexelSignsOf(nullptr).u, 1);
+
+    // The signs move the texture matrix's offset (a 256 x 128 texture: half a texel is 1/512, 1/256).
+    ShaderDescriptor description;
+    description.AddTexture("tex\\turned", false, true);
+    Shader* shader = manager->CreateShader(description, ShaderManager::ShareManaged, true, false, -1);
+    Shader::HalfTexelSigns turned;
+    turned.u = -1;
+    turned.v = 1;
+    shader->Apply(turned);
+    EXPECT_EQ(renderer->log.back(), "TextureMatrix 0 1 1 -0.00195312 0.00390625");
+    manager->DestroyShader(shader);
 }
