@@ -53,10 +53,9 @@ PuzzlePiece::PuzzlePiece(GUIWindow* parent, GameTools::TexturePack* pack, u32 nu
 
 PuzzlePiece::~PuzzlePiece()
 {
-    // The shadow's window is a child of the sprite's: it goes first so the sprite's window is never
-    // destroyed under it.
-    m_shadow.reset();
+    // The shadow's window, a child of the sprite's, is orphaned when the sprite's goes.
     m_sprite.reset();
+    m_shadow.reset();
 }
 
 bool PuzzlePiece::Update()

@@ -24,11 +24,13 @@
 #include "game/play/PuzzlePiece.h"
 #include "gametools/DataKeeper.h"
 #include "gametools/GameSoundManager.h"
+#include "gametools/LuaScript.h"
 #include "gametools/Sprite2D.h"
 #include "gametools/SpriteManager.h"
 #include "gametools/xml/XMLParser.h"
 #include "gui/support/GUIFixture.h"
 #include "quest/support/QuestFixture.h"
+#include "scene/ScenePlayer.h"
 #include "scene/SceneVariableManager.h"
 #include "support/TestFiles.h"
 #include "tools/puzzle/ExtrasPuzzleData.h"
@@ -281,6 +283,30 @@ protected:
         }
         GameTools::SpriteManager::Instance()->UpdateSprites();
         controls->Press("MOUSE1", false);
+    }
+    // One frame of the puzzle window with the mouse button held (down) or just pressed.
+    void PuzzleFrame(bool paused = false, bool down = false, bool pressed = false)
+    {
+        StepFrame(100);
+        controls->Hold("MOUSE1", down);
+        controls->Press("MOUSE1", pressed);
+        gui->Update();
+        GameTools::SpriteManager::Instance()->UpdateAnimations();
+        puzzle->Update(paused);
+        GameTools::SpriteManager::Instance()->UpdateSprites();
+        controls->Press("MOUSE1", false);
+    }
+    void ClickPuzzle(const Vector2& point)
+    {
+        MoveCursor(point);
+        PuzzleFrame(false, true, true);
+        PuzzleFrame();
+    }
+    f32 Completions() const
+    {
+        f32 count = -1.0f;
+        puzzle->GetScene()->GetScript("ho_puzzle.lua")->GetNumber("completions", count);
+        return count;
     }
     void Settle()
     {
@@ -577,6 +603,73 @@ TEST_F(PuzzleBoardTest, SlotBeyondTheNextFreeIsRefused)
 }
 
 // ---- the puzzle window ------------------------------------------------------------------------------
+
+TEST_F(PuzzleBoardTest, PuzzleWindowPausesClosesAndCompletesAgainWhenReopened)
+{
+    using TheGame::ExtrasPuzzle::Puzzle;
+    WriteData();
+    puzzle = std::make_unique<Puzzle>(keeper.get(), nullptr, nullptr, gui->GetMiddleLayerWindow());
+    EXPECT_EQ(puzzle->GetWindowState(), Puzzle::Opening);
+    EXPECT_EQ(puzzle->GetCursorName(), "");
+    EXPECT_TRUE(puzzle->IsCursorVisible());
+    EXPECT_EQ(puzzle->GetPictureSprite()->GetDepth(), 1);
+    EXPECT_EQ(puzzle->GetSmoothSprite()->GetDepth(), 3);
+    EXPECT_FLOAT_EQ(puzzle->GetPictureSprite()->GetColor().a, 0.3f);
+    EXPECT_FLOAT_EQ(puzzle->GetSmoothSprite()->GetColor().a, 0.25f);
+
+    // A state without its saved flag is not taken.
+    State unsaved;
+    unsaved.dealingOrder = {5};
+    unsaved.dealt = 1;
+    puzzle->LoadState(unsaved);
+    puzzle->AddPieces(SetOf({2, 1}));
+    EXPECT_EQ(puzzle->GetPiecesManager()->GetDealingOrder(), (std::vector<u32>{1, 2}));
+
+    PuzzleFrame(true);
+    EXPECT_FALSE(puzzle->GetScene()->GetWindow()->IsEnabled());
+    EXPECT_EQ(puzzle->GetWindowState(), Puzzle::Opening);
+    PuzzleFrame();
+    EXPECT_TRUE(puzzle->GetScene()->GetWindow()->IsEnabled());
+    EXPECT_EQ(puzzle->GetWindowState(), Puzzle::Playing);
+    PuzzleFrame();
+    EXPECT_EQ(puzzle->GetCursorName(), "default");
+    EXPECT_FALSE(puzzle->IsCompleted());
+
+    ClickPuzzle(Vector2(760.0f, 570.0f)); // the close button
+    EXPECT_EQ(puzzle->GetWindowState(), Puzzle::Closing);
+    for (int i = 0; i < 5; ++i) {
+        PuzzleFrame();
+    }
+    EXPECT_EQ(puzzle->GetWindowState(), Puzzle::Closed);
+    EXPECT_LT(puzzle->GetScene()->GetWindow()->GetAlpha(), 0.0001f);
+    State saved;
+    puzzle->SaveState(saved);
+    EXPECT_TRUE(saved.saved);
+    EXPECT_EQ(saved.dealingOrder, (std::vector<u32>{1, 2}));
+
+    // A finished puzzle completes again as soon as its pieces are added.
+    State done;
+    done.saved = true;
+    done.dealingOrder = Range(0, 45);
+    done.placed = Range(0, 45);
+    done.dealt = 45;
+    puzzle = std::make_unique<Puzzle>(keeper.get(), nullptr, nullptr, gui->GetMiddleLayerWindow());
+    puzzle->LoadState(done);
+    puzzle->AddPieces(SetOf(Range(0, 45)));
+    EXPECT_TRUE(puzzle->IsCompleted());
+    EXPECT_EQ(Completions(), 1.0f);
+    EXPECT_EQ(puzzle->GetWindowState(), Puzzle::Completing);
+    EXPECT_EQ(puzzle->GetPictureSprite()->GetDepth(), 4);
+    EXPECT_FLOAT_EQ(puzzle->GetPictureSprite()->GetAlpha(), 0.4f);
+    EXPECT_FALSE(puzzle->GetVeilWindow()->IsEnabled());
+    PuzzleFrame();
+    EXPECT_FALSE(puzzle->IsSaveWallpaperClicked());
+    ClickPuzzle(Vector2(120.0f, 60.0f)); // the instruction button
+    EXPECT_TRUE(puzzle->IsSaveWallpaperClicked());
+    PuzzleFrame();
+    EXPECT_FALSE(puzzle->IsSaveWallpaperClicked());
+    EXPECT_EQ(Completions(), 1.0f);
+}
 
 TEST_F(PuzzleBoardTest, BadConfigurationAndMissingLayersAreFatal)
 {
