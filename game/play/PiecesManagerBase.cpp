@@ -302,13 +302,21 @@ void PiecesManagerBase::Drop()
     piece->PlaceHome();
     PlaySound(kApplySound);
     m_placedNow = static_cast<i32>(m_dealingOrder[m_slotEntries[s]]);
-    if (static_cast<size_t>(m_dealt) < m_dealingOrder.size()) {
-        SetPieceOnPanel(static_cast<u32>(s));
+    RefillOrCloseSlot(static_cast<u32>(s));
+}
+
+void PiecesManagerBase::RefillOrCloseSlot(u32 slot)
+{
+    if (slot >= m_slotEntries.size()) {
         return;
     }
-    m_panelPieces.erase(m_panelPieces.begin() + static_cast<std::ptrdiff_t>(s));
-    m_slotEntries.erase(m_slotEntries.begin() + static_cast<std::ptrdiff_t>(s));
-    for (size_t i = s; i < m_panelPieces.size(); ++i) {
+    if (static_cast<size_t>(m_dealt) < m_dealingOrder.size()) {
+        SetPieceOnPanel(slot);
+        return;
+    }
+    m_panelPieces.erase(m_panelPieces.begin() + static_cast<std::ptrdiff_t>(slot));
+    m_slotEntries.erase(m_slotEntries.begin() + static_cast<std::ptrdiff_t>(slot));
+    for (size_t i = slot; i < m_panelPieces.size(); ++i) {
         Animate(m_panelPieces[i]);
         m_panelPieces[i]->MoveTo(m_slotCentres[i], kReturnSpeed);
     }

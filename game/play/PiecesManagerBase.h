@@ -102,6 +102,9 @@ protected:
     LumoraEngine::i32 UpdateBoard(bool firstPieceMode);
     // Deals into the free slots while entries are left to deal.
     void FillFreeSlots();
+    // The slot's piece has left it: the next entry of the dealing order fills it, or, with nothing left
+    // to deal, the slot closes and the pieces below it slide up (speed 4).
+    void RefillOrCloseSlot(LumoraEngine::u32 slot);
     // Shows every filled slot's piece on the panel and every placed piece at home (after a load or a
     // deal).
     void ShowPieces(const std::vector<LumoraEngine::u32>& placed);
