@@ -46,10 +46,14 @@
 #include "support/WavWriter.h"
 #include "fuzz/MediaSeeds.h"
 #include "fuzz/GameProfileLayout.h"
+#include "fuzz/PartStateLayout.h"
 #include "fuzz/SceneSnapshotTree.h"
 #include "game/play/ExtrasPuzzleState.h"
 #include "game/play/ScoreState.h"
+#include "quest/Achievements.h"
 #include "quest/GamePartState.h"
+#include "quest/HintSystem.h"
+#include "quest/MiniGameState.h"
 #include "quest/support/HOData.h"
 
 using namespace LumoraEngine;
@@ -623,6 +627,58 @@ void WriteQuestSeeds()
         "", "<n start_location=\"g\"><g><g2 condition=\"!a|b\"><disable><b/></disable></g2></g><g2/></n>");
 }
 
+// Game-part states: a fresh part, and one with every record filled, with their achievements bodies.
+void WritePartStateSeeds()
+{
+    const fs::path base = g_root / "tmp-part-state";
+    fs::remove_all(base);
+    FuzzSupport::WritePartQuestData(base);
+    LumoraEngine::FileManager::Instance(new LumoraEngine::FileManager(base.wstring(), L"", false));
+    for (int full = 0; full < 2; ++full) {
+        fs::remove_all(base / "profile");
+        QuestEngine::GamePartState part((base / "profile").wstring(), L"se");
+        part.Activate();
+        QuestEngine::AchievementManager achievements;
+        achievements.AddAchievement("collector", 3);
+        achievements.AddAchievement("plain", -1);
+        achievements.AddAchievement("big", 4);
+        if (full != 0) {
+            part.SetLevel(2, 5);
+            part.SetPlayTime(12.5f);
+            part.GetDialogRecord()->running = true;
+            part.GetDialogRecord()->dialogName = "intro";
+            QuestEngine::ProfileScene* scene = part.GetProfileScene("ho_1");
+            scene->SetStateCount(2);
+            scene->GetState(0).names = {"a", "b"};
+            scene->GetState(1).nameFlags = {{"x", true}};
+            part.SaveSceneItems(*scene);
+            part.GetInventoryState()->entries.push_back({"key", {"door", "box"}, 2});
+            part.GetVariables()->SetVariable("door", "open");
+            part.GetHintSystem()->OnLayerClicked("hq_layer", "hall");
+            auto state = std::make_unique<QuestEngine::MiniGameStateBase>();
+            state->completed = 1;
+            state->playTime = 42.0f;
+            part.SetMiniGameState("safe", std::move(state));
+            achievements.SetProgress("collector", "a", 1);
+            achievements.ReceiveAchievement("plain", "k");
+        }
+        {
+            FileBinary block((base / "block.bin").wstring(), 1, 0);
+            part.Save(block);
+            block.Close();
+            FileBinary body((base / "achievements.bin").wstring(), 1, 0);
+            achievements.Save(body);
+            body.Close();
+        }
+        std::vector<FuzzSupport::PartBytes> pieces;
+        for (const char* file : FuzzSupport::kPartStateFiles) {
+            pieces.push_back(fs::exists(base / file) ? Slurp(base / file) : Bytes());
+        }
+        Put("part_state", full != 0 ? "full.bin" : "fresh.bin", FuzzSupport::JoinPartInput(pieces));
+    }
+    fs::remove_all(base);
+}
+
 } // namespace
 
 // Score blocks of the profile file: empty, and with records and both name sets.
@@ -712,6 +768,7 @@ int main(int argc, char** argv)
         WriteItemGroupSeeds();
         WriteScoreSeeds();
         WritePuzzleRecordSeeds();
+        WritePartStateSeeds();
     } catch (const Error& error) {
         std::fprintf(stderr, "%s\n", WideToString(error.GetMessage()).c_str());
         return 1;

@@ -58,6 +58,8 @@ public:
     const std::string& GetName() const { return m_name; }
     SceneTools::ScenePlayer* GetScenePlayer() const { return m_player.get(); }
     LumoraEngine::GUIWindow* GetRootWindow() const { return m_root; }
+    const std::string& GetSceneFile() const { return m_sceneFile; }
+    GameTools::DataKeeper* GetDataKeeper() const { return m_keeper; }
 
 private:
     void PlaySound(const std::string& name);

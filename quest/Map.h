@@ -81,6 +81,8 @@ public:
     const std::vector<std::string>& GetLocationNames() const { return m_names; }
     const std::vector<Slot>& GetSlots() const { return m_slots; }
     LumoraEngine::i32 GetHoveredSlot() const { return m_hovered; }
+    GameTools::DataKeeper* GetDataKeeper() const { return m_keeper; }
+    GameTools::GameSoundManager* GetSoundManager() const { return m_sounds; }
 
 private:
     LocationNode* FindCurrentLocation() const;
