@@ -35,17 +35,11 @@
 using namespace LumoraEngine;
 using namespace QuestEngine;
 using QuestTest::FatalOf;
+using QuestTest::ParseText;
 using QuestTest::ScriptTrace;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::unique_ptr<GameTools::XMLNode<char>> ParseText(const std::string& text)
-{
-    GameTools::XMLNode<char>* root = nullptr;
-    GameTools::XMLParser().ParseString(text, root);
-    return std::unique_ptr<GameTools::XMLNode<char>>(root);
-}
 
 // A mini-game that counts its soft resets.
 class TestMiniGame : public MiniGameBase {

@@ -37,16 +37,12 @@
 using namespace LumoraEngine;
 using namespace QuestEngine;
 using QuestTest::FatalOf;
+using QuestTest::PressingControls;
 using QuestTest::ScriptTrace;
 
 namespace {
 
 bool Same(const Vector2& a, const Vector2& b) { return a.x == b.x && a.y == b.y; }
-
-class PressingControls : public Controls {
-public:
-    void Press(const std::string& name, bool on) { m_pressed[name] = on; }
-};
 
 class ScreensTest : public GUITest::GUIFixture {
 protected:
