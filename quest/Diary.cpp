@@ -1,5 +1,7 @@
 #include "quest/Diary.h"
 
+#include "engine/core/Error.h"
+#include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
 #include "engine/gui/GUIManager.h"
 #include "engine/gui/GUIWindow.h"
@@ -94,7 +96,12 @@ void Diary::SaveState(ProfileHOG& profile)
 
 void Diary::LoadState(ProfileHOG& profile)
 {
-    profile.LoadSceneState(m_player.get(), StringToWide(m_name));
+    // A damaged snapshot is applied nowhere: the scene stays as it is.
+    try {
+        profile.LoadSceneState(m_player.get(), StringToWide(m_name));
+    } catch (const FileError& error) {
+        LogErrorText(L"Diary '" + StringToWide(m_name) + L"': " + error.GetMessage());
+    }
     m_open = !m_variables->GetVariable("_profile_diary_state_" + m_name).empty();
 }
 

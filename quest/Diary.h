@@ -51,7 +51,8 @@ public:
     std::string GetCursorName() const;
     bool IsLayerUnderCursor() const;
 
-    // The scene's snapshot under the diary's name, and whether it was open.
+    // The scene's snapshot under the diary's name, and whether it was open. A damaged snapshot is
+    // logged and leaves the scene as it is; a failed save raises FileError.
     void SaveState(ProfileHOG& profile);
     void LoadState(ProfileHOG& profile);
 

@@ -288,6 +288,14 @@ std::string Map::GetCursorName() const { return m_player->GetCursorName(); }
 
 void Map::SaveState(ProfileHOG& profile) { profile.SaveSceneState(m_player.get(), L"_map"); }
 
-void Map::LoadState(ProfileHOG& profile) { profile.LoadSceneState(m_player.get(), L"_map"); }
+void Map::LoadState(ProfileHOG& profile)
+{
+    // A damaged snapshot is applied nowhere: the scene stays as it is.
+    try {
+        profile.LoadSceneState(m_player.get(), L"_map");
+    } catch (const FileError& error) {
+        LogErrorText(L"Map: " + error.GetMessage());
+    }
+}
 
 } // namespace QuestEngine

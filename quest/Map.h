@@ -70,7 +70,8 @@ public:
     bool IsCloseRequested() const { return m_closeRequested; }
     std::string GetCursorName() const;
 
-    // The scene's snapshot under "_map".
+    // The scene's snapshot under "_map". A damaged snapshot is logged and leaves the scene as it is;
+    // a failed save raises FileError.
     void SaveState(ProfileHOG& profile);
     void LoadState(ProfileHOG& profile);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -368,4 +369,23 @@ TEST_F(ScreensTest, MapSceneStateGoesThroughTheProfile)
     MakeMap();
     map->LoadState(Profile());
     EXPECT_EQ(map->GetScenePlayer()->GetRunState(), SceneTools::ScenePlayer::Running);
+
+    // Damaged snapshots are logged; the scenes stay as they are.
+    MakeDiary();
+    for (const wchar_t* name : {L"_map", L"diary"}) {
+        LumoraTest::WriteFileBytes(ResolveNativePath(Profile().SceneStatePath(name)), {1, 2, 3});
+    }
+    Clear();
+    map->GetScenePlayer()->SetPaused(true);
+    map->LoadState(Profile());
+    EXPECT_EQ(map->GetScenePlayer()->GetRunState(), SceneTools::ScenePlayer::Paused);
+    variables.SetVariable("_profile_diary_state_diary", "1");
+    diary->LoadState(Profile());
+    EXPECT_TRUE(diary->IsOpen());
+    const std::vector<std::string> errors = QuestTest::LoggedLines(MessageManager::LevelError);
+    const auto logged = [&](const std::string& start) {
+        return std::any_of(errors.begin(), errors.end(), [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+    };
+    EXPECT_TRUE(logged("Map: Scene state '"));
+    EXPECT_TRUE(logged("Diary 'diary': Scene state '"));
 }
