@@ -63,15 +63,19 @@ void HOListFixture::SetUp()
         {"ho/sil_green", "sil_green", 32, 16, Color(0.0f, 1.0f, 0.0f, 1.0f)},
     };
     for (const auto& picture : pictures) {
-        SolidPng(folder->Path() / "data" / "ho" / (std::string(picture.file) + ".png"), picture.width, picture.height,
-                 picture.color);
-        ShaderDescriptor material;
-        material.AddTexture(std::string("data\\ho\\") + picture.file, false, true);
-        keeper->DeclareShader(picture.shader, material, false, false, -1, false, true);
+        DeclarePicture(picture.shader, picture.file, picture.width, picture.height, picture.color);
     }
     variables = std::make_unique<SceneTools::SceneVariableManager>();
     sounds = std::make_unique<GameTools::GameSoundManager>(1.0f, 1.0f, 1.0f, 1.0f);
     MessageManager::Instance()->ClearMessages();
+}
+
+void HOListFixture::DeclarePicture(const char* shader, const char* file, int width, int height, const Color& color)
+{
+    SolidPng(folder->Path() / "data" / "ho" / (std::string(file) + ".png"), width, height, color);
+    ShaderDescriptor material;
+    material.AddTexture(std::string("data\\ho\\") + file, false, true);
+    keeper->DeclareShader(shader, material, false, false, -1, false, true);
 }
 
 void HOListFixture::TearDown()

@@ -59,6 +59,8 @@ protected:
     void LoadFonts();
     // Engine sounds that record their plays (GUITest::TakePlayedSounds), with the cross-out sound.
     void InstallSounds();
+    // A solid picture "data\ho\<file>.png" declared in the keeper as the shader.
+    void DeclarePicture(const char* shader, const char* file, int width, int height, const LumoraEngine::Color& color);
 
     std::unique_ptr<LumoraTest::ScratchFolder> folder;
     std::unique_ptr<GameTools::DataKeeper> keeper;
