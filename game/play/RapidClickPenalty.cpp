@@ -21,6 +21,8 @@ RapidClickPenalty::RapidClickPenalty(GameTools::DataKeeper*, GUIWindow* parent, 
     files.alpha = kAlphaVideo;
     m_player = std::make_unique<GameTools::VideoPlayer>(files, nullptr, Vector2(0.0f, 0.0f), gui->GetVirtualSize(),
                                                         m_window);
+    // Hidden until started: a player shows its picture once the video has loaded.
+    m_player->SetVisible(false);
     m_window->SetLayer(-100);
 }
 

@@ -13,9 +13,11 @@
 #include "game/app/ProfileManager.h"
 #include "game/play/GroupsDisplayList.h"
 #include "game/play/HintRuneRing.h"
+#include "game/play/RapidClickPenalty.h"
 #include "game/play/UI.h"
 #include "game/support/UIFixture.h"
 #include "gametools/Sprite2D.h"
+#include "gametools/VideoPlayer.h"
 #include "quest/GroupManager.h"
 #include "quest/support/QuestFixture.h"
 #include "quest/support/QuestWorlds.h"
@@ -100,6 +102,18 @@ TEST_F(UITest, PublishedValuesAndRequests)
         EXPECT_EQ(plate.layer->GetSprite()->GetAlpha(), 0.0f);
     }
     EXPECT_TRUE(ui->GetHUDState());
+
+    // The penalty video shows only while it plays.
+    const GUIWindow* video = ui->GetRapidClickPenalty()->GetPlayer()->GetWindow();
+    Frame(*ui);
+    EXPECT_FALSE(video->IsVisible());
+    ui->StartRapidClickPenalty();
+    Frame(*ui);
+    EXPECT_TRUE(ui->IsRapidClickPenaltyPlaying());
+    EXPECT_TRUE(video->IsVisible());
+    ui->StopRapidClickPenalty();
+    EXPECT_FALSE(ui->IsRapidClickPenaltyPlaying());
+    EXPECT_FALSE(video->IsVisible());
 }
 
 TEST_F(UITest, PartsSlideOutOfTheViewAndBack)

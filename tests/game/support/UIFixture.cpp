@@ -1,7 +1,6 @@
 #include "game/support/UIFixture.h"
 
 #include <filesystem>
-#include <utility>
 
 #include "engine/core/MathTypes.h"
 #include "engine/core/MessageManager.h"
@@ -48,25 +47,32 @@ void UIFixture::TearDown()
 
 std::string UIFixture::UIScene(const std::string& without)
 {
-    const std::pair<const char*, const char*> layers[] = {
-        {"left_cut_parent", "<left_cut shader='ui/part' size='40,600'/>"},
-        {"right_cut_parent", "<right_cut shader='ui/part' position='-40,0' size='40,600'/>"},
-        {"left_part_parent", "<diary_ui_parent><book_selection size='40,40'/></diary_ui_parent>"
-                             "<left_panel shader='ui/part' position='60,0' size='100,100'/>"},
-        {"right_part_parent", "<hint_skip_button_parent><hint_button_parent><hint_button size='40,40'/>"
-                              "</hint_button_parent><skip_button_parent><skip_button size='40,40'/>"
-                              "</skip_button_parent></hint_skip_button_parent>"
-                              "<right_panel shader='ui/part' position='640,0' size='100,100'/>"},
-        {"comment_box_parent", ""},
-        {"dialog_text_parent", "<dialog_text_area type='text_label' size='500,60' font='demo'/>"},
+    // Name, attributes, children. The comment box's strip lies above an 800 x 600 view; its parent
+    // brings it down into the frame.
+    const struct {
+        const char* name;
+        const char* attributes;
+        const char* children;
+    } layers[] = {
+        {"left_cut_parent", "", "<left_cut shader='ui/part' size='40,600'/>"},
+        {"right_cut_parent", "", "<right_cut shader='ui/part' position='-40,0' size='40,600'/>"},
+        {"left_part_parent", "",
+         "<diary_ui_parent><book_selection size='40,40'/></diary_ui_parent>"
+         "<left_panel shader='ui/part' position='60,0' size='100,100'/>"},
+        {"right_part_parent", "",
+         "<hint_skip_button_parent><hint_button_parent><hint_button size='40,40'/></hint_button_parent>"
+         "<skip_button_parent><skip_button size='40,40'/></skip_button_parent></hint_skip_button_parent>"
+         "<right_panel shader='ui/part' position='640,0' size='100,100'/>"},
+        {"comment_box_parent", " position='0,-200'", ""},
+        {"dialog_text_parent", "", "<dialog_text_area type='text_label' size='500,60' font='demo'/>"},
     };
     std::string text = "<ui><layers>";
-    for (const auto& [name, children] : layers) {
-        if (without != name) {
-            text += std::string("<") + name + ">" + children + "</" + name + ">";
+    for (const auto& layer : layers) {
+        if (without != layer.name) {
+            text += std::string("<") + layer.name + layer.attributes + ">" + layer.children + "</" + layer.name + ">";
         }
     }
-    text += "<bonus_container>";
+    text += "<bonus_container position='500,500'>";
     for (int i = 0; i < 5; ++i) {
         const std::string bonus = "bonus_" + std::to_string(i);
         if (without != bonus) {
