@@ -116,6 +116,11 @@ void SceneScriptManager::CallFunction(const std::string& name, int number)
     CallEach(name, [&](LuaScript& script) { script.CallFunction(name, OwnerObject(m_owner), number); });
 }
 
+void SceneScriptManager::CallFunction(const std::string& name, float first, float second)
+{
+    CallEach(name, [&](LuaScript& script) { script.CallFunction(name, OwnerObject(m_owner), first, second); });
+}
+
 bool SceneScriptManager::HasFunction(const std::string& name) const
 {
     for (const auto& [key, script] : m_scripts) {

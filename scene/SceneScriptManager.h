@@ -46,6 +46,7 @@ public:
     void CallFunction(const std::string& name, const std::string& first, const std::string& second);
     void CallFunction(const std::string& name, const std::string& text);
     void CallFunction(const std::string& name, int number);
+    void CallFunction(const std::string& name, float first, float second);
     // False on a Lua error (reported).
     bool CallFunctionWithOwner(GameTools::LuaScript& script, const std::string& name);
     bool HasFunction(const std::string& name) const;
