@@ -347,6 +347,14 @@ void WriteStartUpData(const std::filesystem::path& baseFolder)
                                "</levels>\n";
     Write(baseFolder / "data" / "levels" / "levels.xml", std::vector<u8>(levels.begin(), levels.end()));
 
+    // The main menu's scene and resource lists, empty until the menus have content.
+    fs::create_directories(baseFolder / "data" / "ui");
+    fs::create_directories(baseFolder / "data" / "scenes" / "common");
+    auto text = [](const std::string& content) { return std::vector<u8>(content.begin(), content.end()); };
+    Write(baseFolder / "data" / "ui" / "main_menu_resources_loaded.xml", text("<resources/>\n"));
+    Write(baseFolder / "data" / "scenes" / "common" / "resources.xml", text("<resources/>\n"));
+    Write(baseFolder / "data" / "ui" / "main_menu_loaded.xml", text("<main_menu><layers/><maps/></main_menu>\n"));
+
     fs::create_directories(baseFolder / "logos");
     constexpr u32 width = 1366;
     constexpr u32 height = 768;

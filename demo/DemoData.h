@@ -91,7 +91,8 @@ extern const char* const kDemoVideo;
 void WriteDemoData(const std::filesystem::path& baseFolder);
 
 // What the game's start-up reads beyond the demo tree: the levels file "data/levels/levels.xml" (one
-// stage of one level, place "demo_room") and the picture logo "logos/0_logo_big.jpg" (1366 x 768: a
+// stage of one level, place "demo_room"), the main menu's empty scene and resource lists under
+// "data/ui" and "data/scenes/common", and the picture logo "logos/0_logo_big.jpg" (1366 x 768: a
 // ring on a dark blue ground, kLogoRingColor inside a band of its radius). Throws LumoraEngine::Error.
 void WriteStartUpData(const std::filesystem::path& baseFolder);
 extern const LumoraEngine::Color kLogoGroundColor;

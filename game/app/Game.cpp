@@ -6,8 +6,11 @@
 #include "engine/gui/GUIManager.h"
 #include "game/app/GameHandlerDemo.h"
 #include "game/app/GameHandlerLogos.h"
+#include "game/app/GameMainMenu.h"
+#include "game/app/MusicManager.h"
 #include "game/app/ProfileManager.h"
 #include "game/play/LevelManager.h"
+#include "scene/SceneVariableManager.h"
 
 using namespace LumoraEngine;
 
@@ -25,13 +28,27 @@ Game::Game(const std::wstring& company, const std::wstring& title, i32 version, 
 {
     Init();
     GUIManager* gui = GUIManager::Instance();
-    m_logos = new GameHandlerLogos(gui->GetMiddleLayerWindow(), GetSoundManager());
+    // The build flags are in the store before any scene reads it.
+    m_store = std::make_unique<SceneTools::SceneVariableManager>();
+    m_store->SetVariable("_demo_build", "");
+    m_store->SetVariable("_survey_build", "1");
+    m_store->SetVariable("_is_collectors_edition", "");
+    m_store->SetVariable("_is_cheat_build", "1");
+    m_menu = std::make_unique<GameMainMenu>(GetSoundManager(), GetTextTool(), GetProfileManager(), m_store.get(),
+                                            gui->GetMiddleLayerWindow());
+    m_music = std::make_unique<MusicManager>();
+    m_logos = new GameHandlerLogos(m_menu.get(), m_music.get(), GetSoundManager());
     AddHandler(m_logos);
     m_demo = new GameHandlerDemo(m_logos, GetTextTool());
     AddHandler(m_demo);
 }
 
-Game::~Game() = default;
+Game::~Game()
+{
+    m_music.reset();
+    m_menu.reset();
+    m_store.reset();
+}
 
 void Game::UpdateHandlers()
 {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Types.h"
 #include "framework/GameHandlerBase.h"
 
 namespace LumoraEngine {
@@ -18,28 +19,47 @@ class Logo;
 
 namespace TheGame {
 
+class GameMainMenu;
+class MusicManager;
+
 // The splash logos "logos\N_logo_big", N = 0 to 9: a picture where ".jpg" exists, else a video where
-// ".ogv" exists (its sound "logos/backN_logo_big"). One is active at a time; the next starts once it
-// reports finished. Fades, the skip click and the main-menu request come with the menus.
+// ".ogv" exists (its sound "logos/backN_logo_big"), shown one after the other under a black overlay
+// that fades away (0.5 s), stays until the logo ends or a click, and fades back; after the last one
+// "_activate_main_menu" becomes "1" and the overlay fades out over a second. With the skip-menus
+// marker the handler starts finished.
 class GameHandlerLogos : public GameFramework::GameHandlerLogosBase {
 public:
     static constexpr int MaxLogos = 10;
+    enum State : LumoraEngine::i32 { Revealing = 0, Showing = 1, Covering = 2, Leaving = 3, Done = 4 };
 
-    GameHandlerLogos(LumoraEngine::GUIWindow* parent, GameTools::GameSoundManager* sounds);
+    GameHandlerLogos(GameMainMenu* menu, MusicManager* music, GameTools::GameSoundManager* sounds);
     ~GameHandlerLogos() override;
 
     void Update() override;
     std::string GetName() const override { return "GameHandlerLogos"; }
 
-    // Every logo has been shown (at once when the data has none).
-    bool IsFinished() const { return m_current >= m_logos.size(); }
+    LumoraEngine::i32 GetState() const { return m_state; }
+    bool IsFinished() const { return m_state == Done; }
     size_t GetLogoCount() const { return m_logos.size(); }
-    GameFramework::Logo* GetCurrentLogo() const;
+    size_t GetLogoIndex() const { return m_index; }
+    GameFramework::Logo* GetCurrentLogo() const { return m_current; }
+    LumoraEngine::GUIWindow* GetBackdrop() const { return m_backdrop; }
+    LumoraEngine::GUIWindow* GetOverlay() const { return m_overlay; }
 
 private:
+    // Stops the current logo and starts the next; false past the last one.
+    bool NextLogo();
+    void Release();
+
+    GameMainMenu* m_menu;
+    MusicManager* m_music;
+    GameTools::GameSoundManager* m_sounds;
+    LumoraEngine::GUIWindow* m_backdrop = nullptr;
+    LumoraEngine::GUIWindow* m_overlay = nullptr;
     std::vector<std::unique_ptr<GameFramework::Logo>> m_logos;
-    size_t m_current = 0;
-    bool m_started = false;
+    GameFramework::Logo* m_current = nullptr;
+    size_t m_index = 0;
+    LumoraEngine::i32 m_state = Revealing;
 };
 
 } // namespace TheGame

@@ -35,6 +35,7 @@
 #include "game/app/GameHandlerDemo.h"
 #include "game/app/GameHandlerLogos.h"
 #include "game/app/GameLoader.h"
+#include "scene/SceneVariableManager.h"
 #include "host/support/EngineFrames.h"
 #include "support/TestFiles.h"
 #include "tools/fontbaker/DemoFonts.h"
@@ -160,8 +161,15 @@ TEST_F(GameStart, LogosThenTheDemoScreen)
 
         // The picture logo first: its ring on screen.
         ASSERT_EQ(2u, game.GetLogos()->GetLogoCount());
+        // The first frame is black; the black overlay fades away within half a second.
         D3D8Test::Image frame = Frame(game);
-        frame = Frame(game);
+        EXPECT_TRUE(Near(frame.At(frame.width / 2, frame.height / 2), Color(0.0f, 0.0f, 0.0f, 1.0f)));
+        for (int i = 0; i < 40 && game.GetLogos()->GetState() != TheGame::GameHandlerLogos::Showing; ++i) {
+            frame = Frame(game);
+        }
+        EXPECT_EQ(TheGame::GameHandlerLogos::Showing, game.GetLogos()->GetState());
+        EXPECT_EQ("0", game.GetGlobalStore()->GetVariable("_engine_skip_menus"));
+        EXPECT_EQ("1", game.GetGlobalStore()->GetVariable("_survey_build"));
         ASSERT_GT(frame.width, 0u); // full screen: the dummy desktop's size
         int ring = 0;
         for (std::uint32_t p : frame.pixels) {

@@ -15,6 +15,7 @@
 #include "engine/gui/GUISlider.h"
 #include "engine/gui/GUITextLabel.h"
 #include "engine/gui/GUIWindow.h"
+#include "engine/platform/Sound.h"
 #include "game/app/GameMainMenu.h"
 #include "game/app/Profile.h"
 #include "game/app/ProfileManager.h"
@@ -109,12 +110,13 @@ TEST(DifficultySettingsTable, FromTheStoreOverTheDefaults)
 TEST_F(MainMenuTest, TheHubFeedsTheMenuScene)
 {
     WriteMenuScene(kProbeLayers, kProbeRest);
+    LumoraEngine::SoundManager::Reset(); // no sound device
     ProfileManager profiles(UserFolder());
     auto menu = Make(&profiles);
     ASSERT_TRUE(menu->IsLoaded());
     EXPECT_EQ(Var("_engine_skip_menus"), "0");
     EXPECT_FALSE(menu->IsSkipMenus());
-    EXPECT_EQ(Var("_engine_no_sound_card"), "1"); // the tests run without a sound device
+    EXPECT_EQ(Var("_engine_no_sound_card"), "1");
     EXPECT_EQ(Var("_engine_reload_main_menu"), "1");
     ASSERT_NE(menu->GetVideoWindow(), nullptr);
     EXPECT_EQ(menu->GetVideoWindow()->GetLayer(), GameMainMenu::VideoWindowLayer);

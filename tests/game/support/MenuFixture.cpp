@@ -57,3 +57,15 @@ std::string SceneText(const std::string& layers, const std::string& rest)
 }
 
 } // namespace GameTest
+
+namespace GameTest {
+
+std::string GUISceneText(const std::string& layers, const std::string& rest)
+{
+    return SceneText("<window_game_logic_bottom/><window_game_logic_upper/><window_cursor/>"
+                     "<window_main_menu_bottom/><window_credits/>" +
+                         layers,
+                     rest);
+}
+
+} // namespace GameTest

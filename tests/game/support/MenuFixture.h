@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/platform/Controls.h"
 #include "gui/support/GUIFixture.h"
 #include "support/TestFiles.h"
 
@@ -35,5 +36,29 @@ protected:
 
 // A scene file: the layers, then maps and animations as given.
 std::string SceneText(const std::string& layers, const std::string& rest = "");
+
+} // namespace GameTest
+
+namespace GameTest {
+
+// Keys as a back end would report them: pressed this frame, or held.
+class ScriptedControls : public LumoraEngine::Controls {
+public:
+    void Press(const std::string& name)
+    {
+        m_down[name] = true;
+        m_pressed[name] = true;
+        m_countDirty = true;
+    }
+    void Hold(const std::string& name, bool down)
+    {
+        m_down[name] = down;
+        m_pressed[name] = false;
+        m_countDirty = true;
+    }
+};
+
+// "data/ui/gui_loaded.xml": the five window layers, then the given layers, maps and animations.
+std::string GUISceneText(const std::string& layers = "", const std::string& rest = "");
 
 } // namespace GameTest

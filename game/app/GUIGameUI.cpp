@@ -1,0 +1,138 @@
+#include "game/app/GUIGameUI.h"
+
+#include "engine/core/MessageManager.h"
+#include "engine/core/Timer.h"
+#include "engine/core/TimerManager.h"
+#include "engine/core/ValueText.h"
+#include "engine/gui/GUIManager.h"
+#include "engine/gui/GUIWindow.h"
+#include "framework/ProfileManagerBase.h"
+#include "game/app/GameData.h"
+#include "game/app/GameMainMenu.h"
+#include "quest/ProfileHOG.h"
+#include "scene/ScenePlayer.h"
+#include "scene/SceneVariableManager.h"
+
+using namespace LumoraEngine;
+
+namespace TheGame {
+
+namespace {
+
+const char* const kWindowLayers[] = {"window_game_logic_bottom", "window_game_logic_upper", "window_cursor",
+                                     "window_main_menu_bottom", "window_credits"};
+
+} // namespace
+
+GUIGameUI::GUIGameUI(GameTools::GameSoundManager* sounds, GUITools::GUITextTool* texts,
+                     SceneTools::SceneVariableManager* store, GameFramework::ProfileManagerBase* profiles,
+                     GameData* resources)
+    : m_sounds(sounds), m_texts(texts), m_store(store), m_profiles(profiles), m_resources(resources)
+{
+    GUIManager* gui = GUIManager::Instance();
+    m_root = gui->CreateChildWindow(nullptr);
+    TimerManager* timers = TimerManager::Instance();
+    Timer* timer = timers != nullptr ? timers->CreateTimer(0.0f, true) : nullptr;
+    try {
+        m_scene = std::make_unique<SceneTools::ScenePlayer>(SceneFile, m_resources, m_root, m_texts, m_sounds, m_store,
+                                                            nullptr, nullptr, false, false);
+        m_sceneCreated = true;
+        m_scene->Start();
+        m_sceneStarted = true;
+        for (int i = 0; i < 5; ++i) {
+            m_windows[i] = gui->CreateChildWindow(GetLayerControl(kWindowLayers[i]));
+        }
+    } catch (...) {
+        if (timer != nullptr) {
+            timers->DeleteTimer(timer);
+        }
+        Release();
+        throw;
+    }
+    const f32 elapsed = timer != nullptr ? timer->GetTime() : 0.0f;
+    LogText(L"loading 'data\\ui\\gui_loaded.xml' time: " + FloatToWString(elapsed, 6));
+    if (timer != nullptr) {
+        timers->DeleteTimer(timer);
+    }
+}
+
+GUIGameUI::~GUIGameUI()
+{
+    Release();
+}
+
+void GUIGameUI::Release()
+{
+    m_scene.reset();
+    GUIManager* gui = GUIManager::Instance();
+    for (GUIWindow*& window : m_windows) {
+        if (window != nullptr && gui != nullptr) {
+            gui->DestroyWindow(window);
+        }
+        window = nullptr;
+    }
+    if (m_root != nullptr && gui != nullptr) {
+        gui->DestroyWindow(m_root);
+    }
+    m_root = nullptr;
+}
+
+void GUIGameUI::Update()
+{
+    m_scene->Update();
+    // The data raises the request only while a profile is current; without one it stays pending.
+    auto* profile =
+        m_profiles != nullptr ? dynamic_cast<QuestEngine::ProfileHOG*>(m_profiles->GetCurrentProfile()) : nullptr;
+    if (profile != nullptr) {
+        GameMainMenu::ServeDifficultyRequest(*profile, *m_store);
+    }
+}
+
+void GUIGameUI::UpdateMenuButton(bool moveOut)
+{
+    if (moveOut) {
+        m_scene->FireEvent("game_ui_WindowBase/move_out_menu_button");
+        SetVariable("_disable_menu", "1");
+    } else {
+        m_scene->FireEvent("game_ui_WindowBase/return_menu_button");
+        SetVariable("_disable_menu", "");
+    }
+    m_menuButtonAvailable = !moveOut;
+}
+
+bool GUIGameUI::IsCreditsWindowOpen() const
+{
+    return !m_store->GetVariable("_is_in_credits_wnd").empty();
+}
+
+bool GUIGameUI::IsFinalCredits() const
+{
+    return m_store->GetVariable("_is_in_credits_wnd") == "final";
+}
+
+void GUIGameUI::RequestCloseCredits()
+{
+    SetVariable("_need_to_close_credits", "1");
+}
+
+void GUIGameUI::SetVariable(const std::string& name, const std::string& value)
+{
+    m_store->SetVariable(name, value);
+}
+
+void GUIGameUI::BindVariable(const std::string& name, std::string*& out)
+{
+    out = m_store->GetOrCreateVariable(name);
+}
+
+void GUIGameUI::GetVariable(const std::string& name, std::string& out) const
+{
+    out = m_store->GetVariable(name);
+}
+
+std::string GUIGameUI::GetVariable(const std::string& name) const
+{
+    return m_store->GetVariable(name);
+}
+
+} // namespace TheGame

@@ -1,0 +1,105 @@
+#include "game/app/ScreenHandlers.h"
+
+#include "engine/core/MessageManager.h"
+#include "engine/core/TextTools.h"
+#include "engine/files/FileManager.h"
+#include "game/app/GUIGameCursor.h"
+#include "game/app/GUIGameUI.h"
+#include "game/app/GameMainMenu.h"
+#include "game/app/UrlShortcut.h"
+#include "gametools/VideoPlayer.h"
+
+using namespace LumoraEngine;
+
+namespace TheGame {
+
+GameHandlerGameExit::GameHandlerGameExit(Engine* engine, GUIGameUI* ui) : GameHandlerGameExitBase(engine), m_ui(ui) {}
+
+void GameHandlerGameExit::Update()
+{
+    GameHandlerGameExitBase::Update();
+    if (m_ui->GetVariable("_engine_game_exit") == "1") {
+        RequestExit();
+    }
+}
+
+GameHandlerMainMenu::GameHandlerMainMenu(GameMainMenu* menu) : m_menu(menu)
+{
+    m_menu->BindVariable("_engine_create_main_menu", m_create);
+    m_menu->BindVariable("_engine_destroy_main_menu", m_destroy);
+}
+
+void GameHandlerMainMenu::Update()
+{
+    GameHandlerBase::Update();
+    m_menu->Update();
+    if (*m_create == "1") {
+        m_create->clear();
+        m_menu->Load();
+        return;
+    }
+    if (*m_destroy == "1") {
+        m_destroy->clear();
+        m_menu->Unload();
+    }
+}
+
+GameHandlerMoreGames::GameHandlerMoreGames(GameMainMenu* menu) : m_menu(menu)
+{
+    m_menu->BindVariable("_open_game_site", m_site);
+}
+
+void GameHandlerMoreGames::Update()
+{
+    GameHandlerBase::Update();
+    if (m_site->empty()) {
+        return;
+    }
+    const std::string file = *m_site + ".url";
+    FileManager* files = FileManager::Instance();
+    if (files != nullptr && files->Exists(file)) {
+        LogText(L"Opening URL from file: " + StringToWide(file));
+        OpenUrlShortcut(StringToWide(file));
+    }
+    m_menu->SetVariable("_open_game_site", "");
+}
+
+GameHandlerGameCursor::GameHandlerGameCursor(GUIGameUI* ui, GUIGameCursor* cursor) : m_ui(ui), m_cursor(cursor)
+{
+    m_cursor->SetVisible(true);
+}
+
+void GameHandlerGameCursor::Update()
+{
+    GameHandlerBase::Update();
+    if (!m_windowsCreated) {
+        if (m_ui == nullptr || !m_ui->IsSceneCreated()) {
+            return;
+        }
+        m_cursor->CreateCursorWindows();
+        m_windowsCreated = true;
+    }
+    m_cursor->Update();
+}
+
+GameHandlerVideo::GameHandlerVideo(GUIGameUI* ui) : m_ui(ui) {}
+
+GameHandlerVideo::~GameHandlerVideo() = default;
+
+void GameHandlerVideo::Update()
+{
+    GameHandlerBase::Update();
+    if (m_player != nullptr) {
+        m_player->Update();
+    }
+}
+
+GameHandlerGameUI::GameHandlerGameUI(GUIGameUI* ui) : m_ui(ui) {}
+
+void GameHandlerGameUI::Update()
+{
+    GameHandlerBase::Update();
+    m_ui->Update();
+}
+
+} // namespace TheGame
