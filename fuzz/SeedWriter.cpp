@@ -51,6 +51,8 @@
 #include "game/play/ExtrasPuzzleState.h"
 #include "game/play/ScoreState.h"
 #include "quest/Achievements.h"
+#include "game/app/VideoManager.h"
+#include "gametools/VideoPlayer.h"
 #include "quest/GamePartState.h"
 #include "quest/HintSystem.h"
 #include "quest/MiniGameState.h"
@@ -732,6 +734,34 @@ void WritePuzzleRecordSeeds()
     fs::remove_all(folder);
 }
 
+// Full-screen video states: a default one and one saved while a looping video played.
+void WriteVideoStateSeeds()
+{
+    const fs::path folder = g_root / "tmp-video-state";
+    fs::create_directories(folder);
+    TheGame::VideoManagerState state;
+    for (int filled = 0; filled < 2; ++filled) {
+        if (filled != 0) {
+            state.shown = true;
+            state.status = "playing";
+            state.fileName = "data\\video\\intro.ogv";
+            state.soundName = "intro";
+            state.player->looping = true;
+            state.player->speed = 1.0f;
+            state.player->diffuseTime = 2.5;
+            state.player->hasDiffuse = true;
+            state.player->playState = 3;
+        }
+        {
+            FileBinary out((folder / "state.fvs").wstring(), 1, 0);
+            state.Save(out);
+            out.Close();
+        }
+        Put("video_state", "state" + std::to_string(filled) + ".fvs", Slurp(folder / "state.fvs"));
+    }
+    fs::remove_all(folder);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -769,6 +799,7 @@ int main(int argc, char** argv)
         WriteScoreSeeds();
         WritePuzzleRecordSeeds();
         WritePartStateSeeds();
+        WriteVideoStateSeeds();
     } catch (const Error& error) {
         std::fprintf(stderr, "%s\n", WideToString(error.GetMessage()).c_str());
         return 1;

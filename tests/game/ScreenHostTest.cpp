@@ -1,0 +1,181 @@
+// The start-up screens in a whole engine on a small data tree: the splash logos under their black
+// overlay, clicked through, then the game cursor drawn at the pointer. Drawn by the software device
+// and read back.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "compat/d3d8/D3D8Test.h"
+#include "compat/win32/win32_ext.h"
+#include "engine/core/MessageManager.h"
+#include "engine/core/Timer.h"
+#include "engine/engine/Engine.h"
+#include "engine/files/FileManager.h"
+#include "engine/gui/GUIManager.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Image.h"
+#include "engine/render/ShaderDescriptor.h"
+#include "engine/render/ShaderManager.h"
+#include "engine/render/d3d8/RenderSystem_D3D8.h"
+#include "game/app/GUIGameCursor.h"
+#include "game/app/GUIGameUI.h"
+#include "game/app/GameData.h"
+#include "game/app/GameHandlerLogos.h"
+#include "game/app/GameMainMenu.h"
+#include "game/app/MusicManager.h"
+#include "game/app/ScreenHandlers.h"
+#include "game/support/MenuFixture.h"
+#include "host/support/EngineFrames.h"
+#include "scene/SceneVariableManager.h"
+#include "support/TestFiles.h"
+
+using namespace LumoraEngine;
+namespace fs = std::filesystem;
+
+namespace {
+
+u32 g_ticks = 1000;
+u32 FakeTicks(bool) { return g_ticks; }
+
+void WriteFile(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    LumoraTest::WriteFileBytes(path, std::vector<u8>(text.begin(), text.end()));
+}
+
+void WritePicture(const fs::path& path, u8 r, u8 g, u8 b, bool png)
+{
+    fs::create_directories(path.parent_path());
+    Image image;
+    image.Create(16, 16, 24, true);
+    for (u32 i = 0; i < 16 * 16; ++i) {
+        image.GetData()[i * 3] = r;
+        image.GetData()[i * 3 + 1] = g;
+        image.GetData()[i * 3 + 2] = b;
+    }
+    ASSERT_TRUE(png ? image.Save(path.wstring()) : image.SaveJPEG(path.wstring(), 100));
+}
+
+bool Near(std::uint32_t pixel, int r, int g, int b)
+{
+    auto close = [](int a, int b) { return std::abs(a - b) <= 16; };
+    return close((pixel >> 16) & 0xFF, r) && close((pixel >> 8) & 0xFF, g) && close(pixel & 0xFF, b);
+}
+
+} // namespace
+
+TEST(ScreenHost, LogosClickedThroughThenTheCursorAtThePointer)
+{
+    const fs::path root = fs::temp_directory_path() / ("lm_screen_host_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "user");
+    const fs::path base = root / "base";
+    WritePicture(base / "logos" / "0_logo_big.jpg", 220, 30, 30, false);
+    WritePicture(base / "logos" / "1_logo_big.jpg", 30, 200, 40, false);
+    WritePicture(base / "data" / "cursors" / "default.png", 255, 0, 255, true);
+    WriteFile(base / "data" / "ui" / "gui_loaded.xml", GameTest::GUISceneText());
+    WriteFile(base / "data" / "ui" / "main_menu_loaded.xml", GameTest::SceneText("<a/>"));
+    WriteFile(base / "data" / "ui" / "main_menu_resources_loaded.xml", "<resources/>");
+    WriteFile(base / "data" / "scenes" / "common" / "resources.xml", "<resources/>");
+    WriteFile(base / "data" / "cursors" / "cursors.xml",
+              "<cursors><default size='16 16'/><click size='16 16'/></cursors>");
+    EngineSettings settings = LumoraTest::SmallWindowSettings(L"Screen Host", root / "user");
+    settings.baseFolder = base.wstring();
+    g_ticks = 1000;
+    SetTickSource(FakeTicks);
+    {
+        Engine engine(settings);
+        GUIManager::Instance()->SetResolution(640.0f, 480.0f);
+        IDirect3DDevice8* device = static_cast<RenderSystem_D3D8*>(RenderSystem::Instance())->GetDevice();
+        HWND window = Window::Instance()->GetHandle();
+
+        SceneTools::SceneVariableManager store;
+        TheGame::GameData resources;
+        ShaderDescriptor cursorLook;
+        cursorLook.AddTexture("data\\cursors\\default", false, true);
+        resources.AddShader("ui/cursors/default",
+                            ShaderManager::Instance()->CreateShader(cursorLook, ShaderManager::ShareManaged, true, false, -1));
+        TheGame::GUIGameUI ui(nullptr, nullptr, &store, nullptr, &resources);
+        TheGame::GameMainMenu menu(nullptr, nullptr, nullptr, &store, ui.GetMainMenuWindow());
+        TheGame::GUIGameCursor cursor(&resources, ui.GetCursorWindow());
+        TheGame::MusicManager music;
+        TheGame::GameHandlerLogos logos(&menu, &music, nullptr);
+        TheGame::GameHandlerMainMenu mainMenu(&menu);
+        TheGame::GameHandlerGameUI gameUI(&ui);
+        TheGame::GameHandlerGameCursor cursorHandler(&ui, &cursor);
+        TheGame::GameHandlerGameExit exitHandler(&engine, &ui);
+        GameFramework::GameHandlerBase* handlers[] = {&exitHandler, &logos, &mainMenu, &gameUI, &cursorHandler};
+        auto frame = [&] {
+            g_ticks += 20;
+            engine.Update();
+            for (GameFramework::GameHandlerBase* handler : handlers) {
+                handler->Update();
+            }
+            engine.UpdateSystems();
+            engine.Render();
+            engine.EndFrame();
+            return D3D8Test::ReadPresentedFrame(device);
+        };
+        win32compat::InjectMouseMotion(window, 300, 200);
+        auto click = [&] {
+            win32compat::InjectMouseButton(window, SDL_BUTTON_LEFT, true, 300, 200);
+            frame();
+            win32compat::InjectMouseButton(window, SDL_BUTTON_LEFT, false, 300, 200);
+        };
+
+        // Black at first; the first logo after half a second.
+        D3D8Test::Image shown = frame();
+        EXPECT_TRUE(Near(shown.At(320, 240), 0, 0, 0)) << std::hex << shown.At(320, 240);
+        for (int i = 0; i < 25; ++i) {
+            shown = frame();
+        }
+        EXPECT_EQ(logos.GetState(), TheGame::GameHandlerLogos::Showing);
+        EXPECT_TRUE(Near(shown.At(320, 240), 220, 30, 30)) << std::hex << shown.At(320, 240);
+
+        // A click covers it and shows the second one.
+        click();
+        for (int i = 0; i < 60 && logos.GetState() != TheGame::GameHandlerLogos::Showing; ++i) {
+            shown = frame();
+        }
+        EXPECT_EQ(logos.GetLogoIndex(), 1u);
+        EXPECT_TRUE(Near(shown.At(320, 240), 30, 200, 40)) << std::hex << shown.At(320, 240);
+
+        // After the last one the menu is asked for and the overlay leaves; the cursor follows the pointer.
+        click();
+        for (int i = 0; i < 120 && !logos.IsFinished(); ++i) {
+            shown = frame();
+        }
+        EXPECT_TRUE(logos.IsFinished());
+        EXPECT_EQ(store.GetVariable("_activate_main_menu"), "1");
+        shown = frame();
+        if (const char* dump = std::getenv("LM_SCREEN_HOST_PNG")) {
+            LumoraTest::SaveFrame(shown, dump);
+        }
+        EXPECT_TRUE(Near(shown.At(306, 206), 255, 0, 255)) << std::hex << shown.At(306, 206);
+        EXPECT_FALSE(Near(shown.At(290, 190), 255, 0, 255)) << std::hex << shown.At(290, 190);
+        EXPECT_TRUE(Near(shown.At(320, 240), 0, 0, 0)) << std::hex << shown.At(320, 240);
+
+        // The data's quit request ends the loop.
+        EXPECT_FALSE(engine.IsQuitting());
+        store.SetVariable("_engine_game_exit", "yes");
+        frame();
+        EXPECT_FALSE(engine.IsQuitting());
+        store.SetVariable("_engine_game_exit", "1");
+        frame();
+        EXPECT_TRUE(engine.IsQuitting());
+        EXPECT_EQ(store.GetVariable("_engine_game_exit"), "1");
+    }
+    SetTickSource(nullptr);
+    MessageManager::Instance(new MessageManager(L"tests", false, false, L"", L""));
+    FileManager::Instance(new FileManager(fs::temp_directory_path().wstring(), L"", false));
+    fs::remove_all(root);
+}
