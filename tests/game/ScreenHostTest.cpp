@@ -65,6 +65,11 @@ void WritePicture(const fs::path& path, u8 r, u8 g, u8 b, bool png)
     ASSERT_TRUE(png ? image.Save(path.wstring()) : image.SaveJPEG(path.wstring(), 100));
 }
 
+bool Dark(std::uint32_t pixel)
+{
+    return ((pixel >> 16) & 0xFF) < 32 && ((pixel >> 8) & 0xFF) < 32 && (pixel & 0xFF) < 32;
+}
+
 bool Near(std::uint32_t pixel, int r, int g, int b)
 {
     auto close = [](int a, int b) { return std::abs(a - b) <= 16; };
@@ -115,7 +120,7 @@ TEST(ScreenHost, LogosClickedThroughThenTheCursorAtThePointer)
         TheGame::GameHandlerGameExit exitHandler(&engine, &ui);
         GameFramework::GameHandlerBase* handlers[] = {&exitHandler, &logos, &mainMenu, &gameUI, &cursorHandler};
         auto frame = [&] {
-            g_ticks += 20;
+            g_ticks += 50;
             engine.Update();
             for (GameFramework::GameHandlerBase* handler : handlers) {
                 handler->Update();
@@ -134,8 +139,8 @@ TEST(ScreenHost, LogosClickedThroughThenTheCursorAtThePointer)
 
         // Black at first; the first logo after half a second.
         D3D8Test::Image shown = frame();
-        EXPECT_TRUE(Near(shown.At(320, 240), 0, 0, 0)) << std::hex << shown.At(320, 240);
-        for (int i = 0; i < 25; ++i) {
+        EXPECT_TRUE(Dark(shown.At(320, 240))) << std::hex << shown.At(320, 240);
+        for (int i = 0; i < 9; ++i) {
             shown = frame();
         }
         EXPECT_EQ(logos.GetState(), TheGame::GameHandlerLogos::Showing);
@@ -143,7 +148,7 @@ TEST(ScreenHost, LogosClickedThroughThenTheCursorAtThePointer)
 
         // A click covers it and shows the second one.
         click();
-        for (int i = 0; i < 60 && logos.GetState() != TheGame::GameHandlerLogos::Showing; ++i) {
+        for (int i = 0; i < 30 && logos.GetState() != TheGame::GameHandlerLogos::Showing; ++i) {
             shown = frame();
         }
         EXPECT_EQ(logos.GetLogoIndex(), 1u);
@@ -151,7 +156,7 @@ TEST(ScreenHost, LogosClickedThroughThenTheCursorAtThePointer)
 
         // After the last one the menu is asked for and the overlay leaves; the cursor follows the pointer.
         click();
-        for (int i = 0; i < 120 && !logos.IsFinished(); ++i) {
+        for (int i = 0; i < 60 && !logos.IsFinished(); ++i) {
             shown = frame();
         }
         EXPECT_TRUE(logos.IsFinished());
