@@ -30,10 +30,14 @@ bool OpenUrlShortcut(const std::wstring& path)
         if (end == std::wstring::npos) {
             end = text.size();
         }
-        const std::wstring line = TrimCopyW(text.substr(start, end - start));
-        if (line.size() > 4 && ToUpperCopyW(line.substr(0, 4)) == L"URL=") {
-            files->ShellOpen(TrimCopyW(line.substr(4)));
-            return true;
+        const std::wstring line = text.substr(start, end - start);
+        const size_t equals = line.find(L'=');
+        if (equals != std::wstring::npos && ToUpperCopyW(TrimCopyW(line.substr(0, equals))) == L"URL") {
+            const std::wstring address = TrimCopyW(line.substr(equals + 1));
+            if (!address.empty()) {
+                files->ShellOpen(address);
+                return true;
+            }
         }
         start = end + 1;
     }

@@ -20,6 +20,8 @@
 #include "game/app/GameMainMenu.h"
 #include "game/app/MusicManager.h"
 #include "game/app/ScreenHandlers.h"
+#include "engine/core/TextTools.h"
+#include "game/app/UrlShortcut.h"
 #include "game/support/MenuFixture.h"
 #include "gametools/CreditsScroller.h"
 #include "gametools/GameSoundManager.h"
@@ -370,4 +372,38 @@ TEST_F(ScreenHandlersTest, SoundsFollowTheMenusAndTheLevel)
     store->SetVariable("_change_playlist", "nothing");
     Frame();
     EXPECT_EQ(QuestTest::LoggedLines(3), std::vector<std::string>{"MusicBox: Cannot find playlist 'nothing'"});
+}
+
+TEST_F(ScreenHandlersTest, ShortcutHandsOnItsAddress)
+{
+    struct Case {
+        const char* file;
+        const char* text;
+        bool opened;
+        std::vector<std::string> lines; // shell and error lines
+    };
+    const Case cases[] = {
+        {"a.url", "[InternetShortcut]\r\nIconIndex=0\r\n url = https://example.org/a \r\n", true,
+         {"Shell open of 'https://example.org/a' skipped: no display"}},
+        {"b.url", "[InternetShortcut]\r\nIconFile=x.ico\r\n", false, {"The shortcut 'b.url' holds no address"}},
+        {"c.url", "URL=", false, {"The shortcut 'c.url' holds no address"}},
+    };
+    for (const Case& c : cases) {
+        Write(c.file, c.text);
+        LumoraEngine::MessageManager::Instance()->ClearMessages();
+        EXPECT_EQ(OpenUrlShortcut(LumoraEngine::StringToWide(c.file)), c.opened) << c.file;
+        std::vector<std::string> lines;
+        for (int level : {0, 3}) {
+            for (const std::string& line : QuestTest::LoggedLines(level)) {
+                if (line.rfind("Shell", 0) == 0 || line.rfind("The shortcut", 0) == 0) {
+                    lines.push_back(line);
+                }
+            }
+        }
+        EXPECT_EQ(lines, c.lines) << c.file;
+    }
+    LumoraEngine::MessageManager::Instance()->ClearMessages();
+    EXPECT_FALSE(OpenUrlShortcut(L"missing.url"));
+    ASSERT_EQ(QuestTest::LoggedLines(3).size(), 1u);
+    EXPECT_EQ(QuestTest::LoggedLines(3)[0].rfind("Cannot read the shortcut 'missing.url'", 0), 0u);
 }
