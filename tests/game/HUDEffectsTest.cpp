@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/core/MessageManager.h"
-#include "engine/core/TextTools.h"
 #include "engine/gui/GUIWindow.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/ParticleSystemManager.h"
@@ -70,21 +69,6 @@ protected:
     {
         StepFrame(milliseconds);
         gui->Update();
-    }
-
-    // The "@..." lines the scene's scripts wrote since the last call.
-    static std::string Trace()
-    {
-        MessageManager* log = MessageManager::Instance();
-        std::string trace;
-        for (u32 i = 0; i < log->GetMessageCount(); ++i) {
-            const std::string text = WideToString(log->GetMessage(i).text);
-            if (!text.empty() && text[0] == '@') {
-                trace += (trace.empty() ? "" : " ") + text.substr(1);
-            }
-        }
-        log->ClearMessages();
-        return trace;
     }
 
     std::unique_ptr<SceneTools::ScenePlayer> scene;
@@ -219,7 +203,7 @@ TEST_F(HUDEffectsTest, ItemFliesWaitsLandsAndFinishes)
             }
         }
         EXPECT_FALSE(landedEarly);
-        EXPECT_EQ(Trace(), "");
+        EXPECT_EQ(QuestTest::ScriptTrace(), "");
         while (!fly.HasLanded()) {
             Step(10);
             fly.Update();
@@ -227,7 +211,8 @@ TEST_F(HUDEffectsTest, ItemFliesWaitsLandsAndFinishes)
         }
         EXPECT_LE(now, land + 20);
         EXPECT_EQ(GUITest::TakePlayedSounds(), std::vector<std::string>{"data\\sounds\\land.wav"});
-        EXPECT_EQ(Trace(), "landed item");
+        EXPECT_EQ(QuestTest::ScriptTrace(), "landed item");
+        MessageManager::Instance()->ClearMessages();
         EXPECT_EQ(variables->GetVariable("_ho_item_position_item"), "500");
         EXPECT_EQ(variables->GetVariable(HOItemFly::HideTrailVariable), "");
         // Waiting for the group to finish, or told the group changed.
