@@ -302,6 +302,7 @@ void WriteDemoData(const std::filesystem::path& baseFolder)
                               "  <demo>\n"
                               "    <play_button text=\"Play\"/>\n"
                               "  </demo>\n"
+                              "  <gameplay><ui><profile_name text=\"Player: %PROFILE_NAME%\"/></ui></gameplay>\n"
                               "</texts>\n";
     Write(data / "texts" / "texts.xml", std::vector<u8>(texts.begin(), texts.end()));
 

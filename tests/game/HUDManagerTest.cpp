@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,6 +139,26 @@ TEST_F(HUDManagerTest, ProfileNameFillsItsLabelsAndTheLocationLabelIsOptional)
             EXPECT_EQ(hud->GetLocationName(), nullptr);
         }
     }
+}
+
+TEST_F(HUDManagerTest, DemoTreeScenesBuildTheHUD)
+{
+    // The demo tree's UI bar, description and diary scenes in place of the fixture's.
+    const std::filesystem::path demo = std::filesystem::path(LM_TEST_DATA).parent_path().parent_path() / "demo" / "data";
+    for (const char* file : {"ingame_ui/ui.xml", "ingame_ui/ui_minigame_description.xml", "diary/scene.xml"}) {
+        std::filesystem::copy_file(demo / file, folder->Path() / "data" / file,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    MakeProfile(L"Anna");
+    auto hud = MakeHUD();
+    ASSERT_NE(hud->GetUI(), nullptr);
+    EXPECT_NE(hud->GetDiary(), nullptr);
+    EXPECT_NE(hud->GetDialog(), nullptr);
+    EXPECT_NE(hud->GetLocationName(), nullptr);
+    auto* label = dynamic_cast<GUITextLabel*>(
+        hud->GetUI()->GetScenePlayer()->FindLayer("engene_profile_name_parent/engene_profile_name")->GetWindow());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetText(), L"Player: Anna");
 }
 
 TEST_F(HUDManagerTest, AHUDMadeAgainLeavesNoneOfTheFirstsWindows)

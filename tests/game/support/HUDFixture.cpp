@@ -39,7 +39,8 @@ void HUDFixture::SetUp()
                              {{"demo", "demo"}, {"inventory_item_name", "demo"}, {"comment_box", "demo"},
                               {"map_location_title", "map_location_title"}});
     m_hudFonts = std::make_unique<GUITools::GUIFontTool>();
-    folder->Write("data/texts/hud.xml", "<texts><hud><name text='%PROFILE_NAME% is %PROFILE_NAME%'/></hud></texts>");
+    folder->Write("data/texts/hud.xml", "<texts><hud><name text='%PROFILE_NAME% is %PROFILE_NAME%'/></hud>"
+                                        "<gameplay><ui><profile_name text='Player: %PROFILE_NAME%'/></ui></gameplay></texts>");
     for (const char* file : {"screens", "inventory", "hud"}) {
         texts->LoadTextFile(std::string("data\\texts\\") + file + ".xml");
     }
