@@ -16,6 +16,7 @@
 #include "game/play/CollectedPiecesSet.h"
 #include "game/play/CompassHintSystem.h"
 #include "game/play/Dialog.h"
+#include "game/play/GroupsDisplayList.h"
 #include "game/play/HUDManager.h"
 #include "game/play/HintArrowsManager.h"
 #include "game/play/Inventory.h"
@@ -145,7 +146,8 @@ TEST_F(HUDManagerTest, DemoTreeScenesBuildTheHUD)
 {
     // The demo tree's UI bar, description and diary scenes in place of the fixture's.
     const std::filesystem::path demo = std::filesystem::path(LM_TEST_DATA).parent_path().parent_path() / "demo" / "data";
-    for (const char* file : {"ingame_ui/ui.xml", "ingame_ui/ui_minigame_description.xml", "diary/scene.xml"}) {
+    for (const char* file : {"ingame_ui/ui.xml", "ingame_ui/ui_minigame_description.xml", "ingame_ui/ui_ho_list.xml",
+                             "diary/scene.xml"}) {
         std::filesystem::copy_file(demo / file, folder->Path() / "data" / file,
                                    std::filesystem::copy_options::overwrite_existing);
     }
@@ -159,6 +161,11 @@ TEST_F(HUDManagerTest, DemoTreeScenesBuildTheHUD)
         hud->GetUI()->GetScenePlayer()->FindLayer("engene_profile_name_parent/engene_profile_name")->GetWindow());
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->GetText(), L"Player: Anna");
+
+    // The item list's scene lays out a list's titles.
+    auto list = Groups(Items(3, 1));
+    auto display = MakeDisplay(*list);
+    EXPECT_EQ(display->GetVisibleTitles().size(), 3u);
 }
 
 TEST_F(HUDManagerTest, AHUDMadeAgainLeavesNoneOfTheFirstsWindows)
