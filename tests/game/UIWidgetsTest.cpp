@@ -16,7 +16,6 @@
 #include "game/play/ScriptStubMiniGame.h"
 #include "game/support/UIFixture.h"
 #include "gametools/Sprite2D.h"
-#include "gametools/xml/XMLParser.h"
 #include "quest/GamePartState.h"
 #include "quest/support/QuestFixture.h"
 #include "scene/ScenePlayer.h"
@@ -468,13 +467,8 @@ TEST_F(UIWidgetsTest, RuneRingSpiralsInHoldsAndSpreadsOutInFiveSeconds)
 
 TEST_F(UIWidgetsTest, ScriptStubCompletesThroughItsVariable)
 {
-    auto parse = [](const std::string& text) {
-        GameTools::XMLNode<char>* root = nullptr;
-        GameTools::XMLParser().ParseString(text, root);
-        return std::unique_ptr<GameTools::XMLNode<char>>(root);
-    };
-    const auto good = parse("<safe type='script_stub' complete_mini_game_variable='safe_done'/>");
-    const auto bad = parse("<lock type='script_stub'/>");
+    const auto good = QuestTest::ParseText("<safe type='script_stub' complete_mini_game_variable='safe_done'/>");
+    const auto bad = QuestTest::ParseText("<lock type='script_stub'/>");
     MiniGamesFactory factory;
     QuestEngine::MiniGameSetup setup;
     setup.variables = variables.get();

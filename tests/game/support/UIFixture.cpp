@@ -5,6 +5,7 @@
 #include "engine/core/MathTypes.h"
 #include "engine/core/MessageManager.h"
 #include "engine/gui/GUIManager.h"
+#include "engine/platform/Controls.h"
 #include "game/play/UI.h"
 #include "guitools/GUIFontTool.h"
 #include "tools/fontbaker/DemoFonts.h"
@@ -33,7 +34,7 @@ void UIFixture::SetUp()
     for (const char* name : {"rapid_click_penalty.ogv", "rapid_click_penalty_alpha.ogv"}) {
         LumoraTools::WriteVideoFiles((folder->Path() / "data" / "ingame_ui" / "video" / name).string(), spec, false);
     }
-    controls = new PressingControls();
+    controls = new QuestTest::PressingControls();
     Controls::Instance(controls);
     MessageManager::Instance()->ClearMessages();
 }

@@ -8,20 +8,15 @@
 #include <memory>
 #include <string>
 
-#include "engine/platform/Controls.h"
 #include "game/support/HOListFixture.h"
 #include "quest/LogicFrameState.h"
+#include "quest/support/QuestFixture.h"
 
 namespace TheGame {
 class UI;
 }
 
 namespace GameTest {
-
-class PressingControls : public LumoraEngine::Controls {
-public:
-    void Press(const std::string& name, bool on) { m_pressed[name] = on; }
-};
 
 class UIFixture : public HOListFixture {
 protected:
@@ -44,7 +39,7 @@ protected:
     // Bakes the demo fonts with "comment_box" as another name of the demo font.
     void LoadUIFonts();
 
-    PressingControls* controls = nullptr;
+    QuestTest::PressingControls* controls = nullptr;
     LumoraEngine::GUIWindow* hud = nullptr;
 
 private:
