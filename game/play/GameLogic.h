@@ -1,20 +1,206 @@
 #pragma once
 
-namespace SceneTools {
-class SceneVariableManager;
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/Types.h"
+#include "framework/GameLogicBase.h"
+#include "quest/LogicFrameState.h"
+
+namespace LumoraEngine {
+class Camera;
+class GUIWindow;
+} // namespace LumoraEngine
+
+namespace GameFramework {
+class LevelRecord;
+class StageRecord;
+} // namespace GameFramework
+
+namespace GameTools {
+class DataKeeper;
+class GameSoundManager;
+class ScriptStorage;
+class Sprite2D;
+} // namespace GameTools
+
+namespace GUITools {
+class GUITextTool;
 }
+
+namespace QuestEngine {
+class AchievementManager;
+class DropZone;
+class GlintManager;
+class GroupManager;
+class HiddenObjectsHintManager;
+class HintSystem;
+class Item;
+class LocationInfo;
+class MiniGamesManager;
+class ProfileScene;
+class RapidClickManager;
+class SubscreenManager;
+} // namespace QuestEngine
+
+namespace SceneTools {
+class SceneCameraAnimation;
+class SceneEventManager;
+class SceneLayer;
+class ScenePlayer;
+class ScenePlayersGroup;
+class SceneVariableManager;
+} // namespace SceneTools
 
 namespace TheGame {
 
+class EffectsFactory;
+class GameLogicData;
+class GameLogicVariableManager;
+class GUIGameCursor;
+class GUIGameUI;
+class HUDManager;
 struct DifficultySettings;
+class InventorySubscreenManager;
+class LevelManager;
+class LuaEventListenerManager;
+class LuaScenePlayer;
+class LuaScriptInitialiser;
+class MiniGamesFactory;
+class MusicManager;
+class Profile;
+class ScenePlayerCreator;
 
-// The running level.
-class GameLogic {
+// The running level: one object per visit of a place. The game-logic handler polls Load once a frame
+// until it answers true. The HUD's parts (settings copy, item-list displays, inventory, dialog, map,
+// score and pieces), the GUI scene, the music manager and the cursor are reached through classes of
+// their own; the steps that drive them are marked "HUD step" and wait for those classes.
+class GameLogic : public GameFramework::GameLogicBase {
 public:
+    static constexpr const char* kSceneRoot = "data\\scenes\\";
+    static constexpr const char* kInventorySceneRoot = "data\\inventory_scenes\\";
+    static constexpr const char* kDefaultPlaylist = "game_playlist_default";
+
+    GameLogic(GUIGameUI* gui, GameFramework::StageRecord* stage, GameFramework::LevelRecord* level,
+              LevelManager* levels, GameTools::GameSoundManager* sounds, MusicManager* music, Profile* profile,
+              GUIGameCursor* cursor, GameTools::DataKeeper* gameKeeper, GameLogicData* levelKeeper,
+              GUITools::GUITextTool* texts, LumoraEngine::GUIWindow* sceneParent,
+              LumoraEngine::GUIWindow* cursorParent, HUDManager* hud);
+    ~GameLogic() override;
+
     // The settings the menus and scenes read: "_difficulty_level_hos_penatly" and
     // "_difficulty_level_sparkles_hidden_object" as "on" / "off"; "_difficulty_level_hint",
     // "_difficulty_level_skip" and "_difficulty_level_sparkles_scenes" as numbers with six decimals.
     static void PublishDifficulty(const DifficultySettings& settings, SceneTools::SceneVariableManager& store);
+
+    // One loader call; true once, when loading is complete.
+    bool Load();
+    // Prepares the layers of one scene from their attributes, restores its saved states and starts it.
+    void SetupScene(SceneTools::ScenePlayer* scene, const std::string& name);
+    // The first scene of the group that has a layer at the item's layer path.
+    bool FindItemLayer(const QuestEngine::Item& item, SceneTools::ScenePlayer*& scene, SceneTools::SceneLayer*& layer) const;
+
+    bool IsLoaded() const { return m_loaded; }
+    LumoraEngine::i32 GetLoadStep() const { return m_loadStep; }
+    bool HasItemLists() const { return m_hasItemLists; }
+    bool IsLastListReached() const { return m_lastListReached; }
+    const std::string& GetPlace() const { return m_place; }
+    const std::string& GetRequestedPlaylist() const { return m_playlist; }
+    const std::string& GetRewardItemLayer() const { return m_rewardItemLayer; }
+    const QuestEngine::LogicFrameState& GetFrameState() const { return m_frame; }
+    SceneTools::ScenePlayer* GetMainScene() const { return m_mainScene; }
+    SceneTools::ScenePlayersGroup* GetSceneGroup() const { return m_group.get(); }
+    SceneTools::SceneVariableManager* GetVariables() const { return m_variables; }
+    QuestEngine::SubscreenManager* GetSubscreenManager() const { return m_subscreens.get(); }
+    InventorySubscreenManager* GetInventorySubscreenManager() const { return m_inventorySubscreens.get(); }
+    QuestEngine::HiddenObjectsHintManager* GetHintManager() const { return m_hoHints.get(); }
+    QuestEngine::RapidClickManager* GetRapidClickManager() const { return m_rapidClicks.get(); }
+    QuestEngine::GlintManager* GetGlintManager() const { return m_glints.get(); }
+    const std::vector<std::unique_ptr<QuestEngine::GroupManager>>& GetItemLists() const { return m_itemLists; }
+    LumoraEngine::u32 GetCurrentListIndex() const { return m_currentList; }
+    const std::vector<SceneTools::SceneLayer*>& GetNoRapidClickLayers() const { return m_noRapidClickLayers; }
+    const std::vector<SceneTools::SceneLayer*>& GetAlwaysAllowClickLayers() const { return m_alwaysAllowClickLayers; }
+    const std::vector<SceneTools::SceneLayer*>& GetKeepItemLayers() const { return m_keepItemLayers; }
+    const std::vector<std::unique_ptr<QuestEngine::DropZone>>& GetDropZones() const { return m_dropZones; }
+    const std::vector<std::unique_ptr<GameTools::Sprite2D>>& GetHighlights() const { return m_highlights; }
+    LuaEventListenerManager* GetListeners() const { return m_listeners.get(); }
+    LumoraEngine::Camera* GetCamera() const { return m_camera; }
+
+private:
+    void LoadItemLists();
+    void LoadSubscreens();
+    void SetupScenes();
+    void FinishSetup();
+    bool IsInventoryItem(const std::string& name) const;
+    bool IsCurrentListItem(const std::string& name) const;
+    bool IsAnyListItem(const std::string& name) const;
+    void AddHighlight(SceneTools::SceneLayer* layer);
+    void ReadCameraAnimationState();
+    void HideCollectedItems();
+
+    QuestEngine::LogicFrameState m_frame;
+    std::string m_currentSceneName;
+    SceneTools::ScenePlayer* m_currentScene = nullptr;
+    bool m_hasItemLists = false;
+    bool m_lastListReached = false;
+    HUDManager* m_hud = nullptr;
+    GUIGameUI* m_gui = nullptr;
+    LevelManager* m_levels = nullptr;
+    Profile* m_profile = nullptr;
+    std::unique_ptr<QuestEngine::LocationInfo> m_location;
+    GameTools::GameSoundManager* m_sounds = nullptr;
+    MusicManager* m_music = nullptr;
+    GameTools::DataKeeper* m_gameKeeper = nullptr;
+    GameLogicData* m_levelKeeper = nullptr;
+    LumoraEngine::GUIWindow* m_sceneParent = nullptr;
+    LumoraEngine::GUIWindow* m_cursorParent = nullptr;
+    GUITools::GUITextTool* m_texts = nullptr;
+    GameFramework::LevelRecord* m_level = nullptr;
+    GameFramework::StageRecord* m_stage = nullptr;
+    bool m_loaded = false;
+    QuestEngine::AchievementManager* m_achievements = nullptr;
+    LumoraEngine::i32 m_loadStep = 0;
+    GUIGameCursor* m_cursor = nullptr;
+    std::string m_cursorState = "default";
+    std::unique_ptr<MiniGamesFactory> m_miniGamesFactory;
+    std::unique_ptr<QuestEngine::MiniGamesManager> m_miniGames;
+    QuestEngine::ProfileScene* m_profileScene = nullptr;
+    std::unique_ptr<QuestEngine::HiddenObjectsHintManager> m_hoHints;
+    std::unique_ptr<QuestEngine::GlintManager> m_glints;
+    std::unique_ptr<QuestEngine::SubscreenManager> m_subscreens;
+    std::unique_ptr<InventorySubscreenManager> m_inventorySubscreens;
+    std::unique_ptr<QuestEngine::RapidClickManager> m_rapidClicks;
+    std::vector<std::unique_ptr<QuestEngine::GroupManager>> m_itemLists;
+    LumoraEngine::u32 m_currentList = 0;
+    std::unique_ptr<SceneTools::ScenePlayersGroup> m_group;
+    SceneTools::ScenePlayer* m_mainScene = nullptr;
+    std::unique_ptr<ScenePlayerCreator> m_creator;
+    std::unique_ptr<SceneTools::SceneCameraAnimation> m_cameraAnimation;
+    LumoraEngine::Camera* m_camera = nullptr;
+    SceneTools::SceneVariableManager* m_variables = nullptr;
+    std::unique_ptr<EffectsFactory> m_effects;
+    std::unique_ptr<GameTools::ScriptStorage> m_storage;
+    std::unique_ptr<LuaEventListenerManager> m_listeners;
+    std::unique_ptr<LuaScenePlayer> m_luaEngine;
+    std::unique_ptr<LuaScriptInitialiser> m_initialiser;
+    std::unique_ptr<SceneTools::SceneEventManager> m_events;
+    QuestEngine::HintSystem* m_hints = nullptr;
+    std::unique_ptr<GameLogicVariableManager> m_logicVariables;
+    std::string m_place;
+    std::string m_rewardItemLayer;
+    std::string m_playlist;
+    LumoraEngine::f32 m_playTimeStart = 0.0f;
+    std::vector<SceneTools::SceneLayer*> m_alwaysAllowClickLayers;
+    std::vector<SceneTools::SceneLayer*> m_keepItemLayers;
+    std::vector<SceneTools::SceneLayer*> m_noRapidClickLayers;
+    std::vector<std::unique_ptr<QuestEngine::DropZone>> m_dropZones;
+    std::vector<std::unique_ptr<GameTools::Sprite2D>> m_highlights;
+    bool m_highlightsShown = false;
+    std::string* m_goTo = nullptr;
+    // Item names of "data\inventory\inventory.xml" (the HUD's inventory reads the same file).
+    std::set<std::string> m_inventoryItems;
 };
 
 } // namespace TheGame

@@ -1,0 +1,515 @@
+#include "game/play/GameLogic.h"
+
+#include <cstdlib>
+
+#include "engine/core/Config.h"
+#include "engine/core/Error.h"
+#include "engine/core/MessageManager.h"
+#include "engine/core/TextTools.h"
+#include "engine/files/FileBinary.h"
+#include "engine/files/FileManager.h"
+#include "engine/gui/GUIManager.h"
+#include "engine/gui/GUIWindow.h"
+#include "engine/render/Camera.h"
+#include "engine/render/CameraManager.h"
+#include "framework/LevelManagerBase.h"
+#include "game/app/Profile.h"
+#include "game/play/EffectsFactory.h"
+#include "game/play/GameLogicData.h"
+#include "game/play/GameLogicVariableManager.h"
+#include "game/play/InventorySubscreenManager.h"
+#include "game/play/LuaEventListenerManager.h"
+#include "game/play/LuaScenePlayer.h"
+#include "game/play/LuaScriptInitialiser.h"
+#include "game/play/MiniGamesFactory.h"
+#include "game/play/ScenePlayerCreator.h"
+#include "gametools/ScriptStorage.h"
+#include "gametools/Sprite2D.h"
+#include "gametools/xml/XMLParser.h"
+#include "quest/Achievements.h"
+#include "quest/DropZone.h"
+#include "quest/GamePartState.h"
+#include "quest/GlintManager.h"
+#include "quest/GroupManager.h"
+#include "quest/HiddenObjectsHintManager.h"
+#include "quest/HintSystem.h"
+#include "quest/LocationInfo.h"
+#include "quest/MiniGamesManager.h"
+#include "quest/NavigationGraph.h"
+#include "quest/RapidClickManager.h"
+#include "quest/Subscreen.h"
+#include "quest/SubscreenManager.h"
+#include "quest/SubscreenManagerState.h"
+#include "scene/SceneCameraAnimation.h"
+#include "scene/SceneEvent.h"
+#include "scene/SceneLayer.h"
+#include "scene/ScenePlayer.h"
+#include "scene/ScenePlayersGroup.h"
+#include "scene/SceneVariableManager.h"
+
+namespace TheGame {
+
+using namespace LumoraEngine;
+
+namespace {
+
+constexpr const char* kInventoryFile = "data\\inventory\\inventory.xml";
+constexpr u32 kSideFileBuffer = 2 * 1024 * 1024;
+constexpr i32 kHighlightDepth = 300;
+constexpr i32 kLoadDone = -1;
+constexpr i32 kLastLoadStep = 10;
+
+std::string Attribute(const GameTools::XMLNode<char>* element, const char* name)
+{
+    std::string value;
+    if (element != nullptr) {
+        element->GetAttribute(name, value);
+    }
+    return value;
+}
+
+// Boolean layer attributes are numbers: a non-zero number is true ("yes" is not).
+bool NumberFlag(const GameTools::XMLNode<char>* element, const char* name)
+{
+    const std::string text = Attribute(element, name);
+    return !text.empty() && std::strtod(text.c_str(), nullptr) != 0.0;
+}
+
+} // namespace
+
+GameLogic::GameLogic(GUIGameUI* gui, GameFramework::StageRecord* stage, GameFramework::LevelRecord* level,
+                     LevelManager* levels, GameTools::GameSoundManager* sounds, MusicManager* music, Profile* profile,
+                     GUIGameCursor* cursor, GameTools::DataKeeper* gameKeeper, GameLogicData* levelKeeper,
+                     GUITools::GUITextTool* texts, GUIWindow* sceneParent, GUIWindow* cursorParent, HUDManager* hud)
+    : GameLogicBase(nullptr, level),
+      m_hud(hud),
+      m_gui(gui),
+      m_levels(levels),
+      m_profile(profile),
+      m_sounds(sounds),
+      m_music(music),
+      m_gameKeeper(gameKeeper),
+      m_levelKeeper(levelKeeper),
+      m_sceneParent(sceneParent),
+      m_cursorParent(cursorParent),
+      m_texts(texts),
+      m_level(level),
+      m_stage(stage),
+      m_cursor(cursor)
+{
+    const GameTools::XMLNode<char>* element = level != nullptr ? level->element : nullptr;
+    // HUD step: the profile's difficulty settings are copied into the HUD's settings copy.
+
+    // The gameplay variables: the HUD's store is the one of the profile's active game part.
+    m_variables = profile->GetSceneVariableManager();
+    m_logicVariables = std::make_unique<GameLogicVariableManager>(m_variables);
+
+    m_achievements = profile->GetAchievements();
+    if (m_achievements != nullptr) {
+        const std::string state = m_achievements->GetStateString();
+        for (const char* name : {"_current_achievements_state", "_new_achievements_state", "_old_achievements_state"}) {
+            m_variables->SetVariable(name, state);
+        }
+    }
+
+    m_effects = std::make_unique<EffectsFactory>(gameKeeper, levelKeeper, &profile->GetDifficultySettings(), m_variables);
+    m_events = std::make_unique<SceneTools::SceneEventManager>();
+    m_listeners = std::make_unique<LuaEventListenerManager>();
+    m_luaEngine = std::make_unique<LuaScenePlayer>(m_listeners.get());
+    m_storage = std::make_unique<GameTools::ScriptStorage>();
+    m_initialiser = std::make_unique<LuaScriptInitialiser>(m_storage.get(), m_luaEngine.get());
+    m_creator = std::make_unique<ScenePlayerCreator>(levelKeeper, texts, sounds, m_variables, profile,
+                                                     m_initialiser.get(), m_listeners.get());
+    m_group = std::make_unique<SceneTools::ScenePlayersGroup>(m_creator.get(), m_events.get());
+    m_miniGamesFactory = std::make_unique<MiniGamesFactory>();
+    m_miniGames = std::make_unique<QuestEngine::MiniGamesManager>(element, m_miniGamesFactory.get(), nullptr, levelKeeper,
+                                                                  gameKeeper, m_variables, m_group.get(), sounds, texts,
+                                                                  profile);
+
+    m_hints = profile->GetHintSystem();
+    // HUD step (cursor): the cursor is re-parented under the cursor parent window.
+
+    m_playlist = kDefaultPlaylist;
+    if (element != nullptr) {
+        element->GetAttribute("playlist", m_playlist);
+    }
+    // HUD step (music): the playlist is written into the music manager as the requested one.
+
+    m_location = std::make_unique<QuestEngine::LocationInfo>(*element, kSceneRoot);
+    m_hasItemLists = !m_location->GetItemListFiles().empty();
+    m_lastListReached = false;
+
+    m_place = Attribute(element, "place");
+    m_variables->SetVariable("_current_place", m_place);
+    const QuestEngine::NavigationGraph* navigation = m_hints != nullptr ? m_hints->GetNavigationGraphA() : nullptr;
+    const QuestEngine::LocationNode* node = navigation != nullptr ? navigation->FindLocation(m_place) : nullptr;
+    if (node != nullptr) {
+        m_variables->SetVariable("_map_location", node->GetMapLocation());
+    } else {
+        // A place missing from the navigation graph has no map location.
+        LogErrorText(L"GameLogic: place '" + StringToWide(m_place) + L"' is not in the navigation graph");
+        m_variables->SetVariable("_map_location", "");
+    }
+
+    // The play time of the active part goes on from its stored value.
+    m_playTimeStart = profile->GetCurrentPart().GetPlayTime();
+
+    if (CameraManager* cameras = CameraManager::Instance()) {
+        m_camera = cameras->CreateCamera(1);
+        if (m_camera != nullptr) {
+            const GUIManager* guiManager = GUIManager::Instance();
+            const Vector2 size = guiManager != nullptr ? guiManager->GetVirtualSize() : Vector2(1024.0f, 768.0f);
+            m_camera->SetViewSize(size.x, size.y);
+            m_camera->SetNear(1500.0f);
+            m_camera->SetFar(-1500.0f);
+        }
+    }
+    m_cameraAnimation = std::make_unique<SceneTools::SceneCameraAnimation>(levelKeeper, m_camera);
+
+    if (Config* config = Config::Instance()) {
+        config->RegisterString("g_go_to", VariableString, false, false, &m_goTo, "", false);
+    }
+
+    // The item names that "inventory.xml" defines.
+    GameTools::XMLNode<char>* items = nullptr;
+    try {
+        GameTools::XMLParser().LoadFile(kInventoryFile, items);
+    } catch (const FileError& error) {
+        LogErrorText(L"GameLogic: " + error.GetMessage());
+    }
+    const std::unique_ptr<GameTools::XMLNode<char>> itemsRoot(items);
+    for (int i = 0; itemsRoot != nullptr && i < itemsRoot->GetChildCount(); ++i) {
+        if (!itemsRoot->GetChild(i)->GetName().empty()) {
+            m_inventoryItems.insert(itemsRoot->GetChild(i)->GetName());
+        }
+    }
+}
+
+GameLogic::~GameLogic()
+{
+    // Saving the level into the profile comes with the leaving steps.
+    m_noRapidClickLayers.clear();
+    m_alwaysAllowClickLayers.clear();
+    m_keepItemLayers.clear();
+    m_profile->GetCurrentPart().SetPlayTime(m_playTimeStart);
+    m_rapidClicks.reset();
+    m_hoHints.reset();
+    m_cameraAnimation.reset();
+    if (m_camera != nullptr && CameraManager::Instance() != nullptr) {
+        CameraManager::Instance()->DestroyCamera(m_camera);
+    }
+    m_camera = nullptr;
+    m_listeners->FireExit();
+    m_storage->Clear();
+    m_subscreens.reset();
+    m_inventorySubscreens.reset();
+    m_miniGames.reset();
+    m_miniGamesFactory.reset();
+    // What points into the scenes goes before them.
+    m_dropZones.clear();
+    m_glints.reset();
+    m_highlights.clear();
+    m_group.reset();
+    m_itemLists.clear();
+    m_location.reset();
+    // The scenes used the effects factory, the events and the storage to the end.
+    m_effects.reset();
+    m_events.reset();
+    m_storage.reset();
+    if (Config* config = Config::Instance()) {
+        config->Unregister("g_go_to");
+    }
+    m_goTo = nullptr;
+    m_logicVariables.reset();
+    m_initialiser.reset();
+    m_luaEngine.reset();
+    m_listeners.reset();
+    m_creator.reset();
+}
+
+bool GameLogic::Load()
+{
+    if (m_loadStep == kLoadDone) {
+        return true;
+    }
+    if (m_loadStep == 0) {
+        LoadItemLists();
+        ++m_loadStep;
+    }
+    if (m_loadStep == 1) {
+        m_profile->LoadStorage(*m_storage, m_place);
+        m_mainScene = m_group->AddScene(m_place, m_location->GetSceneFile(), m_sceneParent, m_effects.get());
+        ++m_loadStep;
+    }
+    if (m_loadStep == 2) {
+        m_loadStep = 3;
+    }
+    if (m_loadStep == 3) {
+        LoadSubscreens();
+    }
+    if (m_loadStep == 4) {
+        SetupScenes();
+        ++m_loadStep;
+    }
+    if (m_loadStep == 5) {
+        // HUD step (inventory): the part's inventory state is restored into the HUD's inventory and
+        // its pointer slide is turned off.
+        if (m_hasItemLists) {
+            m_hoHints = std::make_unique<QuestEngine::HiddenObjectsHintManager>(m_variables, *m_group, *m_location);
+        }
+        const QuestEngine::GlintManager::Timing timing{0.0f, 6.0f, 9.0f, 5.0f};
+        m_glints = std::make_unique<QuestEngine::GlintManager>(m_gameKeeper, timing, kSceneRoot, "gameplay/glint",
+                                                               m_group.get(), m_subscreens.get(), m_hints,
+                                                               m_level->element);
+        ++m_loadStep;
+    }
+    if (m_loadStep == 6) {
+        // HUD step (dialog): the dialog's visible flag becomes the dialog-running flag.
+        if (m_hasItemLists) {
+            m_rapidClicks = std::make_unique<QuestEngine::RapidClickManager>(m_profile->GetDifficultySettings());
+        }
+        const QuestEngine::GroupManager* list = m_currentList < m_itemLists.size() ? m_itemLists[m_currentList].get() : nullptr;
+        if (list != nullptr && list->GetUnfinishedGroupCount() > 0) {
+            // HUD step (UI): the current item list is shown and the inventory's pointer slide is off.
+        } else {
+            // HUD step (UI): the item list is hidden and the inventory's pointer slide is on.
+            if (list != nullptr && m_currentList + 1 == m_itemLists.size()) {
+                m_lastListReached = true;
+            }
+        }
+        ++m_loadStep;
+    }
+    if (m_loadStep == 7) {
+        // HUD step (score and pieces): score manager, score queue and collected pieces load from
+        // the profile.
+        if (m_rapidClicks != nullptr) {
+            m_rapidClicks->Reset();
+        }
+        SetState(StateRunning);
+        m_group->SetCamera(m_camera);
+    }
+    // HUD step (map): the map's "manual_startup" script function.
+    if (m_loadStep == kLastLoadStep) {
+        m_loadStep = kLoadDone;
+        m_loaded = true;
+        return true;
+    }
+    ++m_loadStep;
+    return false;
+}
+
+void GameLogic::LoadItemLists()
+{
+    m_profileScene = m_profile->GetProfileScene(m_place);
+    const std::vector<std::string>& files = m_location->GetItemListFiles();
+    if (m_hasItemLists && m_profileScene->GetStateCount() < files.size()) {
+        m_profileScene->SetStateCount(static_cast<u32>(files.size()));
+    }
+    const std::string tutorial = Attribute(m_level->element, "tutorial_item");
+    for (u32 i = 0; i < files.size(); ++i) {
+        auto list = std::make_unique<QuestEngine::GroupManager>(m_texts, m_place, files[i]);
+        const QuestEngine::ProfileScene::State& state = m_profileScene->GetState(i);
+        if (!state.names.empty() || !state.nameFlags.empty()) {
+            list->LoadState(*m_profileScene, i);
+        } else {
+            if (!tutorial.empty()) {
+                // Past the list's end the tutorial group becomes the last one.
+                list->MoveGroupTo(tutorial, 10);
+            }
+            list->SaveState(*m_profileScene, i);
+        }
+        m_itemLists.push_back(std::move(list));
+    }
+    m_currentList = static_cast<u32>(m_profileScene->GetCurrentState());
+}
+
+void GameLogic::LoadSubscreens()
+{
+    GUIWindow* overlay = m_mainScene->GetOverlayWindow();
+    m_subscreens = std::make_unique<QuestEngine::SubscreenManager>(
+        kSceneRoot, m_level->element->GetChildByName("subscreens"), m_group.get(), overlay, m_effects.get());
+    m_inventorySubscreens = std::make_unique<InventorySubscreenManager>(kInventorySceneRoot, m_gameKeeper, m_texts,
+                                                                        m_sounds, m_variables, overlay);
+    // The inventory close-ups are complete once built.
+    const bool done = m_subscreens->LoadNext();
+    if (done) {
+        ++m_loadStep;
+    }
+    if (QuestEngine::SubscreenManagerState* state = m_profile->GetSubscreenState()) {
+        m_subscreens->LoadState(*state);
+    }
+    if (QuestEngine::SubscreenManagerState* state = m_profile->GetInventorySubscreenState()) {
+        m_inventorySubscreens->LoadState(*state);
+    }
+}
+
+void GameLogic::SetupScenes()
+{
+    SetupScene(m_mainScene, m_place);
+    for (size_t i = 0; i < m_subscreens->GetCount(); ++i) {
+        QuestEngine::Subscreen* subscreen = m_subscreens->GetSubscreen(i);
+        SetupScene(subscreen->GetScenePlayer(), subscreen->GetName());
+    }
+    m_listeners->FireEnter();
+    // HUD step (UI): the item-list displays are built from the item lists and restored, their grid,
+    // size and position read again from each list file.
+    for (size_t i = 0; i < m_inventorySubscreens->GetCount(); ++i) {
+        QuestEngine::Subscreen* subscreen = m_inventorySubscreens->GetSubscreen(i);
+        SetupScene(subscreen->GetScenePlayer(), subscreen->GetName());
+    }
+    // HUD step (map): the map refreshes its locations.
+    HideCollectedItems();
+}
+
+void GameLogic::HideCollectedItems()
+{
+    if (!m_hasItemLists || m_currentList >= m_itemLists.size()) {
+        return;
+    }
+    const QuestEngine::GroupManager& list = *m_itemLists[m_currentList];
+    for (u32 g = 0; g < list.GetGroupCount(); ++g) {
+        const QuestEngine::Group& group = *list.GetGroup(g);
+        for (u32 i = 0; i < group.GetItemCount(); ++i) {
+            const QuestEngine::Item& item = *group.GetItem(i);
+            if (m_variables->GetVariable("_collected-" + m_place + "-" + item.GetName()).empty()) {
+                continue;
+            }
+            SceneTools::ScenePlayer* scene = nullptr;
+            SceneTools::SceneLayer* layer = nullptr;
+            if (FindItemLayer(item, scene, layer)) {
+                // HUD step (UI): with a visible title of its group, "_ho_item_position_" + name takes
+                // the title's x and "ON_ITEM_ANIMATION_COMPLETE" runs.
+                layer->SetVisible(false);
+            }
+        }
+    }
+}
+
+bool GameLogic::FindItemLayer(const QuestEngine::Item& item, SceneTools::ScenePlayer*& scene,
+                              SceneTools::SceneLayer*& layer) const
+{
+    for (size_t i = 0; i < m_group->GetCount(); ++i) {
+        SceneTools::ScenePlayer* player = m_group->GetScenePlayer(i);
+        if (SceneTools::SceneLayer* found = player->FindLayer(item.GetLayerFullName())) {
+            scene = player;
+            layer = found;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool GameLogic::IsInventoryItem(const std::string& name) const { return m_inventoryItems.count(name) != 0; }
+
+bool GameLogic::IsAnyListItem(const std::string& name) const
+{
+    for (const auto& list : m_itemLists) {
+        if (list->FindItem(name) != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool GameLogic::IsCurrentListItem(const std::string& name) const
+{
+    return m_currentList < m_itemLists.size() && m_itemLists[m_currentList]->FindItem(name) != nullptr;
+}
+
+void GameLogic::AddHighlight(SceneTools::SceneLayer* layer)
+{
+    GameTools::Sprite2D* owner = layer->GetSprite();
+    if (owner == nullptr) {
+        return;
+    }
+    auto sprite = std::make_unique<GameTools::Sprite2D>(Vector2(0.0f, 0.0f), owner->GetSize());
+    sprite->SetParent(owner);
+    sprite->SetColor(Color(1.0f, 1.0f, 1.0f, 0.5f));
+    sprite->SetDepth(kHighlightDepth);
+    sprite->SetVisible(false);
+    m_highlights.push_back(std::move(sprite));
+    m_highlightsShown = false;
+}
+
+void GameLogic::SetupScene(SceneTools::ScenePlayer* scene, const std::string& name)
+{
+    for (i32 i = 0; i < scene->GetLayerCount(); ++i) {
+        SceneTools::SceneLayer* layer = scene->GetLayer(i);
+        const GameTools::XMLNode<char>* element = layer->GetElement();
+        const std::string& layerName = layer->GetName();
+        std::string value;
+        if (element != nullptr && element->GetAttribute("accepts_items", value)) {
+            m_dropZones.push_back(std::make_unique<QuestEngine::DropZone>(layer));
+        }
+        if (IsInventoryItem(layerName) && IsAnyListItem(layerName)) {
+            m_rewardItemLayer = layerName;
+        }
+        std::string miniGame;
+        if (element != nullptr && element->GetAttribute("mini_game_name", miniGame)) {
+            SceneTools::SceneLayer* clickArea = layer;
+            const std::string areaPath = Attribute(element, "mini_game_click_area_layer");
+            if (!areaPath.empty()) {
+                if (SceneTools::SceneLayer* found = scene->FindLayer(areaPath)) {
+                    clickArea = found;
+                }
+            }
+            m_miniGames->AddMiniGame(miniGame, layer, clickArea, scene);
+        }
+        if (NumberFlag(element, "no_rapid_clicks")) {
+            m_noRapidClickLayers.push_back(layer);
+        }
+        if (NumberFlag(element, "always_allow_clicks")) {
+            m_alwaysAllowClickLayers.push_back(layer);
+        }
+        if (NumberFlag(element, "do_not_discard_item")) {
+            m_keepItemLayers.push_back(layer);
+        }
+        std::string cheat;
+        const bool highlighted = IsCurrentListItem(layerName) || IsInventoryItem(layerName) ||
+                                 layerName.find("active_zone") != std::string::npos ||
+                                 layerName.find("drop_zone") != std::string::npos || layerName == "finger" ||
+                                 (element != nullptr && element->GetAttribute("cheat_highlight", cheat));
+        if (highlighted) {
+            AddHighlight(layer);
+        }
+    }
+
+    m_profile->LoadSceneState(scene, StringToWide(name));
+    ReadCameraAnimationState();
+    // HUD step (video manager): "full_screen_video_state_" + place + ".fvs" is read into the level's
+    // full-screen video manager the same way.
+
+    for (i32 i = 0; i < scene->GetLayerCount(); ++i) {
+        SceneTools::SceneLayer* layer = scene->GetLayer(i);
+        if (!IsInventoryItem(layer->GetName()) ||
+            scene->GetVariable("_collected-" + name + "-" + layer->GetFullPath()).empty()) {
+            continue;
+        }
+        if (GUIWindow* window = layer->GetWindow()) {
+            window->SetVisible(false);
+            window->SetEnabled(false);
+            window->SetAlpha(0.0f);
+        }
+    }
+    scene->Start();
+}
+
+void GameLogic::ReadCameraAnimationState()
+{
+    const std::wstring path = m_profile->GetPartFolder() + L"\\" + StringToWide(m_place) + L"_animation.caf";
+    FileManager* files = FileManager::Instance();
+    if (files == nullptr || !files->Exists(WideToString(path))) {
+        return;
+    }
+    // A damaged side file costs this state only; the place stays playable.
+    try {
+        std::unique_ptr<FileBinary> file = files->Open(path, false, kSideFileBuffer);
+        std::unique_ptr<SceneTools::SceneCameraAnimationState> state(m_cameraAnimation->CreateState());
+        state->Read(*file);
+        m_cameraAnimation->LoadState(*state);
+    } catch (const FileError& error) {
+        LogErrorText(L"GameLogic: '" + path + L"' not read: " + error.GetMessage());
+    }
+}
+
+} // namespace TheGame
