@@ -13,16 +13,28 @@
 #include "engine/render/Camera.h"
 #include "engine/render/CameraManager.h"
 #include "framework/LevelManagerBase.h"
+#include "game/app/GUIGameCursor.h"
+#include "game/app/MusicManager.h"
+#include "game/app/VideoManager.h"
 #include "game/app/Profile.h"
+#include "game/play/CollectedPiecesSet.h"
+#include "game/play/Dialog.h"
 #include "game/play/EffectsFactory.h"
 #include "game/play/GameLogicData.h"
 #include "game/play/GameLogicVariableManager.h"
+#include "game/play/GroupTitle.h"
+#include "game/play/GroupsDisplayList.h"
+#include "game/play/HUDManager.h"
+#include "game/play/Inventory.h"
 #include "game/play/InventorySubscreenManager.h"
 #include "game/play/LuaEventListenerManager.h"
 #include "game/play/LuaScenePlayer.h"
 #include "game/play/LuaScriptInitialiser.h"
 #include "game/play/MiniGamesFactory.h"
 #include "game/play/ScenePlayerCreator.h"
+#include "game/play/ScoreManager.h"
+#include "game/play/ScoreQueue.h"
+#include "game/play/UI.h"
 #include "gametools/ScriptStorage.h"
 #include "gametools/Sprite2D.h"
 #include "gametools/xml/XMLParser.h"
@@ -34,6 +46,7 @@
 #include "quest/HiddenObjectsHintManager.h"
 #include "quest/HintSystem.h"
 #include "quest/LocationInfo.h"
+#include "quest/Map.h"
 #include "quest/MiniGamesManager.h"
 #include "quest/NavigationGraph.h"
 #include "quest/RapidClickManager.h"
@@ -45,6 +58,7 @@
 #include "scene/SceneLayer.h"
 #include "scene/ScenePlayer.h"
 #include "scene/ScenePlayersGroup.h"
+#include "scene/SceneScriptManager.h"
 #include "scene/SceneVariableManager.h"
 
 namespace TheGame {
@@ -98,10 +112,15 @@ GameLogic::GameLogic(GUIGameUI* gui, GameFramework::StageRecord* stage, GameFram
       m_cursor(cursor)
 {
     const GameTools::XMLNode<char>* element = level != nullptr ? level->element : nullptr;
-    // HUD step: the profile's difficulty settings are copied into the HUD's settings copy.
-
-    // The gameplay variables: the HUD's store is the one of the profile's active game part.
+    // The profile's difficulty settings into the HUD's copy; the gameplay variables are the HUD's
+    // (without a HUD, those of the profile's active part, which the HUD binds).
+    DifficultySettings* settings = &profile->GetDifficultySettings();
     m_variables = profile->GetSceneVariableManager();
+    if (hud != nullptr) {
+        *hud->GetSettings() = profile->GetDifficultySettings();
+        settings = hud->GetSettings();
+        m_variables = hud->GetSceneVariableManager();
+    }
     m_logicVariables = std::make_unique<GameLogicVariableManager>(m_variables);
 
     m_achievements = profile->GetAchievements();
@@ -112,7 +131,7 @@ GameLogic::GameLogic(GUIGameUI* gui, GameFramework::StageRecord* stage, GameFram
         }
     }
 
-    m_effects = std::make_unique<EffectsFactory>(gameKeeper, levelKeeper, &profile->GetDifficultySettings(), m_variables);
+    m_effects = std::make_unique<EffectsFactory>(gameKeeper, levelKeeper, settings, m_variables);
     m_events = std::make_unique<SceneTools::SceneEventManager>();
     m_listeners = std::make_unique<LuaEventListenerManager>();
     m_luaEngine = std::make_unique<LuaScenePlayer>(m_listeners.get());
@@ -127,13 +146,17 @@ GameLogic::GameLogic(GUIGameUI* gui, GameFramework::StageRecord* stage, GameFram
                                                                   profile);
 
     m_hints = profile->GetHintSystem();
-    // HUD step (cursor): the cursor is re-parented under the cursor parent window.
+    if (cursor != nullptr) {
+        cursor->SetParentWindow(cursorParent);
+    }
 
     m_playlist = kDefaultPlaylist;
     if (element != nullptr) {
         element->GetAttribute("playlist", m_playlist);
     }
-    // HUD step (music): the playlist is written into the music manager as the requested one.
+    if (music != nullptr) {
+        music->playlistName = m_playlist;
+    }
 
     m_location = std::make_unique<QuestEngine::LocationInfo>(*element, kSceneRoot);
     m_hasItemLists = !m_location->GetItemListFiles().empty();
@@ -252,8 +275,11 @@ bool GameLogic::Load()
         ++m_loadStep;
     }
     if (m_loadStep == 5) {
-        // HUD step (inventory): the part's inventory state is restored into the HUD's inventory and
-        // its pointer slide is turned off.
+        Inventory* inventory = m_hud != nullptr ? m_hud->GetInventory() : nullptr;
+        if (inventory != nullptr && m_profile->GetInventoryState() != nullptr) {
+            inventory->LoadState(*m_profile->GetInventoryState());
+            inventory->SetPointerSlideEnabled(false);
+        }
         if (m_hasItemLists) {
             m_hoHints = std::make_unique<QuestEngine::HiddenObjectsHintManager>(m_variables, *m_group, *m_location);
         }
@@ -264,15 +290,22 @@ bool GameLogic::Load()
         ++m_loadStep;
     }
     if (m_loadStep == 6) {
-        // HUD step (dialog): the dialog's visible flag becomes the dialog-running flag.
+        Dialog* dialog = m_hud != nullptr ? m_hud->GetDialog() : nullptr;
+        m_dialogRunning = dialog != nullptr && dialog->IsRunning();
+        UI* ui = m_hud != nullptr ? m_hud->GetUI() : nullptr;
+        Inventory* inventory = m_hud != nullptr ? m_hud->GetInventory() : nullptr;
         if (m_hasItemLists) {
             m_rapidClicks = std::make_unique<QuestEngine::RapidClickManager>(m_profile->GetDifficultySettings());
         }
         const QuestEngine::GroupManager* list = m_currentList < m_itemLists.size() ? m_itemLists[m_currentList].get() : nullptr;
-        if (list != nullptr && list->GetUnfinishedGroupCount() > 0) {
-            // HUD step (UI): the current item list is shown and the inventory's pointer slide is off.
-        } else {
-            // HUD step (UI): the item list is hidden and the inventory's pointer slide is on.
+        const bool unfinished = list != nullptr && list->GetUnfinishedGroupCount() > 0;
+        if (ui != nullptr) {
+            ui->ShowItemList(unfinished);
+        }
+        if (inventory != nullptr) {
+            inventory->SetPointerSlideEnabled(!unfinished);
+        }
+        if (!unfinished) {
             if (list != nullptr && m_currentList + 1 == m_itemLists.size()) {
                 m_lastListReached = true;
             }
@@ -280,15 +313,26 @@ bool GameLogic::Load()
         ++m_loadStep;
     }
     if (m_loadStep == 7) {
-        // HUD step (score and pieces): score manager, score queue and collected pieces load from
-        // the profile.
+        if (m_hud != nullptr && m_profile->GetScoreState() != nullptr) {
+            if (m_hud->GetScoreManager() != nullptr) {
+                m_hud->GetScoreManager()->LoadState(*m_profile->GetScoreState());
+            }
+            if (m_hud->GetScoreQueue() != nullptr) {
+                m_hud->GetScoreQueue()->LoadFromState(*m_profile->GetScoreState());
+            }
+        }
+        if (m_hud != nullptr && m_hud->GetCollectedPieces() != nullptr && m_profile->GetCollectorState() != nullptr) {
+            m_hud->GetCollectedPieces()->LoadState(*m_profile->GetCollectorState());
+        }
         if (m_rapidClicks != nullptr) {
             m_rapidClicks->Reset();
         }
         SetState(StateRunning);
         m_group->SetCamera(m_camera);
     }
-    // HUD step (map): the map's "manual_startup" script function.
+    if (m_hud != nullptr && m_hud->GetMap() != nullptr) {
+        m_hud->GetMap()->ManualStartup();
+    }
     if (m_loadStep == kLastLoadStep) {
         m_loadStep = kLoadDone;
         m_loaded = true;
@@ -351,13 +395,14 @@ void GameLogic::SetupScenes()
         SetupScene(subscreen->GetScenePlayer(), subscreen->GetName());
     }
     m_listeners->FireEnter();
-    // HUD step (UI): the item-list displays are built from the item lists and restored, their grid,
-    // size and position read again from each list file.
+    BuildItemListDisplays();
     for (size_t i = 0; i < m_inventorySubscreens->GetCount(); ++i) {
         QuestEngine::Subscreen* subscreen = m_inventorySubscreens->GetSubscreen(i);
         SetupScene(subscreen->GetScenePlayer(), subscreen->GetName());
     }
-    // HUD step (map): the map refreshes its locations.
+    if (m_hud != nullptr && m_hud->GetMap() != nullptr) {
+        m_hud->GetMap()->RefreshLocations();
+    }
     HideCollectedItems();
 }
 
@@ -367,6 +412,9 @@ void GameLogic::HideCollectedItems()
         return;
     }
     const QuestEngine::GroupManager& list = *m_itemLists[m_currentList];
+    const UI* ui = m_hud != nullptr ? m_hud->GetUI() : nullptr;
+    const GroupsDisplayList* display =
+        ui != nullptr && m_currentList < ui->GetItemLists().size() ? ui->GetItemLists()[m_currentList].get() : nullptr;
     for (u32 g = 0; g < list.GetGroupCount(); ++g) {
         const QuestEngine::Group& group = *list.GetGroup(g);
         for (u32 i = 0; i < group.GetItemCount(); ++i) {
@@ -377,8 +425,15 @@ void GameLogic::HideCollectedItems()
             SceneTools::ScenePlayer* scene = nullptr;
             SceneTools::SceneLayer* layer = nullptr;
             if (FindItemLayer(item, scene, layer)) {
-                // HUD step (UI): with a visible title of its group, "_ho_item_position_" + name takes
-                // the title's x and "ON_ITEM_ANIMATION_COMPLETE" runs.
+                const GroupTitleBase* title = display != nullptr ? display->FindTitle(&group) : nullptr;
+                if (title != nullptr) {
+                    const i32 x = Point(Vector2(title->GetScreenPosition().x, 0.0f)).x;
+                    m_variables->SetVariable("_ho_item_position_" + item.GetName(), std::to_string(x));
+                    if (m_mainScene->HasScriptFunction("ON_ITEM_ANIMATION_COMPLETE") &&
+                        m_mainScene->GetScriptManager() != nullptr) {
+                        m_mainScene->GetScriptManager()->CallFunction("ON_ITEM_ANIMATION_COMPLETE", item.GetName());
+                    }
+                }
                 layer->SetVisible(false);
             }
         }
@@ -476,8 +531,7 @@ void GameLogic::SetupScene(SceneTools::ScenePlayer* scene, const std::string& na
 
     m_profile->LoadSceneState(scene, StringToWide(name));
     ReadCameraAnimationState();
-    // HUD step (video manager): "full_screen_video_state_" + place + ".fvs" is read into the level's
-    // full-screen video manager the same way.
+    ReadVideoState();
 
     for (i32 i = 0; i < scene->GetLayerCount(); ++i) {
         SceneTools::SceneLayer* layer = scene->GetLayer(i);
@@ -492,6 +546,69 @@ void GameLogic::SetupScene(SceneTools::ScenePlayer* scene, const std::string& na
         }
     }
     scene->Start();
+}
+
+void GameLogic::BuildItemListDisplays()
+{
+    UI* ui = m_hud != nullptr ? m_hud->GetUI() : nullptr;
+    if (ui == nullptr) {
+        return;
+    }
+    std::vector<QuestEngine::GroupManager*> lists;
+    for (const auto& list : m_itemLists) {
+        lists.push_back(list.get());
+    }
+    ui->CreateItemLists(lists, static_cast<i32>(m_currentList), m_location->GetSceneFolder(), m_levelKeeper);
+    const std::wstring place = StringToWide(m_place);
+    for (size_t i = 0; i < ui->GetItemLists().size() && i < m_location->GetItemListFiles().size(); ++i) {
+        GroupsDisplayList& display = *ui->GetItemLists()[i];
+        display.LoadState(m_profile, static_cast<i32>(i), place);
+        GameTools::XMLNode<char>* parsed = nullptr;
+        try {
+            GameTools::XMLParser().LoadFile(m_location->GetItemListFiles()[i], parsed);
+        } catch (const FileError& error) {
+            LogFatalText(error.GetMessage());
+        }
+        const std::unique_ptr<GameTools::XMLNode<char>> root(parsed);
+        if (root != nullptr) {
+            std::string text;
+            if (root->GetAttribute("columns_count", text)) {
+                display.SetColumnsCount(static_cast<u32>(std::strtoul(text.c_str(), nullptr, 10)));
+            }
+            if (root->GetAttribute("rows_count", text)) {
+                display.SetRowsCount(static_cast<u32>(std::strtoul(text.c_str(), nullptr, 10)));
+            }
+            Vector2 value;
+            if (root->GetAttribute("size", value)) {
+                display.SetTitlesSize(value.x, value.y);
+            }
+            if (root->GetAttribute("position", value)) {
+                display.SetTitlesPosition(value.x, value.y);
+            }
+        }
+        display.Layout(ui->GetItemListWindow(), static_cast<i32>(i));
+    }
+}
+
+void GameLogic::ReadVideoState()
+{
+    VideoManager* video = m_hud != nullptr ? m_hud->GetVideoManager() : nullptr;
+    if (video == nullptr) {
+        return;
+    }
+    const std::wstring path = m_profile->GetPartFolder() + L"\\full_screen_video_state_" + StringToWide(m_place) + L".fvs";
+    FileManager* files = FileManager::Instance();
+    if (files == nullptr || !files->Exists(WideToString(path))) {
+        return;
+    }
+    try {
+        std::unique_ptr<FileBinary> file = files->Open(path, false, kSideFileBuffer);
+        std::unique_ptr<VideoManagerState> state(video->CreateState());
+        state->Load(*file);
+        video->RestoreState(*state, *m_variables);
+    } catch (const FileError& error) {
+        LogErrorText(L"GameLogic: '" + path + L"' not read: " + error.GetMessage());
+    }
 }
 
 void GameLogic::ReadCameraAnimationState()

@@ -74,9 +74,9 @@ class Profile;
 class ScenePlayerCreator;
 
 // The running level: one object per visit of a place. The game-logic handler polls Load once a frame
-// until it answers true. The HUD's parts (settings copy, item-list displays, inventory, dialog, map,
-// score and pieces), the GUI scene, the music manager and the cursor are reached through classes of
-// their own; the steps that drive them are marked "HUD step" and wait for those classes.
+// until it answers true. The HUD's widgets (item-list displays, inventory, dialog, map, score, pieces,
+// full-screen video) are reached through the HUD manager; a null HUD, music manager or cursor leaves
+// their steps out.
 class GameLogic : public GameFramework::GameLogicBase {
 public:
     static constexpr const char* kSceneRoot = "data\\scenes\\";
@@ -106,6 +106,7 @@ public:
     LumoraEngine::i32 GetLoadStep() const { return m_loadStep; }
     bool HasItemLists() const { return m_hasItemLists; }
     bool IsLastListReached() const { return m_lastListReached; }
+    bool IsDialogRunning() const { return m_dialogRunning; }
     const std::string& GetPlace() const { return m_place; }
     const std::string& GetRequestedPlaylist() const { return m_playlist; }
     const std::string& GetRewardItemLayer() const { return m_rewardItemLayer; }
@@ -138,6 +139,8 @@ private:
     bool IsAnyListItem(const std::string& name) const;
     void AddHighlight(SceneTools::SceneLayer* layer);
     void ReadCameraAnimationState();
+    void ReadVideoState();
+    void BuildItemListDisplays();
     void HideCollectedItems();
 
     QuestEngine::LogicFrameState m_frame;
@@ -198,6 +201,7 @@ private:
     std::vector<std::unique_ptr<QuestEngine::DropZone>> m_dropZones;
     std::vector<std::unique_ptr<GameTools::Sprite2D>> m_highlights;
     bool m_highlightsShown = false;
+    bool m_dialogRunning = false;
     std::string* m_goTo = nullptr;
     // Item names of "data\inventory\inventory.xml" (the HUD's inventory reads the same file).
     std::set<std::string> m_inventoryItems;

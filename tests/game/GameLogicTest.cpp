@@ -11,7 +11,13 @@
 #include "engine/gui/GUIManager.h"
 #include "engine/gui/GUIWindow.h"
 #include "framework/LevelManagerBase.h"
+#include "game/app/GameData.h"
+#include "game/app/MusicManager.h"
 #include "game/app/Profile.h"
+#include "game/play/HUDManager.h"
+#include "game/play/Inventory.h"
+#include "game/play/UI.h"
+#include "game/support/HUDFixture.h"
 #include "game/play/GameLogic.h"
 #include "game/play/InventorySubscreenManager.h"
 #include "gametools/Sprite2D.h"
@@ -275,4 +281,43 @@ TEST_F(GameLogicTest, DamagedCameraFileAndBrokenLevelData)
                   "")
             << text;
     }
+}
+
+namespace {
+
+// A level over the HUD: its widgets are driven by the loader.
+class GameLogicHUDTest : public GameTest::HUDFixture {
+protected:
+    void SetUp() override
+    {
+        HUDFixture::SetUp();
+        folder->Write("data/inventory_scenes/inventory_subscreens.xml", "<inventory_subscreens/>");
+        folder->Write("data/scenes/hall/hall.xml", "<hall><layers><door position='0 0' size='10 10'/></layers><maps/></hall>");
+        MakeProfile(L"Tester");
+    }
+};
+
+} // namespace
+
+TEST_F(GameLogicHUDTest, LocationWithoutListsHidesTheListAndFreesThePointerSlide)
+{
+    std::unique_ptr<TheGame::HUDManager> hud = MakeHUD();
+    TheGame::MusicManager music;
+    profile->GetDifficultySettings().mode = 7;
+    const auto element = ParseText("<hall place='hall' scene_folder='hall' scene_file='hall.xml' playlist='calm'/>");
+    GameFramework::StageRecord stage;
+    GameFramework::LevelRecord level;
+    level.element = element.get();
+    GameLogic logic(nullptr, &stage, &level, nullptr, sounds.get(), &music, profile.get(), nullptr, data.get(),
+                    nullptr, texts.get(), parent, parent, hud.get());
+    EXPECT_EQ(music.playlistName, "calm");
+    EXPECT_EQ(hud->GetSettings()->mode, 7);
+    EXPECT_EQ(logic.GetVariables(), hud->GetSceneVariableManager());
+    hud->GetUI()->ShowItemList(true);
+    for (int call = 1; call <= 4; ++call) {
+        EXPECT_EQ(logic.Load(), call == 4);
+    }
+    EXPECT_FALSE(hud->GetUI()->IsItemListShown());
+    EXPECT_TRUE(hud->GetInventory()->IsPointerSlideEnabled());
+    EXPECT_FALSE(logic.IsDialogRunning());
 }
