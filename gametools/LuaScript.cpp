@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 #include <tolua++.h>
+#include <utility>
 
 #include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
@@ -25,6 +26,9 @@ using LumoraEngine::MessageManager;
 namespace {
 
 LuaScript::BindingHook g_bindingHook = nullptr;
+// One Lua state runs at a time on a thread; an exception kept inside one call is thrown when that
+// call's protected call returns.
+thread_local std::exception_ptr g_keptException;
 
 constexpr size_t MaxSegmentLength = 100;
 constexpr size_t BytecodeHeaderSize = 12;
@@ -451,8 +455,18 @@ int LuaScript::RefuseDoFile(lua_State* state)
     return 0;
 }
 
+void LuaScript::KeepException(std::exception_ptr error)
+{
+    if (g_keptException == nullptr) {
+        g_keptException = std::move(error);
+    }
+}
+
 void LuaScript::ThrowPendingFatal()
 {
+    if (g_keptException != nullptr) {
+        std::rethrow_exception(std::exchange(g_keptException, nullptr));
+    }
     if (m_hasPendingFatal) {
         m_hasPendingFatal = false;
         const std::wstring message = std::move(m_pendingFatal);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <set>
@@ -79,6 +80,11 @@ public:
     bool GetNumber(const std::string& name, float& number);
     bool SetString(const std::string& name, const std::string& text);
     bool SetNumber(const std::string& name, float number);
+
+    // A C++ exception caught inside a C function that Lua called (none may cross Lua's frames): the
+    // function ends with a Lua error, and the exception is thrown again once the script's
+    // protected call has returned, so a fatal error still ends the run.
+    static void KeepException(std::exception_ptr error);
 
     // Pushes an object as a tolua++ user type; a type name the state never registered is logged and
     // nothing is pushed (false).

@@ -7,16 +7,6 @@ namespace LumoraEngine {
 
 namespace {
 
-// Float to 32-bit integer as the x86 truncating conversion does it: toward zero, and the
-// "integer indefinite" value for NaN and out-of-range input instead of undefined behaviour.
-i32 TruncateToI32(f32 v)
-{
-    if (!(v > -2147483649.0f && v < 2147483648.0f)) {
-        return INT32_MIN;
-    }
-    return static_cast<i32>(v);
-}
-
 // Float to unsigned 32-bit: truncated through 64 bits and wrapped, as the 32-bit runtime did.
 u32 TruncateToU32(f32 v)
 {
@@ -27,6 +17,14 @@ u32 TruncateToU32(f32 v)
 }
 
 } // namespace
+
+i32 TruncateToI32(f64 v)
+{
+    if (!(v > -2147483649.0 && v < 2147483648.0)) {
+        return INT32_MIN;
+    }
+    return static_cast<i32>(v);
+}
 
 // Scalars ----------------------------------------------------------------------------------------
 

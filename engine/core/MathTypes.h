@@ -22,6 +22,9 @@ f32 Sign(f32 value); // -1 below 0, else 1
 f32 Min(f32 a, f32 b);
 i32 Max(i32 a, i32 b);
 f32 Sqrt(f32 value); // single precision
+// To a 32-bit integer as the x86 truncating conversion does it: toward zero, and the "integer
+// indefinite" value INT32_MIN for NaN and out-of-range input instead of undefined behaviour.
+i32 TruncateToI32(f64 v);
 
 struct Vector2 {
     f32 x = 0.0f;
