@@ -14,8 +14,10 @@
 #include "gametools/GameSoundManager.h"
 #include "gametools/LuaScript.h"
 #include "scene/SceneEvent.h"
+#include "scene/SceneLayer.h"
 #include "scene/ScenePlayer.h"
 #include "scene/SceneSoundManager.h"
+#include "scene/SceneSubAnimation.h"
 #include "scene/SceneTimerManager.h"
 #include "scene/support/PlayerFixture.h"
 
@@ -192,4 +194,22 @@ TEST_F(ScenePlayerLuaTest, FatalErrorInAClassFunctionEndsTheRunAfterTheProtected
     EXPECT_EQ(SceneTests::Trace(), "went on false");
     // Nothing is left over for the next call.
     EXPECT_EQ(Results("scene:is_layer('ok')"), "true|ok");
+}
+
+TEST_F(ScenePlayerLuaTest, SilentSceneAnswersWithoutLooking)
+{
+    player->SetSilent(true);
+    EXPECT_EQ(Results("scene:is_timer('none')"), "true|none");
+    EXPECT_EQ(Results("scene:is_animation_complete('window', 'none')"), "true|window|none");
+    EXPECT_EQ(Results("scene:is_playing_animation('window', 'none')"), "false|window|none");
+    EXPECT_EQ(Results("scene:play_sound('quiet')"), "quiet");
+    EXPECT_EQ(Results("scene:play_sound_in_group('quiet', 1)"), "quiet");
+    EXPECT_EQ(player->GetSoundManager()->FindSound("quiet"), nullptr);
+    // Events play their animations at once.
+    EXPECT_EQ(Results("scene:fire_event('go')"), "go");
+    EXPECT_FALSE(player->FindLayer("plain")->IsSubAnimationPlaying(SceneTools::SubAnimationFade));
+    player->SetSilent(false);
+    EXPECT_EQ(Results("scene:fire_event('go')"), "go");
+    EXPECT_TRUE(player->FindLayer("plain")->IsSubAnimationPlaying(SceneTools::SubAnimationFade));
+    EXPECT_EQ(Results("scene:is_timer('none')"), "false|none");
 }
