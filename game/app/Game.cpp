@@ -1,15 +1,39 @@
 #include "game/app/Game.h"
 
+#include <filesystem>
+#include <vector>
+
 #include "engine/core/Config.h"
+#include "engine/core/Error.h"
+#include "engine/core/MessageManager.h"
+#include "engine/core/TextTools.h"
+#include "engine/core/Timer.h"
+#include "engine/core/TimerManager.h"
+#include "engine/core/ValueText.h"
 #include "engine/engine/Engine.h"
 #include "engine/engine/EngineSettings.h"
+#include "engine/files/FileManager.h"
+#include "engine/files/NativePath.h"
 #include "engine/gui/GUIManager.h"
-#include "game/app/GameHandlerDemo.h"
+#include "engine/gui/GUISoundManager.h"
+#include "engine/platform/Window.h"
+#include "game/app/GUIGameCursor.h"
+#include "game/app/GUIGameUI.h"
+#include "game/app/GameData.h"
+#include "game/app/GameHandlerGameCredits.h"
 #include "game/app/GameHandlerLogos.h"
+#include "game/app/GameHandlerSounds.h"
 #include "game/app/GameMainMenu.h"
 #include "game/app/MusicManager.h"
 #include "game/app/ProfileManager.h"
+#include "game/app/ScreenHandlers.h"
+#include "game/app/UrlShortcut.h"
+#include "game/play/GameLogicData.h"
 #include "game/play/LevelManager.h"
+#include "framework/GameLogicBase.h"
+#include "gametools/GameSoundManager.h"
+#include "gametools/xml/XMLParser.h"
+#include "guitools/GUITextTool.h"
 #include "scene/SceneVariableManager.h"
 
 using namespace LumoraEngine;
@@ -20,34 +44,152 @@ namespace {
 
 constexpr const char* kDisplayMode = "1366x768x32";
 
+// The lists whose resources are made at once, in order; the diary's and the map's share one time.
+constexpr const char* kImmediateLists[] = {"data\\ui\\game_ui_resources_loaded.xml", "data\\cursors\\resources.xml",
+                                           "data\\ingame_ui\\resources.xml",        "data\\inventory\\resources.xml",
+                                           "data\\diary\\resources.xml",            "data\\map\\resources.xml"};
+// Declared now, made by LoadAll.
+constexpr const char* kDeclaredLists[] = {"data\\scenes\\common\\resources.xml",
+                                          "data\\scenes\\common\\resources_subscreens.xml",
+                                          "data\\ho_puzzle\\resources.xml"};
+
+// A parsed XML file, or the error's text through the fatal log.
+std::unique_ptr<GameTools::XMLNode<char>> ParseOrFatal(const char* path)
+{
+    GameTools::XMLNode<char>* root = nullptr;
+    try {
+        GameTools::XMLParser().LoadFile(path, root);
+    } catch (const FileError& error) {
+        LogFatalText(error.GetMessage());
+    }
+    return std::unique_ptr<GameTools::XMLNode<char>>(root);
+}
+
 } // namespace
 
 Game::Game(const std::wstring& company, const std::wstring& title, i32 version, const std::wstring& registryKey,
            const std::wstring& installFolder, const std::string& distributor, u32 restoreMessage)
     : GameBase(company, title, version, registryKey, installFolder, distributor, restoreMessage)
 {
+    // The parts below are members that free themselves, in the destructor's order, when a later step
+    // throws; the handlers already listed stay the base's.
     Init();
-    GUIManager* gui = GUIManager::Instance();
-    // The build flags are in the store before any scene reads it.
+    if (Window* window = Window::Instance(); window != nullptr && GetTextTool() != nullptr) {
+        window->SetTitle(GetTextTool()->GetText("game_title/survey"));
+    }
+
+    TimerManager* timers = TimerManager::Instance();
+    Timer* timer = timers->CreateTimer(0.0f, true);
+    std::vector<f32> times;
+    f32 last = 0.0f;
+    auto stamp = [&] {
+        const f32 now = timer->GetTime();
+        times.push_back(now - last);
+        last = now;
+    };
+    try {
+        m_resources = std::make_unique<GameData>();
+        stamp(); // the keeper's construction, from the timer's start
+        stamp(); // two stamps in a row
+        for (size_t i = 0; i < std::size(kImmediateLists); ++i) {
+            m_resources->LoadResourcesFile(kImmediateLists[i], true);
+            if (i != 4) { // the diary's list and the map's are timed together
+                stamp();
+            }
+        }
+        for (const char* list : kDeclaredLists) {
+            m_resources->LoadResourcesFile(list, false);
+        }
+        LoadInventorySubscreenResources();
+        stamp();
+        m_resources->LoadAll();
+        stamp();
+    } catch (...) {
+        timers->DeleteTimer(timer);
+        throw;
+    }
+    std::wstring line = L"Loading resources times: ";
+    for (size_t i = 0; i < times.size(); ++i) {
+        line += (i == 0 ? L"" : L" ") + FloatToWString(times[i], 4);
+    }
+    line += L"; total: " + FloatToWString(timer->GetTime(), 6);
+    timers->DeleteTimer(timer);
+    LogText(line);
+
+    // The build flags are in the store before any scene reads it; no code tests them.
     m_store = std::make_unique<SceneTools::SceneVariableManager>();
     m_store->SetVariable("_demo_build", "");
     m_store->SetVariable("_survey_build", "1");
     m_store->SetVariable("_is_collectors_edition", "");
     m_store->SetVariable("_is_cheat_build", "1");
+
+    m_ui = std::make_unique<GUIGameUI>(GetSoundManager(), GetTextTool(), m_store.get(), GetProfileManager(),
+                                       m_resources.get());
     m_menu = std::make_unique<GameMainMenu>(GetSoundManager(), GetTextTool(), GetProfileManager(), m_store.get(),
-                                            gui->GetMiddleLayerWindow());
+                                            m_ui->GetMainMenuWindow());
+    m_cursor = std::make_unique<GUIGameCursor>(m_resources.get(), m_ui->GetCursorWindow());
     m_music = std::make_unique<MusicManager>();
-    m_logos = new GameHandlerLogos(m_menu.get(), m_music.get(), GetSoundManager());
-    AddHandler(m_logos);
-    m_demo = new GameHandlerDemo(m_logos, GetTextTool());
-    AddHandler(m_demo);
+    CreateHandlers();
+}
+
+void Game::CreateHandlers()
+{
+    // A handler that throws leaves the ones made before it to be deleted here.
+    std::vector<GameFramework::GameHandlerBase*> made;
+    made.reserve(HandlerCount);
+    auto keep = [&](auto* handler) {
+        made.push_back(handler);
+        return handler;
+    };
+    try {
+        m_cursorHandler = keep(new GameHandlerGameCursor(m_ui.get(), m_cursor.get()));
+        m_exit = keep(new GameHandlerGameExit(GetEngine(), m_ui.get()));
+        // The game-logic, loading and in-game menu handlers come with the level.
+        m_gameUI = keep(new GameHandlerGameUI(m_ui.get()));
+        m_mainMenu = keep(new GameHandlerMainMenu(m_menu.get()));
+        m_logos = keep(new GameHandlerLogos(m_menu.get(), m_music.get(), GetSoundManager()));
+        // The options and profiles handlers come with their screens.
+        m_sounds = keep(new GameHandlerSounds(m_menu.get(), m_ui.get(), GetSoundManager(), m_music.get()));
+        m_credits = keep(new GameHandlerGameCredits(m_ui.get(), GetSoundManager(), m_resources.get(),
+                                                    GetProfileManager(), GetTextTool()));
+        m_video = keep(new GameHandlerVideo(m_ui.get()));
+        // The extras handler comes with the extras screen.
+        m_moreGames = keep(new GameHandlerMoreGames(m_menu.get()));
+    } catch (...) {
+        for (GameFramework::GameHandlerBase* handler : made) {
+            delete handler;
+        }
+        throw;
+    }
+    // Update order: exit, logos, options, profiles, game loading, in-game menu, game logic, main menu,
+    // GUI scene, more games, cursor, sounds, credits, video, extras. Null slots are skipped.
+    GameFramework::GameHandlerBase* const order[] = {m_exit,     m_logos,         nullptr,  nullptr,  nullptr,
+                                                     nullptr,    nullptr,         m_mainMenu, m_gameUI, m_moreGames,
+                                                     m_cursorHandler, m_sounds,   m_credits, m_video,  nullptr};
+    for (GameFramework::GameHandlerBase* handler : order) {
+        AddHandler(handler);
+    }
 }
 
 Game::~Game()
 {
+    // The extras handler closes its window (saving an open puzzle) once it exists.
     m_music.reset();
+    m_cursor.reset();
+    m_ui.reset();
     m_menu.reset();
     m_store.reset();
+    GameFramework::GameLogicBase** level = GetCurrentLogicSlot();
+    delete *level; // saves the level into the profile
+    *level = nullptr;
+    m_levelResources.reset();
+    m_resources.reset();
+    const std::filesystem::path shortcut =
+        std::filesystem::path(ToNativePath(GetExecutableFolder())) / WebsiteShortcut;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(shortcut, error)) {
+        OpenUrlShortcut(StringToWide(shortcut.string()));
+    }
 }
 
 void Game::UpdateHandlers()
@@ -82,6 +224,45 @@ void Game::RegisterConsoleVariables()
     Config::Instance()->RegisterNumber("d_demo_frames", VariableInt, false, false, &m_frameLimit, "0", false);
 }
 
+void Game::OnInitialised()
+{
+    const FileManager* files = FileManager::Instance();
+    if (files != nullptr && files->Exists(GuiSoundsFile)) {
+        std::unique_ptr<GameTools::XMLNode<char>> root = ParseOrFatal(GuiSoundsFile);
+        GUISoundManager* sounds = GUIManager::Instance() != nullptr ? GUIManager::Instance()->GetSoundManager() : nullptr;
+        for (int i = 0; root != nullptr && sounds != nullptr && i < root->GetChildCount(); ++i) {
+            const GameTools::XMLNode<char>& sound = *root->GetChild(i);
+            if (sound.GetName().empty()) {
+                continue;
+            }
+            std::string file;
+            sound.GetAttribute("file_name", file);
+            std::string inMemory;
+            sound.GetAttribute("store_in_memory", inMemory);
+            sounds->AddSound(sound.GetName(), file, StringToInt(inMemory, 10) != 0);
+        }
+    }
+    if (GetSoundManager() != nullptr) {
+        GetSoundManager()->LoadSounds(AudioFile);
+    }
+}
+
+void Game::LoadInventorySubscreenResources()
+{
+    std::unique_ptr<GameTools::XMLNode<char>> root = ParseOrFatal(InventorySubscreensFile);
+    for (int i = 0; root != nullptr && i < root->GetChildCount(); ++i) {
+        const GameTools::XMLNode<char>& subscreen = *root->GetChild(i);
+        if (subscreen.GetName().empty()) {
+            continue;
+        }
+        std::string folder;
+        if (!subscreen.GetAttribute("scene_folder", folder)) {
+            LogFatalText(L"Cannot find 'scene_folder' for inventory subscreen");
+        }
+        m_resources->LoadResourcesFile("data\\inventory_scenes\\" + folder + "\\resources.xml", false);
+    }
+}
+
 GameFramework::LevelManagerBase* Game::CreateLevelManager()
 {
     return new LevelManager();
@@ -96,6 +277,18 @@ GameFramework::ProfileManagerBase* Game::CreateProfileManager()
 void Game::PrintCheatBanner()
 {
     GameBase::PrintCheatBanner();
+    MessageManager* log = MessageManager::Instance();
+    if (log == nullptr) {
+        return;
+    }
+    const std::wstring dashes(39, L'-');
+    for (const std::wstring& line :
+         {dashes, std::wstring(L"- Press in game play"), dashes,
+          std::wstring(L"- Console command \"g_open_map\" - open all map"),
+          std::wstring(L"- Console command \"g_reset_map\" - reset map"), dashes,
+          std::wstring(L"- Use \"Page Up\" to see remainder cheats")}) {
+        log->LogSuccess(line);
+    }
 }
 
 f32 Game::GetDefaultVolume(i32)

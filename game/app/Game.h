@@ -11,17 +11,36 @@ class SceneVariableManager;
 
 namespace TheGame {
 
-class GameHandlerDemo;
-class GameHandlerLogos;
+class GameData;
+class GameLogicData;
 class GameMainMenu;
+class GUIGameCursor;
+class GUIGameUI;
 class MusicManager;
+class GameHandlerGameCredits;
+class GameHandlerGameCursor;
+class GameHandlerGameExit;
+class GameHandlerGameUI;
+class GameHandlerLogos;
+class GameHandlerMainMenu;
+class GameHandlerMoreGames;
+class GameHandlerSounds;
+class GameHandlerVideo;
 
-// The game object, first form: the start-up of the framework, the global variable store with the
-// build flags, the main menu's scene and the music requests, the splash logos, then the demo screen
-// standing in for the main menu. "d_demo_frames" (not saved; 0 = no limit) ends the run after that
-// many frames, for headless runs.
+// The game object: the framework's start-up, then the game's resource lists, the global variable store
+// with the build flags, the GUI scene, the main menu, the cursor, the music requests and the screen
+// handlers. "d_demo_frames" (not saved; 0 = no limit) ends the run after that many frames, for
+// headless runs.
 class Game : public GameFramework::GameBase {
 public:
+    // Slots of the base's handler list, null ones included.
+    static constexpr int HandlerCount = 15;
+    static constexpr const char* GuiSoundsFile = "data\\audio\\gui_sounds.xml";
+    static constexpr const char* AudioFile = "data\\audio\\audio.xml";
+    static constexpr const char* InventorySubscreensFile = "data\\inventory_scenes\\inventory_subscreens.xml";
+    static constexpr const char* WebsiteShortcut = "website.url";
+
+    // Everything the game builds is freed again, in the destructor's order, when a step throws.
     Game(const std::wstring& company, const std::wstring& title, LumoraEngine::i32 version,
          const std::wstring& registryKey, const std::wstring& installFolder, const std::string& distributor,
          LumoraEngine::u32 restoreMessage);
@@ -34,25 +53,51 @@ public:
     // The display mode's width and height.
     void SetupGUIResolution() override;
     void RegisterConsoleVariables() override;
+    // The GUI sounds of "data\audio\gui_sounds.xml" when present, then the sound list "data\audio\audio.xml".
+    void OnInitialised() override;
     GameFramework::LevelManagerBase* CreateLevelManager() override;
     GameFramework::ProfileManagerBase* CreateProfileManager() override;
+    // The base's lines, then the game's cheat help.
     void PrintCheatBanner() override;
     // 0.7 for all four groups.
     LumoraEngine::f32 GetDefaultVolume(LumoraEngine::i32 group) override;
+    // Declares the resource list of every inventory subscreen of "data\inventory_scenes\inventory_subscreens.xml".
+    void LoadInventorySubscreenResources();
 
-    GameHandlerLogos* GetLogos() const { return m_logos; }
-    GameHandlerDemo* GetDemo() const { return m_demo; }
     SceneTools::SceneVariableManager* GetGlobalStore() const { return m_store.get(); }
+    GameData* GetGameData() const { return m_resources.get(); }
+    GUIGameUI* GetGUI() const { return m_ui.get(); }
     GameMainMenu* GetMainMenu() const { return m_menu.get(); }
+    GUIGameCursor* GetCursor() const { return m_cursor.get(); }
     MusicManager* GetMusicManager() const { return m_music.get(); }
+    GameHandlerLogos* GetLogos() const { return m_logos; }
+    GameHandlerGameCredits* GetCredits() const { return m_credits; }
     int GetFrameCount() const { return m_frames; }
 
 private:
+    void CreateHandlers();
+
+    // Declared in the reverse of their release order, so that members left over from a throwing
+    // constructor also go in that order.
+    std::unique_ptr<GameData> m_resources;
+    std::unique_ptr<GameLogicData> m_levelResources; // made by the loading handler
     std::unique_ptr<SceneTools::SceneVariableManager> m_store;
     std::unique_ptr<GameMainMenu> m_menu;
+    std::unique_ptr<GUIGameUI> m_ui;
+    std::unique_ptr<GUIGameCursor> m_cursor;
     std::unique_ptr<MusicManager> m_music;
-    GameHandlerLogos* m_logos = nullptr; // in the handler list
-    GameHandlerDemo* m_demo = nullptr;   // in the handler list
+
+    // In the base's handler list, which deletes them.
+    GameHandlerGameCursor* m_cursorHandler = nullptr;
+    GameHandlerGameExit* m_exit = nullptr;
+    GameHandlerGameUI* m_gameUI = nullptr;
+    GameHandlerMainMenu* m_mainMenu = nullptr;
+    GameHandlerLogos* m_logos = nullptr;
+    GameHandlerSounds* m_sounds = nullptr;
+    GameHandlerGameCredits* m_credits = nullptr;
+    GameHandlerVideo* m_video = nullptr;
+    GameHandlerMoreGames* m_moreGames = nullptr;
+
     LumoraEngine::i32* m_frameLimit = nullptr;
     int m_frames = 0;
 };

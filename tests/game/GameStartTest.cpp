@@ -1,5 +1,7 @@
-// The program's start-up through the game's loader, in-process: folders and settings, the splash
-// logos, then the demo screen, and the frame limit that ends a headless run.
+// The program's start-up through the game's loader on the demo tree: folders and settings, the game
+// object's resource lists, build flags and handler list, the splash logos, then the main menu with its
+// Credits and Quit buttons; the frame limit of headless runs; bad data ending the run through the
+// guard; and the program itself started as a child for what happens at exit.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +12,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "compat/d3d8/D3D8Test.h"
@@ -25,21 +30,25 @@
 #include "engine/engine/Engine.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/NativePath.h"
+#include "engine/gui/GUIFontManager.h"
 #include "engine/gui/GUIManager.h"
+#include "engine/gui/GUITextLabel.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/d3d8/RenderSystem_D3D8.h"
-#include "framework/Logo.h"
-#include "framework/ProfileManagerBase.h"
+#include "framework/GameHandlerBase.h"
 #include "game/app/Game.h"
-#include "game/app/GameHandlerDemo.h"
+#include "game/app/GameData.h"
+#include "game/app/GameHandlerGameCredits.h"
 #include "game/app/GameHandlerLogos.h"
 #include "game/app/GameLoader.h"
-#include "scene/SceneVariableManager.h"
+#include "gametools/CreditsScroller.h"
 #include "host/support/EngineFrames.h"
+#include "scene/SceneVariableManager.h"
 #include "support/TestFiles.h"
 #include "tools/fontbaker/DemoFonts.h"
 #include "tools/media/VideoWriter.h"
+#include "tools/menu/MenuDemoData.h"
 
 using namespace LumoraEngine;
 namespace fs = std::filesystem;
@@ -68,6 +77,20 @@ private:
     std::function<void(TheGame::Game&)> m_frames;
 };
 
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteText(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
 // The written demo tree as the install folder (named in the registry), and folders of its own for
 // application data, the lock and the registry.
 class GameStart : public ::testing::Test {
@@ -76,26 +99,22 @@ protected:
     {
         root = fs::temp_directory_path() / ("lm_game_start_" + std::to_string(::getpid()));
         fs::remove_all(root);
-        Demo::WriteDemoData(root / "install");
-        FontBaker::WriteDemoFonts(root / "install");
-        Demo::WriteStartUpData(root / "install");
+        install = root / "install";
+        Demo::WriteDemoData(install);
+        FontBaker::WriteDemoFonts(install);
+        Demo::WriteStartUpData(install);
+        LumoraTools::WriteMenuDemoData(install);
         // A short video logo after the picture: 15 frames at 10 a second.
         LumoraTools::VideoSpec video;
         video.frameCount = 15;
-        LumoraTools::WriteVideoFiles((root / "install" / "logos" / "1_logo_big.ogv").string(), video, true);
-        // The demo media's looping video, which the build makes beside the program.
-        LumoraTools::WriteVideoFiles((root / "install" / "data" / "demo" / "loop.ogv").string(), LumoraTools::VideoSpec{},
-                                     true);
+        LumoraTools::WriteVideoFiles((install / "logos" / "1_logo_big.ogv").string(), video, true);
         for (const char* name : {"XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"}) {
             fs::create_directories(root / name);
             setenv(name, (root / name).c_str(), 1);
         }
-        LumoraTest::WriteFileBytes(root / "XDG_CONFIG_HOME" / "lumora" / "registry.reg", [&] {
-            fs::create_directories(root / "XDG_CONFIG_HOME" / "lumora");
-            const std::string text = "[HKEY_CURRENT_USER\\SOFTWARE\\Tavrin Games\\Larkmoor 8 Survey]\n\"InstallPath\"=\"" +
-                                     (root / "install").string() + "\"\n";
-            return std::vector<u8>(text.begin(), text.end());
-        }());
+        WriteText(root / "XDG_CONFIG_HOME" / "lumora" / "registry.reg",
+                  "[HKEY_CURRENT_USER\\SOFTWARE\\Tavrin Games\\Larkmoor 8 Survey]\n\"InstallPath\"=\"" +
+                      install.string() + "\"\n");
         user = root / "XDG_DATA_HOME" / "Tavrin Games" / "Larkmoor 8 Survey" / "default";
         g_ms = 1000;
         SetTickSource([](bool) { return g_ms; });
@@ -118,89 +137,219 @@ protected:
         game.Tick();
         return D3D8Test::ReadPresentedFrame(static_cast<RenderSystem_D3D8*>(RenderSystem::Instance())->GetDevice());
     }
+    std::string Log() const { return ReadText(user / "Larkmoor 8 Survey.html"); }
+    void LimitFrames(int frames) const
+    {
+        WriteText(user / "Larkmoor 8 Survey.ini", "d_demo_frames " + std::to_string(frames) + "\r\n");
+    }
+
+    // The program itself (the sanitizer build's) from the given folder, headless: its exit status,
+    // and its standard error in errors.
+    int RunProgram(const fs::path& folder, std::string& errors) const
+    {
+        const fs::path built = fs::path(LM_BINARY_DIR) / "game" / "thegame";
+        const fs::path program = folder / "thegame";
+        if (!fs::exists(program)) {
+            fs::create_directories(folder);
+            std::error_code linked;
+            fs::create_hard_link(built, program, linked);
+            if (linked) {
+                fs::copy_file(built, program);
+            }
+        }
+        const fs::path err = root / "stderr.txt";
+        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" + program.string() + "' >/dev/null 2>'" +
+                                    err.string() + "'";
+        const int status = std::system(command.c_str());
+        errors = ReadText(err);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
 
     fs::path root;
+    fs::path install;
     fs::path user;
 };
 
-bool Near(std::uint32_t pixel, const Color& c)
+bool Near(std::uint32_t pixel, const Color& c, int tolerance = 12)
 {
-    auto close = [](int a, f32 b) { return std::abs(a - static_cast<int>(b * 255.0f + 0.5f)) <= 12; };
+    auto close = [tolerance](int a, f32 b) { return std::abs(a - static_cast<int>(b * 255.0f + 0.5f)) <= tolerance; };
     return close((pixel >> 16) & 0xFF, c.r) && close((pixel >> 8) & 0xFF, c.g) && close(pixel & 0xFF, c.b);
 }
 
-// The crate's checker colours under the demo's light: strongly orange or strongly blue.
-int CratePixels(const D3D8Test::Image& frame)
+int Count(const D3D8Test::Image& frame, const Color& c)
 {
     int n = 0;
     for (std::uint32_t p : frame.pixels) {
-        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-        n += (r > 40 && b <= 2 && g > r / 3 && g < r) || (b > 40 && r <= 2 && g <= 2) ? 1 : 0;
+        n += Near(p, c) ? 1 : 0;
     }
     return n;
 }
 
+// A point of the 1366 x 768 GUI (y up) in the frame's pixels.
+struct Pixel {
+    int x;
+    int y;
+};
+Pixel ToFrame(const D3D8Test::Image& frame, f32 x, f32 y)
+{
+    return {static_cast<int>(x * frame.width / 1366.0f), static_cast<int>((768.0f - y) * frame.height / 768.0f)};
+}
+
+std::vector<std::string> HandlerNames(const TheGame::Game& game)
+{
+    std::vector<std::string> names;
+    for (const GameFramework::GameHandlerBase* handler : game.GetHandlers()) {
+        names.push_back(handler != nullptr ? handler->GetName() : "");
+    }
+    return names;
+}
+
 } // namespace
 
-TEST_F(GameStart, LogosThenTheDemoScreen)
+TEST_F(GameStart, TheGameObjectsStartUp)
 {
     bool ran = false;
     LoaderUnderTest loader([&](TheGame::Game& game) {
         ran = true;
-        // Folders, settings and title as the framework filled them.
-        EXPECT_EQ(L"Larkmoor 8 Survey v0.01", game.GetEngine()->GetTitle());
-        EXPECT_EQ(StringToWide((root / "install").string()), game.GetInstallFolder());
+        // Folders, settings and the caption.
+        EXPECT_EQ(StringToWide(install.string()), game.GetInstallFolder());
         EXPECT_EQ(user.string(), ToNativePath(game.GetUserFolder()));
         EXPECT_EQ((user / "Larkmoor 8 Survey.ini").string(), ToNativePath(Config::Instance()->GetIniPath()));
-        EXPECT_EQ(L"Larkmoor 8 Survey", Window::Instance()->GetTitle());
+        EXPECT_EQ(L"Larkmoor 8 Survey - Survey Build", Window::Instance()->GetTitle());
         EXPECT_EQ("1", Config::Instance()->GetDefaultText("v_fullscreen"));
         EXPECT_EQ(1366.0f, GUIManager::Instance()->GetVirtualWidth());
         EXPECT_EQ(768.0f, GUIManager::Instance()->GetVirtualHeight());
         EXPECT_NEAR(0.7, std::atof(Config::Instance()->GetDefaultText("g_voice_volume").c_str()), 1e-6);
-        EXPECT_TRUE(fs::exists(user / "Larkmoor 8 Survey.html"));
 
-        // The picture logo first: its ring on screen.
+        // The load times: nine numbers with four decimals, then the total with six.
+        const std::regex times("Loading resources times: (\\d+\\.\\d{4} ){8}\\d+\\.\\d{4}; total: \\d+\\.\\d{6}");
+        EXPECT_TRUE(std::regex_search(Log(), times));
+
+        // The handlers in update order, the slots of handlers to come empty.
+        const std::vector<std::string> order = {"GameHandlerGameExit",   "GameHandlerLogos",       "", "", "", "", "",
+                                                "GameHandlerMainMenu",   "GameHandlerGameUI",      "GameHandlerMoreGames",
+                                                "GameHandlerGameCursor", "GameHandlerSounds",      "GameHandlerGameCredits",
+                                                "GameHandlerVideo",      ""};
+        EXPECT_EQ(order, HandlerNames(game));
+
+        // The build flags were in the store before the GUI scene's first frame, whose script logs them.
+        Frame(game);
+        EXPECT_NE(std::string::npos, Log().find("GUI scene build flags: demo=, survey=1, collectors=, cheat=1"));
+        const SceneTools::SceneVariableManager& store = *game.GetGlobalStore();
+        EXPECT_EQ("1", store.GetVariable("_survey_build"));
+        EXPECT_EQ("1", store.GetVariable("_is_cheat_build"));
+
+        // No small logo pictures in the demo tree: no shaders for them.
+        EXPECT_FALSE(game.GetGameData()->HasShader("logos\\0_logo_small.png"));
+        EXPECT_TRUE(game.GetGameData()->HasShader("ui/cursors/default"));
+        EXPECT_NE(nullptr, game.GetGameData()->GetInventoryDescription());
+    });
+    EXPECT_TRUE(loader.Run());
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(GameStart, LogosThenTheMainMenuItsCreditsAndQuit)
+{
+    bool ran = false;
+    LoaderUnderTest loader([&](TheGame::Game& game) {
+        ran = true;
+        HWND window = Window::Instance()->GetHandle();
+        auto click = [&](Pixel at) {
+            win32compat::InjectMouseMotion(window, at.x, at.y);
+            Frame(game);
+            win32compat::InjectMouseButton(window, SDL_BUTTON_LEFT, true, at.x, at.y);
+            Frame(game);
+            win32compat::InjectMouseButton(window, SDL_BUTTON_LEFT, false, at.x, at.y);
+            return Frame(game);
+        };
+        // The picture logo first: its ring on screen once the black overlay has faded.
         ASSERT_EQ(2u, game.GetLogos()->GetLogoCount());
-        // The first frame is black; the black overlay fades away within half a second.
         D3D8Test::Image frame = Frame(game);
-        EXPECT_TRUE(Near(frame.At(frame.width / 2, frame.height / 2), Color(0.0f, 0.0f, 0.0f, 1.0f)));
         for (int i = 0; i < 40 && game.GetLogos()->GetState() != TheGame::GameHandlerLogos::Showing; ++i) {
             frame = Frame(game);
         }
-        EXPECT_EQ(TheGame::GameHandlerLogos::Showing, game.GetLogos()->GetState());
-        EXPECT_EQ("0", game.GetGlobalStore()->GetVariable("_engine_skip_menus"));
-        EXPECT_EQ("1", game.GetGlobalStore()->GetVariable("_survey_build"));
         ASSERT_GT(frame.width, 0u); // full screen: the dummy desktop's size
-        int ring = 0;
-        for (std::uint32_t p : frame.pixels) {
-            ring += Near(p, Demo::kLogoRingColor) ? 1 : 0;
-        }
-        EXPECT_GT(ring, static_cast<int>(frame.pixels.size() / 10));
-        EXPECT_TRUE(Near(frame.At(frame.width / 2, frame.height / 2), Demo::kLogoGroundColor));
+        EXPECT_GT(Count(frame, Demo::kLogoRingColor), static_cast<int>(frame.pixels.size() / 10));
         if (const char* dump = std::getenv("LM_GAME_LOGO_PNG")) {
             LumoraTest::SaveFrame(frame, dump);
         }
-        EXPECT_FALSE(game.GetDemo()->IsStarted());
 
-        // Game time ten times faster: the picture's five seconds and the video's one and a half pass.
-        TimerManager::Instance()->SetSpeed(10.0f);
-        for (int i = 0; i < 200 && !game.GetDemo()->IsStarted(); ++i) {
+        // Clicked through: a click covers each logo.
+        const Pixel middle = ToFrame(frame, 683.0f, 100.0f);
+        for (int i = 0; i < 300 && !game.GetLogos()->IsFinished(); ++i) {
+            if (game.GetLogos()->GetState() == TheGame::GameHandlerLogos::Showing) {
+                click(middle);
+            } else {
+                Frame(game);
+            }
+        }
+        ASSERT_TRUE(game.GetLogos()->IsFinished());
+        for (int i = 0; i < 40; ++i) {
             frame = Frame(game);
         }
-        ASSERT_TRUE(game.GetDemo()->IsStarted());
-        TimerManager::Instance()->SetSpeed(1.0f);
-        for (int i = 0; i < 3; ++i) {
-            frame = Frame(game);
-        }
-        if (const char* dump = std::getenv("LM_GAME_DEMO_PNG")) {
+        // The menu answered and shows: its panel, the two buttons, the cursor at the pointer.
+        EXPECT_EQ("ok", game.GetGlobalStore()->GetVariable("_activate_main_menu"));
+        const Pixel credits = ToFrame(frame, LumoraTools::kCreditsButton[0] + 120.0f, LumoraTools::kCreditsButton[1] + 28.0f);
+        const Pixel quit = ToFrame(frame, LumoraTools::kQuitButton[0] + 120.0f, LumoraTools::kQuitButton[1] + 28.0f);
+        const Pixel creditsEdge = ToFrame(frame, LumoraTools::kCreditsButton[0] + 10.0f, LumoraTools::kCreditsButton[1] + 28.0f);
+        const Pixel quitEdge = ToFrame(frame, LumoraTools::kQuitButton[0] + 10.0f, LumoraTools::kQuitButton[1] + 28.0f);
+        EXPECT_TRUE(Near(frame.At(quitEdge.x, quitEdge.y), LumoraTools::kMenuButtonColors[0], 16))
+            << std::hex << frame.At(quitEdge.x, quitEdge.y);
+        EXPECT_TRUE(Near(frame.At(middle.x, middle.y + 10), LumoraTools::kMenuBackColor, 40))
+            << std::hex << frame.At(middle.x, middle.y + 10);
+        EXPECT_TRUE(Near(frame.At(middle.x + 6, middle.y + 12), LumoraTools::kCursorColor, 16))
+            << std::hex << frame.At(middle.x + 6, middle.y + 12);
+        // Hovered, the button shows its second frame.
+        win32compat::InjectMouseMotion(window, creditsEdge.x, creditsEdge.y);
+        Frame(game);
+        frame = Frame(game);
+        EXPECT_TRUE(Near(frame.At(creditsEdge.x, creditsEdge.y - 12), LumoraTools::kMenuButtonColors[1], 16))
+            << std::hex << frame.At(creditsEdge.x, creditsEdge.y - 12);
+        if (const char* dump = std::getenv("LM_GAME_MENU_PNG")) {
             LumoraTest::SaveFrame(frame, dump);
         }
-        EXPECT_GT(CratePixels(frame), 1000);
-        int ringLeft = 0;
-        for (std::uint32_t p : frame.pixels) {
-            ringLeft += Near(p, Demo::kLogoRingColor) ? 1 : 0;
+
+        // Credits: lines in their fonts rise from the bottom of the band.
+        click(credits);
+        for (int i = 0; i < 5; ++i) {
+            Frame(game);
         }
-        EXPECT_LT(ringLeft, 50);
+        EXPECT_EQ("1", game.GetGlobalStore()->GetVariable("_is_in_credits_wnd"));
+        GameTools::CreditsScroller* scroller = game.GetCredits()->GetScroller();
+        ASSERT_NE(nullptr, scroller);
+        ASSERT_FALSE(scroller->GetLines().empty());
+        const GUITextLabel* first = scroller->GetLines().front();
+        GUIFontManager* fonts = GUIManager::Instance()->GetFontManager();
+        EXPECT_EQ(L"Lumora", first->GetText());
+        EXPECT_EQ(fonts->GetFont("credits_title"), first->GetDefaultStyle().font);
+        const f32 before = first->GetAbsolutePosition().y;
+        for (int i = 0; i < 20; ++i) {
+            frame = Frame(game);
+        }
+        EXPECT_GT(first->GetAbsolutePosition().y, before);
+        if (scroller->GetLines().size() > 1) {
+            EXPECT_EQ(fonts->GetFont("credits_line"), scroller->GetLines()[1]->GetDefaultStyle().font);
+        }
+        if (const char* dump = std::getenv("LM_GAME_CREDITS_PNG")) {
+            LumoraTest::SaveFrame(frame, dump);
+        }
+        // At the end the window closes and the menu comes back.
+        TimerManager::Instance()->SetSpeed(10.0f);
+        for (int i = 0; i < 600 && !game.GetGlobalStore()->GetVariable("_is_in_credits_wnd").empty(); ++i) {
+            Frame(game);
+        }
+        TimerManager::Instance()->SetSpeed(1.0f);
+        EXPECT_EQ("", game.GetGlobalStore()->GetVariable("_is_in_credits_wnd"));
+        for (int i = 0; i < 40; ++i) {
+            Frame(game);
+        }
+        EXPECT_EQ(nullptr, game.GetCredits()->GetScroller());
+
+        // Quit ends the loop.
+        EXPECT_FALSE(game.IsQuitRequested());
+        click(quit);
+        Frame(game);
+        EXPECT_TRUE(game.IsQuitRequested());
     });
     EXPECT_TRUE(loader.Run());
     EXPECT_TRUE(ran);
@@ -208,9 +357,7 @@ TEST_F(GameStart, LogosThenTheDemoScreen)
 
 TEST_F(GameStart, FrameLimitEndsTheRunAndLeavesTheUserFiles)
 {
-    fs::create_directories(user);
-    LumoraTest::WriteFileBytes(user / "Larkmoor 8 Survey.ini", {'d', '_', 'd', 'e', 'm', 'o', '_', 'f', 'r', 'a', 'm',
-                                                                'e', 's', ' ', '5', '\r', '\n'});
+    LimitFrames(5);
     int frames = 0;
     LoaderUnderTest loader([&](TheGame::Game& game) {
         while (!game.IsQuitRequested() && frames < 50) {
@@ -225,12 +372,98 @@ TEST_F(GameStart, FrameLimitEndsTheRunAndLeavesTheUserFiles)
     EXPECT_TRUE(fs::exists(user / "profiles.pmf"));
 }
 
-TEST_F(GameStart, MissingLevelsFileEndsTheRunThroughTheGuard)
+TEST_F(GameStart, OptionalFilesAreSkipped)
 {
-    fs::remove(root / "install" / "data" / "levels" / "levels.xml");
-    LoaderUnderTest loader(nullptr);
-    EXPECT_FALSE(loader.Run());
-    EXPECT_EQ(nullptr, loader.GetGame());
+    // Without the GUI sounds the game starts; a small logo picture gets its shader, a missing one none.
+    fs::remove(install / "data" / "audio" / "gui_sounds.xml");
+    fs::copy_file(install / "data" / "ui" / "credits_back.png", install / "logos" / "0_logo_small.png");
+    bool ran = false;
+    LoaderUnderTest loader([&](TheGame::Game& game) {
+        ran = true;
+        EXPECT_TRUE(game.GetGameData()->HasShader("logos\\0_logo_small.png"));
+        EXPECT_FALSE(game.GetGameData()->HasShader("logos\\1_logo_small.png"));
+    });
+    EXPECT_TRUE(loader.Run());
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(GameStart, BadDataEndsTheRunThroughTheGuard)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> spoil;
+        const char* message; // in the log
+    } const cases[] = {
+        {"levels file", [](const fs::path& data) { fs::remove(data / "levels" / "levels.xml"); }, "levels.xml"},
+        {"resource list", [](const fs::path& data) { fs::remove(data / "map" / "resources.xml"); },
+         "data\\map\\resources.xml"},
+        {"inventory file", [](const fs::path& data) { fs::remove(data / "inventory" / "inventory.xml"); },
+         "inventory.xml"},
+        {"subscreen without folder",
+         [](const fs::path& data) {
+             WriteText(data / "inventory_scenes" / "inventory_subscreens.xml", "<subscreens><box/></subscreens>");
+         },
+         "Cannot find 'scene_folder' for inventory subscreen"},
+        {"GUI scene layer",
+         [](const fs::path& data) {
+             WriteText(data / "ui" / "gui_loaded.xml", "<gui><layers><window_cursor/></layers><maps/></gui>");
+         },
+         "window_game_logic_bottom"},
+        {"cursors file", [](const fs::path& data) { WriteText(data / "cursors" / "cursors.xml", "<cursors><a"); },
+         "cursors.xml"},
+    };
+    const fs::path data = install / "data";
+    const fs::path saved = root / "saved";
+    fs::copy(data, saved, fs::copy_options::recursive);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(data);
+        fs::copy(saved, data, fs::copy_options::recursive);
+        c.spoil(data);
+        LoaderUnderTest loader(nullptr);
+        EXPECT_FALSE(loader.Run());
+        EXPECT_EQ(nullptr, loader.GetGame());
+        EXPECT_NE(std::string::npos, Log().find(c.message));
+        RenderSystem::Reset();
+        Window::Reset();
+    }
+}
+
+TEST_F(GameStart, ABrokenFileEndsTheProgramWithStatusOneAndNoLeak)
+{
+    if (!fs::exists(fs::path(LM_BINARY_DIR) / "game" / "thegame")) {
+        GTEST_SKIP() << "program not built";
+    }
+    // Broken after the GUI scene and the menu were built: everything built is freed again.
+    WriteText(install / "data" / "cursors" / "cursors.xml", "<cursors><default");
+    std::string errors;
+    EXPECT_EQ(1, RunProgram(root / "program", errors));
+    EXPECT_NE(std::string::npos, errors.find("cursors.xml")) << errors;
+    EXPECT_EQ(std::string::npos, errors.find("Sanitizer")) << errors;
+}
+
+TEST_F(GameStart, ExitOpensTheWebsiteShortcutBesideTheProgram)
+{
+    if (!fs::exists(fs::path(LM_BINARY_DIR) / "game" / "thegame")) {
+        GTEST_SKIP() << "program not built";
+    }
+    const fs::path folder = root / "program";
+    std::string errors;
+    for (const bool shortcut : {false, true}) {
+        SCOPED_TRACE(shortcut ? "with website.url" : "without");
+        if (shortcut) {
+            WriteText(folder / "website.url", "[InternetShortcut]\r\nURL=https://example.org/larkmoor\r\n");
+        }
+        fs::remove(user / "profiles.pmf");
+        LimitFrames(3);
+        EXPECT_EQ(0, RunProgram(folder, errors)) << errors;
+        const std::string log = Log();
+        EXPECT_EQ(shortcut, log.find("Shell open of 'https://example.org/larkmoor' skipped: no display") !=
+                                std::string::npos);
+        // The profile list is written again and the settings are saved.
+        EXPECT_TRUE(fs::exists(user / "profiles.pmf"));
+        EXPECT_NE(std::string::npos, ReadText(user / "Larkmoor 8 Survey.ini").find("d_demo_frames"));
+    }
 }
 
 TEST_F(GameStart, SecondStartBringsTheRunningCopyBack)
@@ -246,7 +479,7 @@ TEST_F(GameStart, SecondStartBringsTheRunningCopyBack)
             Frame(game);
         }
         ASSERT_TRUE(Window::Instance()->IsMinimized());
-        // A second copy: hands over at once (status 0) without a window of its own.
+        // A second copy: hands over at once (status 0) without a game or a window of its own.
         const std::string command = "'" + program.string() + "' >/dev/null 2>&1";
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status));
@@ -256,6 +489,9 @@ TEST_F(GameStart, SecondStartBringsTheRunningCopyBack)
         }
         EXPECT_FALSE(Window::Instance()->IsMinimized());
         EXPECT_EQ(Window::Instance()->GetHandle(), GetForegroundWindow());
+        // The first copy runs on.
+        Frame(game);
+        EXPECT_FALSE(game.IsQuitRequested());
     });
     EXPECT_TRUE(loader.Run());
 }

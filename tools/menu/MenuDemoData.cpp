@@ -1,0 +1,163 @@
+#include "tools/menu/MenuDemoData.h"
+
+#include <cmath>
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+#include "engine/render/Image.h"
+#include "tools/fontbaker/DemoFonts.h"
+#include "tools/fontbaker/FontBaker.h"
+#include "tools/media/TexturePackWriter.h"
+#include "tools/media/ToneWriter.h"
+
+namespace LumoraTools {
+
+namespace fs = std::filesystem;
+using LumoraEngine::Color;
+
+const Color kMenuBackColor(0.12f, 0.16f, 0.28f, 1.0f);
+const Color kCreditsBackColor(0.05f, 0.05f, 0.08f, 1.0f);
+const Color kCursorColor(1.0f, 0.9f, 0.3f, 1.0f);
+const Color kMenuButtonColors[3] = {Color(0.45f, 0.25f, 0.1f, 1.0f), Color(0.7f, 0.45f, 0.15f, 1.0f),
+                                    Color(0.3f, 0.15f, 0.05f, 1.0f)};
+
+fs::path MenuDemoTextFolder()
+{
+    return fs::path(LM_DEMO_TEXT_DATA);
+}
+
+namespace {
+
+std::uint8_t Byte(float v)
+{
+    return static_cast<std::uint8_t>(std::fmin(255.0f, std::fmax(0.0f, v * 255.0f + 0.5f)));
+}
+
+// An RGBA picture; the pixel function gets x from the left and y from the top.
+template <typename Pixel>
+void WritePng(const fs::path& path, unsigned width, unsigned height, Pixel pixel)
+{
+    fs::create_directories(path.parent_path());
+    LumoraEngine::Image image;
+    image.Create(width, height, 32, true);
+    for (unsigned y = 0; y < height; ++y) {
+        for (unsigned x = 0; x < width; ++x) {
+            const Color c = pixel(x, y);
+            // Rows are stored bottom-up.
+            std::uint8_t* p = image.GetData() + (static_cast<std::size_t>(height - 1 - y) * width + x) * 4;
+            p[0] = Byte(c.r);
+            p[1] = Byte(c.g);
+            p[2] = Byte(c.b);
+            p[3] = Byte(c.a);
+        }
+    }
+    if (!image.Save(path.wstring())) {
+        throw std::runtime_error("cannot write " + path.string());
+    }
+}
+
+// One button frame: its colour inside a light border.
+PackFrame ButtonFrame(const Color& colour)
+{
+    const unsigned width = static_cast<unsigned>(kMenuButtonSize[0]);
+    const unsigned height = static_cast<unsigned>(kMenuButtonSize[1]);
+    PackFrame frame;
+    frame.width = width;
+    frame.height = height;
+    frame.rgba.resize(static_cast<std::size_t>(width) * height * 4);
+    for (unsigned y = 0; y < height; ++y) {
+        for (unsigned x = 0; x < width; ++x) {
+            const bool border = x < 3 || y < 3 || x >= width - 3 || y >= height - 3;
+            const Color c = border ? Color(0.95f, 0.85f, 0.6f, 1.0f) : colour;
+            std::uint8_t* p = frame.rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4;
+            p[0] = Byte(c.r);
+            p[1] = Byte(c.g);
+            p[2] = Byte(c.b);
+            p[3] = 255;
+        }
+    }
+    return frame;
+}
+
+void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        throw std::runtime_error("cannot write " + path.string());
+    }
+}
+
+void WriteFonts(const fs::path& base)
+{
+    const fs::path fonts = base / "data" / "fonts";
+    struct Font {
+        const char* name;
+        const char* file;
+        unsigned size;
+    } const list[] = {{"button", FontBaker::kDejaVuSans, 24},
+                      {"credits_title", FontBaker::kDejaVuSans, 30},
+                      {"credits_line", FontBaker::kDejaVuSans, 22},
+                      {"menu", FontBaker::kDejaVuSans, 56}};
+    std::vector<std::pair<std::string, std::string>> names = {{"demo", "demo"}, {"console", "console"}};
+    for (const Font& font : list) {
+        FontBaker::Options options;
+        options.fontFile = font.file;
+        options.folder = fonts / font.name;
+        options.textureName = std::string("data\\fonts\\") + font.name + "\\font";
+        options.pixelSize = font.size;
+        FontBaker::Bake(options);
+        names.emplace_back(font.name, font.name);
+    }
+    FontBaker::WriteFontList(fonts / "fonts.xml", names);
+}
+
+} // namespace
+
+void WriteMenuDemoData(const fs::path& base)
+{
+    // The text tree first: it may replace files the older writers made (levels, audio lists).
+    fs::create_directories(base / "data");
+    fs::copy(MenuDemoTextFolder(), base / "data", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+
+    WriteFonts(base);
+
+    const fs::path ui = base / "data" / "ui";
+    // The menu's panel: a vertical shade of its colour with a lighter band behind the title.
+    WritePng(ui / "menu_back.png", 256, 256, [](unsigned, unsigned y) {
+        const float shade = 0.75f + 0.5f * static_cast<float>(y) / 255.0f;
+        const float band = (y > 30 && y < 70) ? 1.4f : 1.0f;
+        return Color(kMenuBackColor.r * shade * band, kMenuBackColor.g * shade * band, kMenuBackColor.b * shade * band,
+                     1.0f);
+    });
+    WritePng(ui / "credits_back.png", 64, 64, [](unsigned, unsigned) { return kCreditsBackColor; });
+
+    // The cursors: an arrow pointing to the upper left corner, the click look a shade darker.
+    const fs::path cursors = base / "data" / "cursors";
+    for (int n = 0; n < 2; ++n) {
+        const float dim = n == 0 ? 1.0f : 0.6f;
+        WritePng(cursors / (n == 0 ? "default.png" : "click.png"), 32, 32, [dim](unsigned x, unsigned y) {
+            const bool inside = x <= y && x + y / 2 < 24 && y < 24;
+            const bool edge = inside && (x == 0 || x == y || x + y / 2 >= 22 || y == 23);
+            if (!inside) {
+                return Color(0.0f, 0.0f, 0.0f, 0.0f);
+            }
+            return edge ? Color(0.1f, 0.1f, 0.1f, 1.0f)
+                        : Color(kCursorColor.r * dim, kCursorColor.g * dim, kCursorColor.b * dim, 1.0f);
+        });
+    }
+
+    PackSpec buttons;
+    buttons.pageSize = 256;
+    buttons.layers.push_back(PackLayer{"menu_button", 0.0f,
+                                       {ButtonFrame(kMenuButtonColors[0]), ButtonFrame(kMenuButtonColors[1]),
+                                        ButtonFrame(kMenuButtonColors[2])}});
+    WriteTexturePack(ui, "data\\ui", "buttons", buttons);
+
+    WriteBytes(base / "data" / "audio" / "gui" / "click.wav", WriteToneWav(1320.0f, 0.06f, 0.3f));
+    WriteBytes(base / "data" / "audio" / "gui" / "select.wav", WriteToneWav(990.0f, 0.04f, 0.2f));
+}
+
+} // namespace LumoraTools
