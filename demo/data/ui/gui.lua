@@ -3,10 +3,10 @@
 credits_shown = false
 
 function init(s)
-  Write("GUI scene build flags: demo '" .. scene:get_var("_demo_build") ..
-        "', survey '" .. scene:get_var("_survey_build") ..
-        "', collectors '" .. scene:get_var("_is_collectors_edition") ..
-        "', cheat '" .. scene:get_var("_is_cheat_build") .. "'")
+  Write("GUI scene build flags: demo=" .. scene:get_var("_demo_build") ..
+        ", survey=" .. scene:get_var("_survey_build") ..
+        ", collectors=" .. scene:get_var("_is_collectors_edition") ..
+        ", cheat=" .. scene:get_var("_is_cheat_build"))
 end
 
 function update(s)
