@@ -29,6 +29,7 @@
 #include "game/app/ScreenHandlers.h"
 #include "game/app/UrlShortcut.h"
 #include "game/play/GameLogicData.h"
+#include "game/play/HUDManager.h"
 #include "game/play/LevelManager.h"
 #include "framework/GameLogicBase.h"
 #include "gametools/GameSoundManager.h"
@@ -182,7 +183,10 @@ Game::~Game()
     GameFramework::GameLogicBase** level = GetCurrentLogicSlot();
     delete *level; // saves the level into the profile
     *level = nullptr;
-    m_levelResources.reset();
+    delete m_hud;
+    m_hud = nullptr;
+    delete m_levelResources;
+    m_levelResources = nullptr;
     m_resources.reset();
     const std::filesystem::path shortcut =
         std::filesystem::path(ToNativePath(GetExecutableFolder())) / WebsiteShortcut;

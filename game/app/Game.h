@@ -13,6 +13,7 @@ namespace TheGame {
 
 class GameData;
 class GameLogicData;
+class HUDManager;
 class GameMainMenu;
 class GUIGameCursor;
 class GUIGameUI;
@@ -73,14 +74,19 @@ public:
     GameHandlerLogos* GetLogos() const { return m_logos; }
     GameHandlerGameCredits* GetCredits() const { return m_credits; }
     int GetFrameCount() const { return m_frames; }
+    // The members the level's handlers fill and empty (the running level is the base's slot).
+    HUDManager** GetHUDSlot() { return &m_hud; }
+    GameLogicData** GetLevelResourcesSlot() { return &m_levelResources; }
 
 private:
     void CreateHandlers();
 
     // Declared in the reverse of their release order, so that members left over from a throwing
-    // constructor also go in that order.
+    // constructor also go in that order. The HUD and the level resources are made and deleted by the
+    // level's handlers through their slots; whatever is left the destructor deletes.
     std::unique_ptr<GameData> m_resources;
-    std::unique_ptr<GameLogicData> m_levelResources; // made by the loading handler
+    GameLogicData* m_levelResources = nullptr;
+    HUDManager* m_hud = nullptr;
     std::unique_ptr<SceneTools::SceneVariableManager> m_store;
     std::unique_ptr<GameMainMenu> m_menu;
     std::unique_ptr<GUIGameUI> m_ui;
