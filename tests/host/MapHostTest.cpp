@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include <SDL.h>
+
 #include "compat/d3d8/D3D8Test.h"
 #include "compat/win32/win32_ext.h"
 #include "engine/core/MessageManager.h"
@@ -108,9 +110,14 @@ TEST(MapHost, HoveredSlotShowsItsTitleOnTheScroll)
             D3D8Test::Image frame;
             for (int i = 0; i < count; ++i) {
                 g_ticks += 33;
-                frame = LumoraTest::RunFrame(engine, device);
+                // The game's order: input and the GUI, the screens' updates, then the drawing.
+                engine.Update();
                 level->Update();
                 map->Update(false);
+                engine.UpdateSystems();
+                engine.Render();
+                engine.EndFrame();
+                frame = D3D8Test::ReadPresentedFrame(device);
             }
             return frame;
         };
@@ -141,6 +148,16 @@ TEST(MapHost, HoveredSlotShowsItsTitleOnTheScroll)
         const unsigned left = CountIn(frame, kWhite, scroll.x - 245.0f, scroll.y + 7.0f, scroll.x, scroll.y + 36.0f);
         EXPECT_GT(left, title / 4);
         EXPECT_LT(left, title * 3 / 4);
+
+        // A click on the garden's picture: the scene's script puts the slot's number into
+        // "_map_go_to_place", and the map answers the garden.
+        EXPECT_EQ(map->GetGoToPlace(), "");
+        win32compat::InjectMouseButton(window, SDL_BUTTON_LEFT, true, 250, Row(340.0f));
+        frames(1);
+        win32compat::InjectMouseButton(window, SDL_BUTTON_LEFT, false, 250, Row(340.0f));
+        frames(1);
+        EXPECT_EQ(variables.GetVariable("_map_go_to_place"), "2");
+        EXPECT_EQ(map->GetGoToPlace(), "garden");
 
         // Away from the slots the scroll goes.
         win32compat::InjectMouseMotion(window, 5, 5);

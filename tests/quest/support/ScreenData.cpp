@@ -76,7 +76,14 @@ void WriteScreenData(const fs::path& base, GameTools::DataKeeper& keeper)
     Put(base, "data/map/map.lua",
                               "function ON_OPEN(s) Write('@map-open') end\n"
                               "function ON_CLOSE(s) Write('@map-close') end\n"
-                              "function manual_startup(s) Write('@map-startup') end\n");
+                              "function manual_startup(s) Write('@map-startup') end\n"
+                              "function update(s)\n"
+                              "  for i, slot in ipairs({'house', 'garden', 'cellar', 'tower'}) do\n"
+                              "    if s:is_clicked_on_layer('root_container/slot_' .. slot .. '/slot/opened_picture') then\n"
+                              "      s:set_var('_map_go_to_place', tostring(i))\n"
+                              "    end\n"
+                              "  end\n"
+                              "end\n");
     Put(base, "data/texts/texts.xml",
                               "<texts><gameplay><map><location_titles>"
                               "<house text='House'/><garden text='Garden of many roses'/><cellar text='Cellar'/>"
