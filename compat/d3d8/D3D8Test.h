@@ -97,6 +97,9 @@ unsigned LiveDeviceCount();
 
 // Specialised span routines on (default) or off, to check that they match the general one.
 void SetFastPaths(bool enabled);
+// The fast routines' AVX2 copies (default, where available) or their SSE2 baseline.
+void SetWideSpans(bool enabled);
+bool WideSpansAvailable();
 
 // Texture level sizes and the format.
 D3DFORMAT GetTextureFormat(IDirect3DBaseTexture8* texture);

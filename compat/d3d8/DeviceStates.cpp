@@ -172,6 +172,7 @@ void Device8::BuildDrawState(DrawState& s) const
     s.destBlend = rs[D3DRS_DESTBLEND];
     Observer* observer = CurrentObserver();
     s.fastPaths = observer == nullptr || observer->FastPaths();
+    s.wideSpans = WideSpansAvailable() && (observer == nullptr || observer->WideSpans());
 }
 
 } // namespace D3D8Soft

@@ -87,6 +87,8 @@ public:
     virtual void Counted(ObjectKind kind, int delta) = 0;
     // Specialised span routines on (the default) or off, read at each draw.
     virtual bool FastPaths() = 0;
+    // The AVX2 copies of the fast routines where available (the default), or the SSE2 ones.
+    virtual bool WideSpans() = 0;
 
 protected:
     ~Observer() = default;

@@ -74,7 +74,12 @@ struct DrawState {
     DWORD destBlend = D3DBLEND_ZERO;
     // Specialised span routines on (default) or off; they give exactly the general routine's pixels.
     bool fastPaths = true;
+    // The fast routines' AVX2 copies instead of the SSE2 ones (where the processor has AVX2).
+    bool wideSpans = false;
 };
+
+// True where the AVX2 copies of the span routines are built and the processor runs them.
+bool WideSpansAvailable();
 
 struct DrawCall {
     D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST;

@@ -510,13 +510,22 @@ TEST(D3D8Raster, FastPathsMatchTheGeneralPath)
         D3D8Test::SetFastPaths(true);
         return scene;
     };
-    for (bool perspective : {false, true})
-        for (unsigned seed = 1; seed <= 60; ++seed) {
-            const Scene fast = render(seed, true, perspective);
-            const Scene general = render(seed, false, perspective);
-            ASSERT_EQ(fast.image.pixels, general.image.pixels) << "seed " << seed << (perspective ? ", perspective" : "");
-            ASSERT_EQ(fast.depth, general.depth) << "seed " << seed << (perspective ? ", perspective" : "");
-        }
+    // Both builds of the four-pixel routines: SSE2, and AVX2 where the processor has it.
+    for (bool wide : {false, true}) {
+        if (wide && !D3D8Test::WideSpansAvailable())
+            continue;
+        D3D8Test::SetWideSpans(wide);
+        for (bool perspective : {false, true})
+            for (unsigned seed = 1; seed <= 60; ++seed) {
+                const Scene fast = render(seed, true, perspective);
+                const Scene general = render(seed, false, perspective);
+                const char* isa = wide ? ", AVX2" : ", SSE2";
+                ASSERT_EQ(fast.image.pixels, general.image.pixels)
+                    << "seed " << seed << (perspective ? ", perspective" : "") << isa;
+                ASSERT_EQ(fast.depth, general.depth) << "seed " << seed << (perspective ? ", perspective" : "") << isa;
+            }
+    }
+    D3D8Test::SetWideSpans(true);
 }
 
 // Vertex lighting: emissive + ambient x global ambient + the lights' diffuse terms; alpha from the

@@ -267,9 +267,16 @@ TEST(D3D8Sampling, FastPathsMatchTheGeneralPathWhenFiltering)
         D3D8Test::SetFastPaths(true);
         return d.Read();
     };
-    for (unsigned seed = 1; seed <= 80; ++seed) {
-        const D3D8Test::Image fast = render(seed, true);
-        const D3D8Test::Image general = render(seed, false);
-        ASSERT_EQ(fast.pixels, general.pixels) << "seed " << seed;
+    // Both builds of the four-pixel routines: SSE2, and AVX2 where the processor has it.
+    for (bool wide : {false, true}) {
+        if (wide && !D3D8Test::WideSpansAvailable())
+            continue;
+        D3D8Test::SetWideSpans(wide);
+        for (unsigned seed = 1; seed <= 80; ++seed) {
+            const D3D8Test::Image fast = render(seed, true);
+            const D3D8Test::Image general = render(seed, false);
+            ASSERT_EQ(fast.pixels, general.pixels) << "seed " << seed << (wide ? ", AVX2" : ", SSE2");
+        }
     }
+    D3D8Test::SetWideSpans(true);
 }

@@ -1,6 +1,7 @@
 #include "compat/d3d8/D3D8Test.h"
 
 #include "compat/d3d8/Device8.h"
+#include "compat/d3d8/Pipeline.h"
 #include "compat/d3d8/Texture8.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@ public:
     int liveTextures = 0;
     int liveDevices = 0;
     bool fastPaths = true;
+    bool wideSpans = true;
 
     const D3D8Test::Config& NextConfig() override { return config; }
 
@@ -59,6 +61,7 @@ public:
     }
 
     bool FastPaths() override { return fastPaths; }
+    bool WideSpans() override { return wideSpans; }
 
     void Counted(D3D8Soft::ObjectKind kind, int delta) override
     {
@@ -444,6 +447,16 @@ unsigned LiveDeviceCount()
 void SetFastPaths(bool enabled)
 {
     Hooks().fastPaths = enabled;
+}
+
+void SetWideSpans(bool enabled)
+{
+    Hooks().wideSpans = enabled;
+}
+
+bool WideSpansAvailable()
+{
+    return D3D8Soft::WideSpansAvailable();
 }
 
 D3DFORMAT GetTextureFormat(IDirect3DBaseTexture8* texture)
