@@ -128,7 +128,9 @@ BOOL SystemParametersInfoW(UINT action, UINT /*uiParam*/, void* pvParam, UINT /*
         return TRUE;
     }
     case SPI_SETDESKWALLPAPER:
-        // A Linux desktop has no common wallpaper interface: nothing changes, so the call fails.
+        // A Linux desktop has no common wallpaper interface: nothing changes, so the call fails. The
+        // path is kept for the tests' hook.
+        st.wallpaper = pvParam != nullptr ? static_cast<const wchar_t*>(pvParam) : L"";
         return FALSE;
     default:
         return FALSE;
@@ -280,6 +282,11 @@ void SetDisplayOverride(const DisplayMode& desktop, const std::vector<DisplayMod
     }
     st.overrideWorkArea = workArea;
     st.modeChanged = false;
+}
+
+std::wstring GetRequestedWallpaper()
+{
+    return GetState().wallpaper;
 }
 
 void ClearDisplayOverride()

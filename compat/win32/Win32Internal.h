@@ -59,6 +59,7 @@ struct State {
     HCURSOR cursor = nullptr;
     SDL_Cursor* arrowCursor = nullptr;
     POINT cursorPos;
+    std::wstring wallpaper; // the last path asked for as the desktop wallpaper
 };
 
 State& GetState();

@@ -52,6 +52,8 @@ struct DisplayMode {
 // Replaces what SDL reports of the display: the desktop mode, the list of modes and the work area.
 void SetDisplayOverride(const DisplayMode& desktop, const std::vector<DisplayMode>& modes, const RECT& workArea);
 void ClearDisplayOverride();
+// The path last handed to SystemParametersInfoW as the desktop wallpaper (which it does not change).
+std::wstring GetRequestedWallpaper();
 void SetSwapMouseButtons(bool swapped);
 // The ShowCursor display counter.
 int GetCursorCounter();

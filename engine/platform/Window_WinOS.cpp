@@ -246,7 +246,10 @@ void Window_WinOS::Update()
 void Window_WinOS::SetWallpaper(const std::wstring& path)
 {
     std::wstring copy = path;
-    if (!SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, copy.data(), SPIF_UPDATEINIFILE | SPIF_SENDCHANGE)) {
+    if (!SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, copy.data(), SPIF_UPDATEINIFILE | SPIF_SENDCHANGE) &&
+        !m_wallpaperRefusalLogged) {
+        // Said once: every wallpaper the extras screen sets would repeat it.
+        m_wallpaperRefusalLogged = true;
         LogErrorText(L"Setting the desktop wallpaper '" + path + L"' is not supported on this platform");
     }
 }

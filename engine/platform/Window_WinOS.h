@@ -59,6 +59,7 @@ private:
     bool m_windowsKeyDown = false;
     bool m_leavingByWinTab = false;
     i32 m_focusCount = 0;
+    bool m_wallpaperRefusalLogged = false;
 };
 
 } // namespace LumoraEngine

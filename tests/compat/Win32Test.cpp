@@ -466,6 +466,7 @@ TEST_F(Win32Test, DisplaySettingsFollowTheDesktop)
     EXPECT_EQ(area.bottom, 1040);
     std::wstring paper = L"/tmp/paper.bmp";
     EXPECT_FALSE(SystemParametersInfoW(SPI_SETDESKWALLPAPER, 0, paper.data(), SPIF_UPDATEINIFILE | SPIF_SENDCHANGE));
+    EXPECT_EQ(win32compat::GetRequestedWallpaper(), paper);
 }
 
 TEST_F(Win32Test, CursorCounterAndPosition)

@@ -405,6 +405,11 @@ TEST_F(WindowTest, CursorsFromResourcesAndWallpaper)
     EXPECT_EQ(log->GetMessage(log->GetMessageCount() - 1).text,
               L"\nSetting the desktop wallpaper '/tmp/wall.bmp' is not supported on this platform!");
     EXPECT_EQ(log->GetMessage(log->GetMessageCount() - 1).level, MessageManager::LevelError);
+    // Said once; the stand-in still records each path asked for.
+    const u32 lines = log->GetMessageCount();
+    window->SetWallpaper(L"/tmp/wall2.bmp");
+    EXPECT_EQ(log->GetMessageCount(), lines);
+    EXPECT_EQ(win32compat::GetRequestedWallpaper(), L"/tmp/wall2.bmp");
 }
 
 } // namespace
