@@ -303,6 +303,12 @@ void WriteDemoData(const std::filesystem::path& baseFolder)
                               "    <play_button text=\"Play\"/>\n"
                               "  </demo>\n"
                               "  <gameplay><ui><profile_name text=\"Player: %PROFILE_NAME%\"/></ui></gameplay>\n"
+                              "  <main_menu>\n"
+                              "    <extras_menu><puzzle text=\"Puzzle \"/>"
+                              "<puzzle_second_part text=\"%CURRENT_PIECES% / %TOTAL_PIECES%\"/></extras_menu>\n"
+                              "    <bonus_content><music><track_0 text=\"Low tone\"/><track_1 text=\"High tone\"/>"
+                              "</music></bonus_content>\n"
+                              "  </main_menu>\n"
                               "</texts>\n";
     Write(data / "texts" / "texts.xml", std::vector<u8>(texts.begin(), texts.end()));
 

@@ -1,7 +1,7 @@
 // Writes the demo data tree (the crate model loose, its material and texture in "data/pack0.pak",
 // the fonts baked from DejaVu in "data/fonts") under a folder, normally the folder of the program,
 // with what the game's start-up reads: the levels file, the picture logo "logos/0_logo_big.jpg" and
-// the short video logo "logos/1_logo_big.ogv", and the menus' data.
+// the short video logo "logos/1_logo_big.ogv", the menus' data and the extras screen's content.
 //
 //   make_demo_data <base folder>
 
@@ -13,6 +13,7 @@
 #include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
+#include "tools/extras/ExtrasDemoData.h"
 #include "tools/fontbaker/DemoFonts.h"
 #include "tools/menu/MenuDemoData.h"
 #include "tools/media/VideoWriter.h"
@@ -32,6 +33,8 @@ int main(int argc, char** argv)
         Demo::WriteStartUpData(std::filesystem::absolute(argv[1]));
         // The menus: the committed scenes, scripts, lists and texts, with their fonts and pictures.
         LumoraTools::WriteMenuDemoData(std::filesystem::absolute(argv[1]));
+        // The extras screen's tracks and the bonus files under "extras".
+        LumoraTools::WriteExtrasDemoData(std::filesystem::absolute(argv[1]));
         // One and a half seconds of the writer's frame colours at the logo's size.
         LumoraTools::VideoSpec video;
         video.width = 1366;
