@@ -232,7 +232,8 @@ void GameHandlerGameExtras::UpdatePuzzle()
         CollectedPiecesSet pieces;
         pieces.LoadState(*profile->GetCollectorState());
         GameTools::Sprite2D* parent = m_hub->GetLayerSprite(kPuzzleParentLayer);
-        m_puzzle = std::make_unique<ExtrasPuzzle::Puzzle>(m_resources, m_texts, m_sounds, parent->GetWindow());
+        m_puzzle = std::make_unique<ExtrasPuzzle::Puzzle>(m_resources, m_texts, m_sounds,
+                                                          parent != nullptr ? parent->GetWindow() : nullptr);
         m_puzzle->LoadState(*profile->GetPuzzleState());
         m_puzzle->AddPieces(pieces);
         m_puzzleComplete->clear();
