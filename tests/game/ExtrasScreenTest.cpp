@@ -26,6 +26,8 @@
 #include "engine/platform/Window_WinOS.h"
 #include "engine/render/Image.h"
 #include "game/app/GameHandlerGameExtras.h"
+#include "game/app/GUIGameCursor.h"
+#include "game/app/GameData.h"
 #include "game/app/GameMainMenu.h"
 #include "game/app/Profile.h"
 #include "game/app/ProfileManager.h"
@@ -174,13 +176,13 @@ protected:
         MenuFixture::TearDown();
     }
 
-    void Make(const std::string& layers = ExtrasLayers(6))
+    void Make(const std::string& layers = ExtrasLayers(6), TheGame::GUIGameCursor* cursor = nullptr)
     {
         WriteMenuScene(layers);
         menu = std::make_unique<TheGame::GameMainMenu>(&sounds, &texts, profiles.get(), store.get(),
                                                        gui->GetMiddleLayerWindow());
         extras = std::make_unique<GameHandlerGameExtras>(keeper.get(), &sounds, profiles.get(), menu.get(), &texts,
-                                                         nullptr);
+                                                         cursor);
         extras->SetInstallFolder(install.wstring());
     }
     void WriteTracks(const std::vector<f32>& lengths)
@@ -407,7 +409,10 @@ TEST_F(ExtrasTest, ActionsRunInTheirOrderWithinOneFrame)
 TEST_F(ExtrasTest, PuzzleLivesWhileActivatedAndIsSavedOnceWhenTheScreenCloses)
 {
     WritePuzzle();
-    Make();
+    Write("data/cursors/cursors.xml", "<cursors><default size='8 8'/><hand size='8 8'/></cursors>");
+    TheGame::GameData cursorLooks;
+    TheGame::GUIGameCursor cursor(&cursorLooks, gui->GetMiddleLayerWindow());
+    Make(ExtrasLayers(6), &cursor);
     CollectPieces(12);
     OpenScreen();
     // "2", and "activated" without a puzzle, change nothing.
@@ -427,6 +432,10 @@ TEST_F(ExtrasTest, PuzzleLivesWhileActivatedAndIsSavedOnceWhenTheScreenCloses)
         Frame();
     }
     EXPECT_EQ(extras->GetPuzzle()->GetWindowState(), TheGame::ExtrasPuzzle::Puzzle::Playing);
+    // The game cursor follows the puzzle's.
+    EXPECT_EQ(cursor.IsShown(), extras->GetPuzzle()->IsCursorVisible());
+    const std::string puzzleCursor = extras->GetPuzzle()->GetCursorName();
+    EXPECT_EQ(cursor.GetCurrentCursorName(), puzzleCursor.empty() ? "default" : puzzleCursor);
     TheGame::ExtrasPuzzle::State before;
     extras->GetPuzzle()->SaveState(before);
     EXPECT_GT(before.dealt, 0);
@@ -465,8 +474,12 @@ TEST_F(ExtrasTest, PuzzleLivesWhileActivatedAndIsSavedOnceWhenTheScreenCloses)
     }
     EXPECT_EQ(Var("_extras_puzzle_state_var"), "");
     EXPECT_EQ(Var("_extras_puzzle_complete"), "1");
+    cursor.SetVisible(false);
+    cursor.SetCursor("hand");
     Frame();
     EXPECT_EQ(extras->GetPuzzle(), nullptr);
+    EXPECT_TRUE(cursor.IsShown());
+    EXPECT_EQ(cursor.GetCurrentCursorName(), "default");
     EXPECT_TRUE(fs::exists(ProfileFile()));
 }
 
