@@ -27,11 +27,6 @@ void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes)
     }
 }
 
-void WriteText(const fs::path& path, const std::string& text)
-{
-    WriteBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
-}
-
 // A picture of one colour with a lighter band across its middle.
 void WritePicture(const fs::path& path, unsigned width, unsigned height, const LumoraEngine::Color& colour, bool jpeg)
 {
