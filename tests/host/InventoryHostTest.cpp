@@ -41,10 +41,9 @@ u32 FakeTicks(bool) { return g_ticks; }
 constexpr std::uint32_t kRed = 0xFFFF0000u;
 constexpr std::uint32_t kGreen = 0xFF00FF00u;
 
-// The 640 x 480 window shows the 640 x 480 GUI: GUI (x, y) is client pixel (x, 479 - y).
 std::uint32_t PixelAt(const D3D8Test::Image& frame, const Vector2& point)
 {
-    return frame.At(static_cast<UINT>(point.x), 479u - static_cast<UINT>(point.y));
+    return LumoraTest::GuiPixel(frame, point.x, point.y);
 }
 
 TEST(InventoryHost, ItemFliesIntoItsSlotAndFollowsTheMouse)

@@ -70,11 +70,6 @@ void WriteText(const fs::path& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// The 640 x 480 window shows the 640 x 480 GUI: GUI (x, y) is client pixel (x, 479 - y).
-std::uint32_t PixelAt(const D3D8Test::Image& frame, f32 x, f32 y)
-{
-    return frame.At(static_cast<UINT>(x), 479u - static_cast<UINT>(y));
-}
 int Green(std::uint32_t pixel) { return static_cast<int>((pixel >> 8) & 0xFF); }
 
 bool Logged(const std::string& text)
@@ -165,19 +160,19 @@ TEST(SubscreenHost, SubscreenFadesInClosesOnTheVeilAndAGlintShinesUntilSolved)
         const std::uint32_t red = 0xFFFF0000u;
         frame();
         D3D8Test::Image image = frame();
-        EXPECT_EQ(PixelAt(image, 460, 340), blue) << "the tray is not shown while the drawer is closed";
+        EXPECT_EQ(LumoraTest::GuiPixel(image, 460, 340), blue) << "the tray is not shown while the drawer is closed";
 
         // Opened: "ON_OPEN" runs; the tray fades in at 4 per second over the veiled hall.
         subscreens->OpenSubscreen("drawer", true);
         EXPECT_TRUE(Logged("@drawer-open"));
         image = frame();
-        const int partly = Green(PixelAt(image, 460, 340));
+        const int partly = Green(LumoraTest::GuiPixel(image, 460, 340));
         EXPECT_GT(partly, 60);
         EXPECT_LT(partly, 160);
         image = frame();
         image = frame();
-        EXPECT_EQ(PixelAt(image, 460, 340), green);
-        const std::uint32_t veiled = PixelAt(image, 50, 240);
+        EXPECT_EQ(LumoraTest::GuiPixel(image, 460, 340), green);
+        const std::uint32_t veiled = LumoraTest::GuiPixel(image, 50, 240);
         EXPECT_EQ(veiled & 0xFFFFFF00u, 0xFF000000u);
         EXPECT_NEAR(static_cast<int>(veiled & 0xFF), 128, 2) << "the veil halves the backdrop";
         if (const char* dump = std::getenv("LM_SUBSCREEN_FRAME_PNG")) {
@@ -194,13 +189,13 @@ TEST(SubscreenHost, SubscreenFadesInClosesOnTheVeilAndAGlintShinesUntilSolved)
         EXPECT_FALSE(subscreens->FindSubscreen("drawer")->IsOpened());
         EXPECT_FALSE(subscreens->IsAnyOpen());
         image = frame();
-        EXPECT_NE(PixelAt(image, 460, 340), green);
-        EXPECT_NE(PixelAt(image, 460, 340), blue);
+        EXPECT_NE(LumoraTest::GuiPixel(image, 460, 340), green);
+        EXPECT_NE(LumoraTest::GuiPixel(image, 460, 340), blue);
         for (int i = 0; i < 3; ++i) {
             image = frame();
         }
-        EXPECT_EQ(PixelAt(image, 460, 340), blue);
-        EXPECT_EQ(PixelAt(image, 50, 240), blue);
+        EXPECT_EQ(LumoraTest::GuiPixel(image, 460, 340), blue);
+        EXPECT_EQ(LumoraTest::GuiPixel(image, 50, 240), blue);
 
         // The glint's turn: it shines over the middle of the chest while its animation plays.
         QuestEngine::Glint* shine = glints->FindGlint("shine");
@@ -209,8 +204,8 @@ TEST(SubscreenHost, SubscreenFadesInClosesOnTheVeilAndAGlintShinesUntilSolved)
             image = frame();
             if (shine->GetSprite()->IsVisible()) {
                 ++shone;
-                EXPECT_GT(Green(PixelAt(image, 150, 130)), 200) << "the sparkle's middle";
-                EXPECT_EQ(PixelAt(image, 105, 105), red) << "the chest's corner, outside the sparkle";
+                EXPECT_GT(Green(LumoraTest::GuiPixel(image, 150, 130)), 200) << "the sparkle's middle";
+                EXPECT_EQ(LumoraTest::GuiPixel(image, 105, 105), red) << "the chest's corner, outside the sparkle";
                 if (const char* dump = std::getenv("LM_GLINT_FRAME_PNG")) {
                     LumoraTest::SaveFrame(image, dump);
                 }
@@ -223,7 +218,7 @@ TEST(SubscreenHost, SubscreenFadesInClosesOnTheVeilAndAGlintShinesUntilSolved)
         for (int i = 0; i < 30; ++i) {
             image = frame();
             EXPECT_FALSE(shine->GetSprite()->IsVisible());
-            EXPECT_EQ(PixelAt(image, 150, 130), red);
+            EXPECT_EQ(LumoraTest::GuiPixel(image, 150, 130), red);
         }
 
         glints.reset();

@@ -59,6 +59,11 @@ void CopyBuiltDemoVideo(const std::filesystem::path& baseFolder)
     }
 }
 
+std::uint32_t GuiPixel(const D3D8Test::Image& frame, float x, float y)
+{
+    return frame.At(static_cast<UINT>(x), 479u - static_cast<UINT>(y));
+}
+
 unsigned CountPixels(const D3D8Test::Image& image, std::uint32_t colour)
 {
     unsigned n = 0;

@@ -23,6 +23,9 @@ void SaveFrame(const D3D8Test::Image& frame, const char* path);
 void CopyBakedFonts(const std::filesystem::path& baseFolder);
 // Copies the demo video the build made ("data/demo/loop.ogv" and its seek file) under a base folder.
 void CopyBuiltDemoVideo(const std::filesystem::path& baseFolder);
+// The pixel at GUI point (x, y) of a frame from the 640 x 480 window showing the 640 x 480 GUI:
+// read-back rows run bottom-up, so that is client pixel (x, 479 - y).
+std::uint32_t GuiPixel(const D3D8Test::Image& frame, float x, float y);
 // How many pixels of the image are exactly this colour.
 unsigned CountPixels(const D3D8Test::Image& image, std::uint32_t colour);
 
