@@ -6,6 +6,7 @@
 #include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
+#include "engine/core/TimerManager.h"
 #include "engine/files/FileBinary.h"
 #include "engine/files/FileManager.h"
 #include "engine/gui/GUIManager.h"
@@ -18,12 +19,14 @@
 #include "game/app/VideoManager.h"
 #include "game/app/Profile.h"
 #include "game/play/CollectedPiecesSet.h"
+#include "game/play/CollectionPiece.h"
 #include "game/play/Dialog.h"
 #include "game/play/EffectsFactory.h"
 #include "game/play/GameLogicData.h"
 #include "game/play/GameLogicVariableManager.h"
 #include "game/play/GroupTitle.h"
 #include "game/play/GroupsDisplayList.h"
+#include "game/play/HOItemFly.h"
 #include "game/play/HUDManager.h"
 #include "game/play/Inventory.h"
 #include "game/play/InventorySubscreenManager.h"
@@ -47,6 +50,7 @@
 #include "quest/HintSystem.h"
 #include "quest/LocationInfo.h"
 #include "quest/Map.h"
+#include "quest/MiniGameState.h"
 #include "quest/MiniGamesManager.h"
 #include "quest/NavigationGraph.h"
 #include "quest/RapidClickManager.h"
@@ -121,7 +125,7 @@ GameLogic::GameLogic(GUIGameUI* gui, GameFramework::StageRecord* stage, GameFram
         settings = hud->GetSettings();
         m_variables = hud->GetSceneVariableManager();
     }
-    m_logicVariables = std::make_unique<GameLogicVariableManager>(m_variables);
+    CreateVariableManager();
 
     m_achievements = profile->GetAchievements();
     if (m_achievements != nullptr) {
@@ -176,6 +180,9 @@ GameLogic::GameLogic(GUIGameUI* gui, GameFramework::StageRecord* stage, GameFram
 
     // The play time of the active part goes on from its stored value.
     m_playTimeStart = profile->GetCurrentPart().GetPlayTime();
+    if (TimerManager* timers = TimerManager::Instance()) {
+        m_playTimer = timers->CreateTimer(m_playTimeStart, false);
+    }
 
     if (CameraManager* cameras = CameraManager::Instance()) {
         m_camera = cameras->CreateCamera(1);
@@ -214,7 +221,11 @@ GameLogic::~GameLogic()
     m_noRapidClickLayers.clear();
     m_alwaysAllowClickLayers.clear();
     m_keepItemLayers.clear();
-    m_profile->GetCurrentPart().SetPlayTime(m_playTimeStart);
+    m_profile->GetCurrentPart().SetPlayTime(m_playTimer != nullptr ? m_playTimer->GetTime() : m_playTimeStart);
+    if (m_playTimer != nullptr && TimerManager::Instance() != nullptr) {
+        TimerManager::Instance()->DeleteTimer(m_playTimer);
+    }
+    m_playTimer = nullptr;
     m_rapidClicks.reset();
     m_hoHints.reset();
     m_cameraAnimation.reset();

@@ -12,6 +12,8 @@
 namespace LumoraEngine {
 class Camera;
 class GUIWindow;
+class Timer;
+struct Vector2;
 } // namespace LumoraEngine
 
 namespace GameFramework {
@@ -35,6 +37,7 @@ class AchievementManager;
 class DropZone;
 class GlintManager;
 class GroupManager;
+class HoAlternativeMinigame;
 class HiddenObjectsHintManager;
 class HintSystem;
 class Item;
@@ -56,11 +59,13 @@ class SceneVariableManager;
 
 namespace TheGame {
 
+class CollectionPiece;
 class EffectsFactory;
 class GameLogicData;
 class GameLogicVariableManager;
 class GUIGameCursor;
 class GUIGameUI;
+class HOItemFly;
 class HUDManager;
 struct DifficultySettings;
 class InventorySubscreenManager;
@@ -129,7 +134,42 @@ public:
     LuaEventListenerManager* GetListeners() const { return m_listeners.get(); }
     LumoraEngine::Camera* GetCamera() const { return m_camera; }
 
+    // Hidden-object flow (per-frame steps of the update).
+    void UpdateHiddenObjectScene();
+    void UpdateGiveItemPopup();
+    void CollectHiddenObjectByName(const std::string& name);
+    // The item's layer plays its collect animation; the scripts hear of it with the item name.
+    void CollectHiddenObjectAnimated(const QuestEngine::Item& item);
+    void UpdateHiddenObjectAvailability();
+    // The subscreen or inventory subscreen whose scene the player shows, else the place.
+    std::string GetSceneName(const SceneTools::ScenePlayer* scene) const;
+    // "_collected-" + scene + "-" + layer path := "1" unless already set.
+    void MarkLayerCollected(const std::string& layerPath, const std::string& sceneName);
+
+    // Leaving the level.
+    void UpdateGameEnd();
+    bool IsGameOver() const { return m_gameOver; }
+    // "se" or "ce" once the game is over, else empty.
+    const std::string& GetFinishedPart() const { return m_finishedPart; }
+
+    // Dialogs, full-screen video and comments.
+    void UpdateDialogs();
+    void UpdateFullScreenVideo();
+    void UpdateComments();
+
+    // Cheat mode and debug services.
+    void UpdateCheatNavigation();
+    void ImportDebugInventory();
+    void CopyConceptFiles();
+    static std::wstring Vector2ToWideText(const LumoraEngine::Vector2& value, LumoraEngine::i32 decimals,
+                                          LumoraEngine::i32 flags);
+
+    const std::vector<std::unique_ptr<HOItemFly>>& GetFlyEffects() const { return m_flyEffects; }
+
 private:
+    void CreateVariableManager();
+    // Writes the level into the profile; run by the destructor only.
+    void SaveState();
     void LoadItemLists();
     void LoadSubscreens();
     void SetupScenes();
@@ -203,6 +243,16 @@ private:
     bool m_highlightsShown = false;
     bool m_dialogRunning = false;
     std::string* m_goTo = nullptr;
+    bool m_gameOver = false;
+    std::string m_finishedPart;
+    // Item pictures flying to the item list.
+    std::vector<std::unique_ptr<HOItemFly>> m_flyEffects;
+    // The hidden-object jigsaw while it is played: it blocks scene input and clicks.
+    std::unique_ptr<QuestEngine::HoAlternativeMinigame> m_hoPuzzle;
+    // A collected extras-puzzle piece still flying.
+    std::unique_ptr<CollectionPiece> m_collectionPiece;
+    // Play time of the active part; paused with the level.
+    LumoraEngine::Timer* m_playTimer = nullptr;
     // Item names of "data\inventory\inventory.xml" (the HUD's inventory reads the same file).
     std::set<std::string> m_inventoryItems;
 };

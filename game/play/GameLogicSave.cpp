@@ -1,0 +1,9 @@
+#include "game/play/GameLogic.h"
+
+namespace TheGame {
+
+void GameLogic::UpdateGameEnd() {}
+
+void GameLogic::SaveState() {}
+
+} // namespace TheGame
