@@ -49,6 +49,7 @@
 #include "fuzz/PartStateLayout.h"
 #include "fuzz/SceneSnapshotTree.h"
 #include "game/play/ExtrasPuzzleState.h"
+#include "game/play/HoPuzzleState.h"
 #include "game/play/ScoreState.h"
 #include "quest/Achievements.h"
 #include "game/app/VideoManager.h"
@@ -734,6 +735,30 @@ void WritePuzzleRecordSeeds()
     fs::remove_all(folder);
 }
 
+// The hidden-object jigsaw's state files, written by the state itself: a fresh jigsaw's and one half
+// done with an item earned.
+void WriteHoPuzzleStateSeeds()
+{
+    const fs::path folder = g_root / "tmp-ho-puzzle";
+    fs::create_directories(folder);
+    for (int filled = 0; filled < 2; ++filled) {
+        TheGame::HoPuzzleState state;
+        state.dealingOrder = {3, 0, 4, 1, 2};
+        state.dealt = 2;
+        state.slotEntries = {0, 1};
+        if (filled != 0) {
+            state.dealt = 5;
+            state.slotEntries = {4};
+            state.placedCount = 4;
+            state.towardsItem = 1;
+            state.earned = true;
+        }
+        state.Save((folder / "state.hst").wstring());
+        Put("ho_puzzle_state", "state" + std::to_string(filled) + ".hst", Slurp(folder / "state.hst"));
+    }
+    fs::remove_all(folder);
+}
+
 // Full-screen video states: a default one and one saved while a looping video played.
 void WriteVideoStateSeeds()
 {
@@ -798,6 +823,7 @@ int main(int argc, char** argv)
         WriteItemGroupSeeds();
         WriteScoreSeeds();
         WritePuzzleRecordSeeds();
+        WriteHoPuzzleStateSeeds();
         WritePartStateSeeds();
         WriteVideoStateSeeds();
     } catch (const Error& error) {

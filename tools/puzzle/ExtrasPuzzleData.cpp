@@ -12,26 +12,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void WriteText(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    if (!out) {
-        throw std::runtime_error("WriteExtrasPuzzleData: cannot write " + path.string());
-    }
-}
-
 std::string Num(float v)
 {
     std::ostringstream s;
     s << v;
     return s.str();
-}
-
-std::string Place(float x, float y, float w, float h)
-{
-    return "position='" + Num(x) + " " + Num(y) + "' size='" + Num(w) + " " + Num(h) + "'";
 }
 
 // Rows bottom-up, as the pack writer takes them.
@@ -58,6 +43,21 @@ PackFrame Cut(const ExtrasPuzzleSpec& spec, std::uint32_t x0, std::uint32_t y0, 
 
 } // namespace
 
+void WritePuzzleText(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    if (!out) {
+        throw std::runtime_error("puzzle data: cannot write " + path.string());
+    }
+}
+
+std::string PuzzlePlace(float x, float y, float w, float h)
+{
+    return "position='" + Num(x) + " " + Num(y) + "' size='" + Num(w) + " " + Num(h) + "'";
+}
+
 std::uint32_t ExtrasPuzzlePixel(const ExtrasPuzzleSpec& spec, std::uint32_t x, std::uint32_t y)
 {
     const std::uint32_t width = spec.columns * spec.pieceWidth;
@@ -75,44 +75,19 @@ std::uint32_t ExtrasPuzzlePixel(const ExtrasPuzzleSpec& spec, std::uint32_t x, s
     return r << 16 | g << 8 | b;
 }
 
-void WriteExtrasPuzzleData(const fs::path& base, const ExtrasPuzzleSpec& spec)
+void WritePuzzlePicture(const fs::path& folder, const std::string& dataFolder, const std::string& name,
+                        const ExtrasPuzzleSpec& spec)
 {
-    const fs::path folder = base / "data" / "extras_puzzle";
     fs::create_directories(folder / "layouts");
-    const float width = static_cast<float>(spec.columns * spec.pieceWidth);
-    const float height = static_cast<float>(spec.rows * spec.pieceHeight);
-
-    // The scene: veil behind everything, the panel, the picture's parent, two buttons.
-    std::string scene = "<ho_puzzle><layers>";
-    scene += "<nightveil " + Place(0, 0, 800, 600) + " shader='extras_puzzle/veil' color='0 0 0 0.7'/>";
-    scene += "<parent_panel " + Place(spec.panelX, spec.panelY, spec.panelWidth, spec.panelHeight) +
-             " shader='extras_puzzle/plain' color='0.3 0.2 0.1 1'/>";
-    scene += "<parent_image " + Place(spec.pictureX, spec.pictureY, width, height) +
-             " shader='extras_puzzle/plain' color='0.1 0.1 0.15 1'/>";
-    scene += "<button_instruction type='button' " + Place(spec.pictureX, 40, 160, 40) +
-             " shader='extras_puzzle/plain' color='0.2 0.6 0.2 1'/>";
-    scene += "<close_button type='button' " + Place(740, 550, 40, 40) +
-             " shader='extras_puzzle/plain' color='0.7 0.1 0.1 1'/>";
-    scene += "</layers><maps/>";
-    if (spec.script) {
-        scene += "<scripts><puzzle file_name='ho_puzzle.lua'/></scripts>";
-        WriteText(folder / "ho_puzzle.lua", "completions = 0\n"
-                                            "function ON_PUZZLE_COMPLETE(s)\n"
-                                            "  completions = completions + 1\n"
-                                            "end\n");
-    }
-    scene += "</ho_puzzle>\n";
-    WriteText(folder / "ho_puzzle.xml", scene);
-
     std::string config = "<config>";
     if (spec.slots >= 0) {
         config += "<panel size='" + std::to_string(spec.slots) + "'/>";
     }
     config += "<neighbors order='2'/><radius value='" + Num(spec.radius) + "'/><pieces_for_item value='" +
               std::to_string(spec.piecesForItem) + "'/></config>\n";
-    WriteText(folder / "config.xml", config);
+    WritePuzzleText(folder / "config.xml", config);
 
-    std::string layout = "<ce_01";
+    std::string layout = "<" + name;
     if (!spec.backgroundColor.empty()) {
         layout += " background_color='" + spec.backgroundColor + "'";
     }
@@ -123,8 +98,8 @@ void WriteExtrasPuzzleData(const fs::path& base, const ExtrasPuzzleSpec& spec)
     for (std::uint32_t i = 0; i < spec.layoutPieces; ++i) {
         layout += "<piece/>";
     }
-    layout += "</ce_01>\n";
-    WriteText(folder / "layouts" / "ce_01.xml", layout);
+    layout += "</" + name + ">\n";
+    WritePuzzleText(folder / "layouts" / (name + ".xml"), layout);
 
     // The pack: the whole picture, a white overlay, then the pieces row by row from the lower left.
     PackSpec pack;
@@ -141,12 +116,43 @@ void WriteExtrasPuzzleData(const fs::path& base, const ExtrasPuzzleSpec& spec)
                                                  spec.pieceWidth, spec.pieceHeight)}});
         }
     }
-    WriteTexturePack(folder, "data\\extras_puzzle", "ce_01", pack);
-    WriteText(folder / "resources.xml",
-              "<resources><extras_puzzle>"
-              "<texture_pack name='ce_01' file_name='ce_01.tpf'/>"
-              "<shader name='plain'/><shader name='veil' alpha_blend='1'/>"
-              "</extras_puzzle></resources>\n");
+    WriteTexturePack(folder, dataFolder, name, pack);
+}
+
+void WriteExtrasPuzzleData(const fs::path& base, const ExtrasPuzzleSpec& spec)
+{
+    const fs::path folder = base / "data" / "extras_puzzle";
+    const float width = static_cast<float>(spec.columns * spec.pieceWidth);
+    const float height = static_cast<float>(spec.rows * spec.pieceHeight);
+
+    // The scene: veil behind everything, the panel, the picture's parent, two buttons.
+    std::string scene = "<ho_puzzle><layers>";
+    scene += "<nightveil " + PuzzlePlace(0, 0, 800, 600) + " shader='extras_puzzle/veil' color='0 0 0 0.7'/>";
+    scene += "<parent_panel " + PuzzlePlace(spec.panelX, spec.panelY, spec.panelWidth, spec.panelHeight) +
+             " shader='extras_puzzle/plain' color='0.3 0.2 0.1 1'/>";
+    scene += "<parent_image " + PuzzlePlace(spec.pictureX, spec.pictureY, width, height) +
+             " shader='extras_puzzle/plain' color='0.1 0.1 0.15 1'/>";
+    scene += "<button_instruction type='button' " + PuzzlePlace(spec.pictureX, 40, 160, 40) +
+             " shader='extras_puzzle/plain' color='0.2 0.6 0.2 1'/>";
+    scene += "<close_button type='button' " + PuzzlePlace(740, 550, 40, 40) +
+             " shader='extras_puzzle/plain' color='0.7 0.1 0.1 1'/>";
+    scene += "</layers><maps/>";
+    if (spec.script) {
+        scene += "<scripts><puzzle file_name='ho_puzzle.lua'/></scripts>";
+        WritePuzzleText(folder / "ho_puzzle.lua", "completions = 0\n"
+                                                  "function ON_PUZZLE_COMPLETE(s)\n"
+                                                  "  completions = completions + 1\n"
+                                                  "end\n");
+    }
+    scene += "</ho_puzzle>\n";
+    WritePuzzleText(folder / "ho_puzzle.xml", scene);
+
+    WritePuzzlePicture(folder, "data\\extras_puzzle", "ce_01", spec);
+    WritePuzzleText(folder / "resources.xml",
+                    "<resources><extras_puzzle>"
+                    "<texture_pack name='ce_01' file_name='ce_01.tpf'/>"
+                    "<shader name='plain'/><shader name='veil' alpha_blend='1'/>"
+                    "</extras_puzzle></resources>\n");
 }
 
 } // namespace LumoraTools

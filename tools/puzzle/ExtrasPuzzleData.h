@@ -37,6 +37,16 @@ struct ExtrasPuzzleSpec {
 // The picture's colour at a pixel (x right, y up from the picture's lower left corner), 0xRRGGBB.
 std::uint32_t ExtrasPuzzlePixel(const ExtrasPuzzleSpec& spec, std::uint32_t x, std::uint32_t y);
 
+// The files of one jigsaw picture under a puzzle folder: "config.xml", "layouts/<name>.xml" (root
+// element <name>) and the texture pack "<name>.tpf" whose material names dataFolder ("data\ho_puzzle").
+// Throws std::runtime_error when a file cannot be written.
+void WritePuzzlePicture(const std::filesystem::path& folder, const std::string& dataFolder, const std::string& name,
+                        const ExtrasPuzzleSpec& spec);
+// A text file, its folders made.
+void WritePuzzleText(const std::filesystem::path& path, const std::string& text);
+// The scene attributes "position='x y' size='w h'".
+std::string PuzzlePlace(float x, float y, float width, float height);
+
 // Throws std::runtime_error when a file cannot be written.
 void WriteExtrasPuzzleData(const std::filesystem::path& base, const ExtrasPuzzleSpec& spec);
 

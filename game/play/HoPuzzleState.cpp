@@ -1,0 +1,87 @@
+#include "game/play/HoPuzzleState.h"
+
+#include "engine/core/Error.h"
+#include "engine/core/MessageManager.h"
+#include "engine/files/FileBinary.h"
+#include "quest/SideFiles.h"
+
+namespace TheGame {
+
+using LumoraEngine::FileBinary;
+using LumoraEngine::u32;
+
+namespace {
+
+void WriteList(FileBinary& file, const std::vector<u32>& values)
+{
+    file.WriteUInt32(static_cast<u32>(values.size()));
+    if (!values.empty()) {
+        file.WriteUInt32Array(values.data(), static_cast<u32>(values.size()));
+    }
+}
+
+std::vector<u32> ReadList(FileBinary& file, const char* what)
+{
+    const u32 count = file.ReadUInt32();
+    QuestEngine::RequireCount(file, count, 4, what);
+    std::vector<u32> values(count);
+    if (count != 0) {
+        file.ReadUInt32Array(values.data(), count);
+    }
+    return values;
+}
+
+} // namespace
+
+HoPuzzleState::HoPuzzleState() = default;
+
+HoPuzzleState::~HoPuzzleState() = default;
+
+void HoPuzzleState::Write(FileBinary& file) const
+{
+    WriteList(file, dealingOrder);
+    WriteList(file, slotEntries);
+    file.WriteUInt32(dealt);
+    file.WriteUInt32(placedCount);
+    file.WriteUInt32(towardsItem);
+    file.WriteUInt8(earned ? 1 : 0);
+}
+
+void HoPuzzleState::Read(FileBinary& file)
+{
+    HoPuzzleState read;
+    read.dealingOrder = ReadList(file, "Jigsaw dealing order");
+    read.slotEntries = ReadList(file, "Jigsaw slot entry");
+    read.dealt = file.ReadUInt32();
+    read.placedCount = file.ReadUInt32();
+    read.towardsItem = file.ReadUInt32();
+    read.earned = file.ReadUInt8() != 0;
+    dealingOrder = std::move(read.dealingOrder);
+    slotEntries = std::move(read.slotEntries);
+    dealt = read.dealt;
+    placedCount = read.placedCount;
+    towardsItem = read.towardsItem;
+    earned = read.earned;
+}
+
+void HoPuzzleState::Save(const std::wstring& path)
+{
+    try {
+        QuestEngine::SideFileWriter writer(path);
+        Write(writer.File());
+        writer.Commit();
+    } catch (const LumoraEngine::FileError& error) {
+        LumoraEngine::LogText(error.GetMessage());
+    }
+}
+
+void HoPuzzleState::Load(const std::wstring& path)
+{
+    try {
+        Read(*QuestEngine::OpenSideFile(path));
+    } catch (const LumoraEngine::FileError& error) {
+        LumoraEngine::LogText(error.GetMessage());
+    }
+}
+
+} // namespace TheGame

@@ -1,0 +1,99 @@
+#include "tools/puzzle/HoPuzzleData.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tools/media/PictureWriter.h"
+
+namespace LumoraTools {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::uint32_t Argb(float alpha, std::uint32_t rgb)
+{
+    const auto a = static_cast<std::uint32_t>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f + 0.5f);
+    return a << 24 | rgb;
+}
+
+// A glow: full at the centre, gone at the ellipse's edge.
+float Glow(float x, float y, float cx, float cy, float rx, float ry)
+{
+    const float d = std::hypot((x - cx) / rx, (y - cy) / ry);
+    return std::pow(std::max(0.0f, 1.0f - d), 1.5f);
+}
+
+} // namespace
+
+ExtrasPuzzleSpec HoPuzzleSpec::DemoPicture()
+{
+    ExtrasPuzzleSpec picture;
+    picture.columns = 5;
+    picture.rows = 4;
+    picture.pieceWidth = 96;
+    picture.pieceHeight = 80;
+    picture.layoutPieces = 20;
+    picture.slots = 5;
+    picture.radius = 30.0f;
+    picture.piecesForItem = 3;
+    picture.backgroundColor = "1 1 1 0.25";
+    picture.smoothColor = "1 1 1 0.15";
+    picture.pictureX = 240.0f;
+    picture.pictureY = 150.0f;
+    picture.panelX = 1150.0f;
+    picture.panelY = 80.0f;
+    picture.panelWidth = 110.0f;
+    picture.panelHeight = 560.0f;
+    picture.script = false;
+    return picture;
+}
+
+void WriteHoPuzzleData(const fs::path& base, const HoPuzzleSpec& spec)
+{
+    const fs::path folder = base / "data" / "ho_puzzle";
+    const ExtrasPuzzleSpec& p = spec.picture;
+    const float width = static_cast<float>(p.columns * p.pieceWidth);
+    const float height = static_cast<float>(p.rows * p.pieceHeight);
+
+    // The veil behind everything; the lamp and firefly rows are windows without a picture.
+    std::string scene = "<ho_puzzle><layers>";
+    scene += "<nightveil " + PuzzlePlace(0, 0, spec.screenWidth, spec.screenHeight) +
+             " shader='ho_puzzle/veil' color='0 0 0.05 0.75'/>";
+    scene += "<parent_panel " + PuzzlePlace(p.panelX, p.panelY, p.panelWidth, p.panelHeight) +
+             " shader='ho_puzzle/plain' color='0.25 0.18 0.1 1'/>";
+    scene += "<parent_image " + PuzzlePlace(p.pictureX, p.pictureY, width, height) +
+             " shader='ho_puzzle/plain' color='0.08 0.08 0.12 1'/>";
+    scene += "<parent_lights " + PuzzlePlace(spec.lightsX, spec.lightsY, spec.lightsWidth, 1) + "/>";
+    scene += "<parent_fireflies " + PuzzlePlace(spec.lightsX, spec.lightsY, spec.lightsWidth, 1) + "/>";
+    scene += "<button_instruction type='button' " + PuzzlePlace(spec.instructionX, spec.instructionY, 160, 40) +
+             " shader='ho_puzzle/plain' color='0.2 0.5 0.2 1'/>";
+    scene += "<close_button type='button' " + PuzzlePlace(spec.closeX, spec.closeY, 48, 48) +
+             " shader='ho_puzzle/plain' color='0.7 0.1 0.1 1'/>";
+    scene += "</layers><maps/></ho_puzzle>\n";
+    WritePuzzleText(folder / "ho_puzzle.xml", scene);
+
+    WritePuzzlePicture(folder, "data\\ho_puzzle", spec.layout, p);
+
+    // A warm lamp glow, and four firefly frames of a pulsing green-white spark.
+    WritePicture(folder / "lamp_light.png", 128, 256, [](unsigned x, unsigned y) {
+        return Argb(Glow(static_cast<float>(x), static_cast<float>(y), 64.0f, 128.0f, 64.0f, 128.0f), 0xFFDC78);
+    });
+    WritePicture(folder / "lamp_firefly.png", 256, 256, [](unsigned x, unsigned y) {
+        const unsigned frame = (y / 128) * 2 + x / 128;
+        const float radius = 24.0f + 8.0f * static_cast<float>(frame);
+        const float fx = static_cast<float>(x % 128), fy = static_cast<float>(y % 128);
+        return Argb(Glow(fx, fy, 64.0f, 64.0f, radius, radius), 0xC8FF96);
+    });
+
+    WritePuzzleText(folder / "resources.xml",
+                    "<resources><ho_puzzle>"
+                    "<texture_pack name='" + spec.layout + "' file_name='" + spec.layout + ".tpf'/>"
+                    "<shader name='plain'/><shader name='veil' alpha_blend='1'/>"
+                    "<shader name='lamp_light' texture_name='lamp_light.png' alpha_blend='1'/>"
+                    "<shader name='lamp_firefly' texture_name='lamp_firefly.png' alpha_blend='1' frame_count='4' "
+                    "net_size='2 2' animation_speed='8'/>"
+                    "</ho_puzzle></resources>\n");
+}
+
+} // namespace LumoraTools
