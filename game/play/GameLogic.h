@@ -146,6 +146,12 @@ public:
     // "_collected-" + scene + "-" + layer path := "1" unless already set.
     void MarkLayerCollected(const std::string& layerPath, const std::string& sceneName);
 
+    // The hidden-object jigsaw, once a frame after the held-item step: opened on
+    // "_ho_alternative_minigame_active", driven, its earned items collected, its state kept by the profile.
+    void UpdateHoPuzzle();
+    // The open jigsaw: it holds back scene input and clicks and gives the cursor; null when none.
+    QuestEngine::HoAlternativeMinigame* GetClickBlocker() const { return m_hoPuzzle.get(); }
+
     // Leaving the level.
     void UpdateGameEnd();
     bool IsGameOver() const { return m_gameOver; }

@@ -51,8 +51,8 @@ void GameLogic::UpdateHoPuzzle()
     if (ui != nullptr && m_currentList < ui->GetItemLists().size() && m_currentList < m_itemLists.size()) {
         display = ui->GetItemLists()[m_currentList].get();
     }
-    if (m_clickBlocker != nullptr) {
-        m_clickBlocker->Update(m_frame.paused || m_frame.diaryOpen || m_frame.mapOpen);
+    if (m_hoPuzzle != nullptr) {
+        m_hoPuzzle->Update(m_frame.paused || m_frame.diaryOpen || m_frame.mapOpen);
     }
     if (display == nullptr) {
         return;
@@ -60,12 +60,12 @@ void GameLogic::UpdateHoPuzzle()
     QuestEngine::GroupManager& list = *m_itemLists[m_currentList];
     std::string& active = *m_logicVariables->GetVariable(VarHoAlternativeMinigameActive);
     if (list.GetRemainingItemCount() == 0) {
-        m_clickBlocker.reset();
+        m_hoPuzzle.reset();
         active.clear();
     }
 
-    if (m_clickBlocker != nullptr) {
-        if (m_clickBlocker->IsItemEarned()) {
+    if (m_hoPuzzle != nullptr) {
+        if (m_hoPuzzle->IsItemEarned()) {
             std::vector<QuestEngine::Item*> items;
             QuestEngine::Group* group = EarnedGroup(list, *display, items);
             // Nothing left to give: the earned item waits for the next frame.
@@ -75,18 +75,18 @@ void GameLogic::UpdateHoPuzzle()
                     item->MarkFound();
                 }
                 GroupTitleBase* title = display->FindTitle(group);
-                m_clickBlocker->SendFireflies(title != nullptr ? title->GetScreenPosition() : Vector2(0.0f, 0.0f));
+                m_hoPuzzle->SendFireflies(title != nullptr ? title->GetScreenPosition() : Vector2(0.0f, 0.0f));
                 if (title != nullptr) {
                     title->OnGroupChanged();
                 }
                 if (list.GetUnfinishedGroupCount() == 0) {
-                    m_clickBlocker->Complete();
+                    m_hoPuzzle->Complete();
                 }
             }
         }
-        if (!m_frame.paused && m_clickBlocker->IsCompleted()) {
-            m_profile->StoreAlternativeMinigameState(*m_clickBlocker, m_place);
-            m_clickBlocker.reset();
+        if (!m_frame.paused && m_hoPuzzle->IsCompleted()) {
+            m_profile->StoreAlternativeMinigameState(*m_hoPuzzle, m_place);
+            m_hoPuzzle.reset();
             active.clear();
         }
         return;
@@ -95,15 +95,15 @@ void GameLogic::UpdateHoPuzzle()
     if (active.empty() || m_frame.paused) {
         return;
     }
-    m_clickBlocker = std::make_unique<HoPuzzle::Puzzle>(m_gameKeeper, m_texts, m_variables, m_sounds,
+    m_hoPuzzle = std::make_unique<HoPuzzle::Puzzle>(m_gameKeeper, m_texts, m_variables, m_sounds,
                                                         m_hud->GetTopWindow(), m_level->element);
     if (m_variables->GetVariable(kPuzzleReset) == "1") {
         m_variables->SetVariable(kPuzzleReset, "");
     } else {
-        m_profile->RestoreAlternativeMinigameState(*m_clickBlocker, m_place);
+        m_profile->RestoreAlternativeMinigameState(*m_hoPuzzle, m_place);
     }
     const QuestEngine::Group* first = list.GetFirstUnfinishedGroup();
-    m_clickBlocker->SetRemainingItems(list.GetListMode() == kSingleGroupMode
+    m_hoPuzzle->SetRemainingItems(list.GetListMode() == kSingleGroupMode
                                           ? (first != nullptr ? first->GetRemainingItemCount() : 0)
                                           : list.GetUnfinishedGroupCount());
 }
