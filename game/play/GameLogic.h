@@ -42,6 +42,7 @@ class HiddenObjectsHintManager;
 class HintSystem;
 class Item;
 class LocationInfo;
+class MiniGameBase;
 class MiniGamesManager;
 class ProfileScene;
 class RapidClickManager;
@@ -68,6 +69,7 @@ class GUIGameUI;
 class HOItemFly;
 class HUDManager;
 struct DifficultySettings;
+class Inventory;
 class InventorySubscreenManager;
 class LevelManager;
 class LuaEventListenerManager;
@@ -77,6 +79,7 @@ class MiniGamesFactory;
 class MusicManager;
 class Profile;
 class ScenePlayerCreator;
+class UI;
 
 // The running level: one object per visit of a place. The game-logic handler polls Load once a frame
 // until it answers true. The HUD's widgets (item-list displays, inventory, dialog, map, score, pieces,
@@ -134,6 +137,58 @@ public:
     LuaEventListenerManager* GetListeners() const { return m_listeners.get(); }
     LumoraEngine::Camera* GetCamera() const { return m_camera; }
 
+    // The level's frame: every gameplay step in its fixed order; nothing until the level is loaded.
+    void Update() override;
+    // Leaves the level for the level that holds the place (an unknown place is fatal there).
+    void GoToPlace(const std::string& place);
+    // The hidden-object item clicked in a scene: the fly effect to its title, collected, the good sound.
+    void PickUpHiddenObject(SceneTools::SceneLayer* layer, SceneTools::ScenePlayer* scene);
+    // Calls a global script function in the main scene, every subscreen and every inventory subscreen
+    // whose scripts define it.
+    void CallScriptFunctionEverywhere(const std::string& name);
+
+    // Steps of the frame, in the order Update runs them.
+    void UpdateMenuButton();
+    void UpdateRapidClickPenalty();
+    void UpdateCurrentScene();
+    void ClassifyLayerUnderCursor(SceneTools::ScenePlayer* scene);
+    void UpdateNavigationText(SceneTools::ScenePlayer* scene, bool paused);
+    void OnClick(SceneTools::ScenePlayer* scene);
+    void UpdateDropZones(SceneTools::ScenePlayer* scene);
+    void UpdateSceneAnimation();
+    void UpdateInventorySubscreens();
+    void UpdateSubscreenRequests();
+    void UpdateMiniGames();
+    void UpdateHeldItem();
+    void UpdateHUD();
+    void UpdateDiary();
+    void CollectCollectionPiece();
+    void UpdateMap();
+    void UpdateGlints();
+    void UpdateItemFlyEffects();
+    void UpdateAchievements();
+    void PublishAchievementState();
+    void UpdateNameEntry();
+    void UpdateGroupAvailability();
+
+    // What a click did with the held item this frame.
+    enum ItemClickResult : LumoraEngine::i32 {
+        ItemClickNone = 0,
+        ItemClickReturn = 1,
+        ItemClickUsed = 2,
+        ItemClickNoItem = 3,
+        ItemClickInitial = 4,
+    };
+    SceneTools::ScenePlayer* GetCurrentScene() const { return m_currentScene; }
+    const std::string& GetCurrentSceneName() const { return m_currentSceneName; }
+    QuestEngine::MiniGameBase* GetCurrentMiniGame() const { return m_currentMiniGame; }
+    const std::string& GetPendingSubscreen() const { return m_pendingSubscreen; }
+    const std::string& GetCursorState() const { return m_cursorState; }
+    LumoraEngine::i32 GetItemClickResult() const { return m_itemClickResult; }
+    bool IsMisclicked() const { return m_misclicked; }
+    CollectionPiece* GetCollectionPiece() const { return m_collectionPiece.get(); }
+    LumoraEngine::Timer* GetPlayTimer() const { return m_playTimer; }
+
     // Hidden-object flow (per-frame steps of the update).
     void UpdateHiddenObjectScene();
     void UpdateGiveItemPopup();
@@ -188,6 +243,26 @@ private:
     void ReadVideoState();
     void BuildItemListDisplays();
     void HideCollectedItems();
+
+    // The frame's gates and the widgets they ask (null without a HUD).
+    bool IsSceneInputAllowed() const;
+    bool IsClickAllowed() const;
+    bool IsSubscreenCloseAllowed() const;
+    Inventory* GetInventory() const;
+    UI* GetUI() const;
+    bool IsItemTaken() const;
+    bool IsGiveItemPopupOpen() const;
+    bool IsPenaltyPlaying() const;
+    bool IsMouseOverUI() const;
+    bool IsMouseOverPanel() const;
+    // A running mini-game that is in play.
+    bool IsMiniGameInPlay() const;
+    // The settings the frame reads: the HUD's copy, else the profile's.
+    const DifficultySettings& GetSettings() const;
+    const std::string& Var(LumoraEngine::i32 slot) const;
+    void ClearVar(LumoraEngine::i32 slot);
+    void ShowComment(const std::string& textId, bool dismissible);
+    void AddHintSlotRing(const std::string& item);
 
     QuestEngine::LogicFrameState m_frame;
     std::string m_currentSceneName;
@@ -261,6 +336,17 @@ private:
     LumoraEngine::Timer* m_playTimer = nullptr;
     // Item names of "data\inventory\inventory.xml" (the HUD's inventory reads the same file).
     std::set<std::string> m_inventoryItems;
+
+    // The frame's members.
+    QuestEngine::MiniGameBase* m_currentMiniGame = nullptr;
+    std::string m_pendingSubscreen;
+    // The layer under the cursor is in the always-allow-clicks, keep-item or no-rapid-clicks list.
+    bool m_alwaysAllowClicks = false;
+    bool m_keepItem = false;
+    bool m_noRapidClicks = false;
+    LumoraEngine::i32 m_itemClickResult = ItemClickInitial;
+    bool m_itemAppliedAnimated = false;
+    bool m_misclicked = false;
 };
 
 } // namespace TheGame
