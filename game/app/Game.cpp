@@ -21,7 +21,9 @@
 #include "game/app/GUIGameUI.h"
 #include "game/app/GameData.h"
 #include "game/app/GameHandlerGameCredits.h"
+#include "game/app/GameHandlerGameExtras.h"
 #include "game/app/GameHandlerLogos.h"
+#include "game/app/GameHandlerProfiles.h"
 #include "game/app/GameHandlerSounds.h"
 #include "game/app/GameMainMenu.h"
 #include "game/app/MusicManager.h"
@@ -149,12 +151,16 @@ void Game::CreateHandlers()
         m_gameUI = keep(new GameHandlerGameUI(m_ui.get()));
         m_mainMenu = keep(new GameHandlerMainMenu(m_menu.get()));
         m_logos = keep(new GameHandlerLogos(m_menu.get(), m_music.get(), GetSoundManager()));
-        // The options and profiles handlers come with their screens.
+        // The options handler comes with its screen.
+        m_profiles = keep(new GameHandlerProfiles(static_cast<LevelManager*>(GetLevelManager()), GetProfileManager(),
+                                                  GetTextTool(), m_menu.get()));
         m_sounds = keep(new GameHandlerSounds(m_menu.get(), m_ui.get(), GetSoundManager(), m_music.get()));
         m_credits = keep(new GameHandlerGameCredits(m_ui.get(), GetSoundManager(), m_resources.get(),
                                                     GetProfileManager(), GetTextTool()));
         m_video = keep(new GameHandlerVideo(m_ui.get()));
-        // The extras handler comes with the extras screen.
+        m_extras = keep(new GameHandlerGameExtras(m_resources.get(), GetSoundManager(),
+                                                  static_cast<ProfileManager*>(GetProfileManager()), m_menu.get(),
+                                                  GetTextTool(), m_cursor.get()));
         m_moreGames = keep(new GameHandlerMoreGames(m_menu.get()));
     } catch (...) {
         for (GameFramework::GameHandlerBase* handler : made) {
@@ -164,9 +170,9 @@ void Game::CreateHandlers()
     }
     // Update order: exit, logos, options, profiles, game loading, in-game menu, game logic, main menu,
     // GUI scene, more games, cursor, sounds, credits, video, extras. Null slots are skipped.
-    GameFramework::GameHandlerBase* const order[] = {m_exit,     m_logos,         nullptr,  nullptr,  nullptr,
+    GameFramework::GameHandlerBase* const order[] = {m_exit,     m_logos,         nullptr,  m_profiles, nullptr,
                                                      nullptr,    nullptr,         m_mainMenu, m_gameUI, m_moreGames,
-                                                     m_cursorHandler, m_sounds,   m_credits, m_video,  nullptr};
+                                                     m_cursorHandler, m_sounds,   m_credits, m_video,  m_extras};
     for (GameFramework::GameHandlerBase* handler : order) {
         AddHandler(handler);
     }
@@ -174,7 +180,10 @@ void Game::CreateHandlers()
 
 Game::~Game()
 {
-    // The extras handler closes its window (saving an open puzzle) once it exists.
+    // The extras window closes first: an open puzzle is saved into the profile.
+    if (m_extras != nullptr) {
+        m_extras->Close();
+    }
     m_music.reset();
     m_cursor.reset();
     m_ui.reset();

@@ -21,10 +21,12 @@ class MusicManager;
 class GameHandlerGameCredits;
 class GameHandlerGameCursor;
 class GameHandlerGameExit;
+class GameHandlerGameExtras;
 class GameHandlerGameUI;
 class GameHandlerLogos;
 class GameHandlerMainMenu;
 class GameHandlerMoreGames;
+class GameHandlerProfiles;
 class GameHandlerSounds;
 class GameHandlerVideo;
 
@@ -73,6 +75,8 @@ public:
     MusicManager* GetMusicManager() const { return m_music.get(); }
     GameHandlerLogos* GetLogos() const { return m_logos; }
     GameHandlerGameCredits* GetCredits() const { return m_credits; }
+    GameHandlerProfiles* GetProfiles() const { return m_profiles; }
+    GameHandlerGameExtras* GetExtras() const { return m_extras; }
     int GetFrameCount() const { return m_frames; }
     // The members the level's handlers fill and empty (the running level is the base's slot).
     HUDManager** GetHUDSlot() { return &m_hud; }
@@ -99,9 +103,11 @@ private:
     GameHandlerGameUI* m_gameUI = nullptr;
     GameHandlerMainMenu* m_mainMenu = nullptr;
     GameHandlerLogos* m_logos = nullptr;
+    GameHandlerProfiles* m_profiles = nullptr;
     GameHandlerSounds* m_sounds = nullptr;
     GameHandlerGameCredits* m_credits = nullptr;
     GameHandlerVideo* m_video = nullptr;
+    GameHandlerGameExtras* m_extras = nullptr;
     GameHandlerMoreGames* m_moreGames = nullptr;
 
     LumoraEngine::i32* m_frameLimit = nullptr;

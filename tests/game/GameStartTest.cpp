@@ -46,163 +46,19 @@
 #include "gametools/CreditsScroller.h"
 #include "host/support/EngineFrames.h"
 #include "scene/SceneVariableManager.h"
+#include "game/support/GameRun.h"
 #include "support/TestFiles.h"
 #include "tools/fontbaker/DemoFonts.h"
 #include "tools/media/VideoWriter.h"
 #include "tools/menu/MenuDemoData.h"
 
 using namespace LumoraEngine;
+using namespace GameTest;
 namespace fs = std::filesystem;
 
 namespace {
 
-u32 g_ms = 1000;
-
-// The game's loader with the frames in the test's hands.
-class LoaderUnderTest : public TheGame::GameLoader {
-public:
-    explicit LoaderUnderTest(std::function<void(TheGame::Game&)> frames)
-        : GameLoader(nullptr, nullptr, "-windowed test", 1), m_frames(std::move(frames))
-    {
-    }
-    void MainLoop() override
-    {
-        if (m_frames) {
-            m_frames(*static_cast<TheGame::Game*>(GetGame()));
-        } else {
-            GameLoader::MainLoop();
-        }
-    }
-
-private:
-    std::function<void(TheGame::Game&)> m_frames;
-};
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteText(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// The written demo tree as the install folder (named in the registry), and folders of its own for
-// application data, the lock and the registry.
-class GameStart : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        root = fs::temp_directory_path() / ("lm_game_start_" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        install = root / "install";
-        Demo::WriteDemoData(install);
-        FontBaker::WriteDemoFonts(install);
-        Demo::WriteStartUpData(install);
-        LumoraTools::WriteMenuDemoData(install);
-        // A short video logo after the picture: 15 frames at 10 a second.
-        LumoraTools::VideoSpec video;
-        video.frameCount = 15;
-        LumoraTools::WriteVideoFiles((install / "logos" / "1_logo_big.ogv").string(), video, true);
-        for (const char* name : {"XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"}) {
-            fs::create_directories(root / name);
-            setenv(name, (root / name).c_str(), 1);
-        }
-        WriteText(root / "XDG_CONFIG_HOME" / "lumora" / "registry.reg",
-                  "[HKEY_CURRENT_USER\\SOFTWARE\\Tavrin Games\\Larkmoor 8 Survey]\n\"InstallPath\"=\"" +
-                      install.string() + "\"\n");
-        user = root / "XDG_DATA_HOME" / "Tavrin Games" / "Larkmoor 8 Survey" / "default";
-        g_ms = 1000;
-        SetTickSource([](bool) { return g_ms; });
-    }
-    void TearDown() override
-    {
-        SetTickSource(nullptr);
-        ReleaseEngineLeftovers();
-        MessageManager::Instance(new MessageManager(L"tests", false, false, L"", L""));
-        FileManager::Instance(new FileManager(fs::temp_directory_path().wstring(), L"", false));
-        for (const char* name : {"XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"}) {
-            unsetenv(name);
-        }
-        fs::remove_all(root);
-    }
-    // The singletons a run leaves behind. The GUI manager goes first: its GUI sounds still use the
-    // timer and sound managers, which the next engine would replace before it.
-    static void ReleaseEngineLeftovers()
-    {
-        GUIManager::Reset();
-        RenderSystem::Reset();
-        Window::Reset();
-    }
-    // Frames of 33 ms, the longest step the timer manager takes.
-    static D3D8Test::Image Frame(TheGame::Game& game)
-    {
-        g_ms += 33;
-        game.Tick();
-        return D3D8Test::ReadPresentedFrame(static_cast<RenderSystem_D3D8*>(RenderSystem::Instance())->GetDevice());
-    }
-    std::string Log() const { return ReadText(user / "Larkmoor 8 Survey.html"); }
-    void LimitFrames(int frames) const
-    {
-        WriteText(user / "Larkmoor 8 Survey.ini", "d_demo_frames " + std::to_string(frames) + "\r\n");
-    }
-
-    // The program itself (the sanitizer build's) from the given folder, headless: its exit status,
-    // and its standard error in errors.
-    int RunProgram(const fs::path& folder, std::string& errors) const
-    {
-        const fs::path built = fs::path(LM_BINARY_DIR) / "game" / "thegame";
-        const fs::path program = folder / "thegame";
-        if (!fs::exists(program)) {
-            fs::create_directories(folder);
-            std::error_code linked;
-            fs::create_hard_link(built, program, linked);
-            if (linked) {
-                fs::copy_file(built, program);
-            }
-        }
-        const fs::path err = root / "stderr.txt";
-        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" + program.string() + "' >/dev/null 2>'" +
-                                    err.string() + "'";
-        const int status = std::system(command.c_str());
-        errors = ReadText(err);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    fs::path root;
-    fs::path install;
-    fs::path user;
-};
-
-bool Near(std::uint32_t pixel, const Color& c, int tolerance = 12)
-{
-    auto close = [tolerance](int a, f32 b) { return std::abs(a - static_cast<int>(b * 255.0f + 0.5f)) <= tolerance; };
-    return close((pixel >> 16) & 0xFF, c.r) && close((pixel >> 8) & 0xFF, c.g) && close(pixel & 0xFF, c.b);
-}
-
-int Count(const D3D8Test::Image& frame, const Color& c)
-{
-    int n = 0;
-    for (std::uint32_t p : frame.pixels) {
-        n += Near(p, c) ? 1 : 0;
-    }
-    return n;
-}
-
-// A point of the 1366 x 768 GUI (y up) in the frame's pixels.
-struct Pixel {
-    int x;
-    int y;
-};
-Pixel ToFrame(const D3D8Test::Image& frame, f32 x, f32 y)
-{
-    return {static_cast<int>(x * frame.width / 1366.0f), static_cast<int>((768.0f - y) * frame.height / 768.0f)};
-}
+using GameStart = GameRun;
 
 std::vector<std::string> HandlerNames(const TheGame::Game& game)
 {
@@ -235,10 +91,11 @@ TEST_F(GameStart, TheGameObjectsStartUp)
         EXPECT_TRUE(std::regex_search(Log(), times));
 
         // The handlers in update order, the slots of handlers to come empty.
-        const std::vector<std::string> order = {"GameHandlerGameExit",   "GameHandlerLogos",       "", "", "", "", "",
-                                                "GameHandlerMainMenu",   "GameHandlerGameUI",      "GameHandlerMoreGames",
-                                                "GameHandlerGameCursor", "GameHandlerSounds",      "GameHandlerGameCredits",
-                                                "GameHandlerVideo",      ""};
+        const std::vector<std::string> order = {"GameHandlerGameExit",   "GameHandlerLogos",  "", "GameHandlerProfiles",
+                                                "",                      "",                  "",
+                                                "GameHandlerMainMenu",   "GameHandlerGameUI", "GameHandlerMoreGames",
+                                                "GameHandlerGameCursor", "GameHandlerSounds", "GameHandlerGameCredits",
+                                                "GameHandlerVideo",      "GameHandlerGameExtras"};
         EXPECT_EQ(order, HandlerNames(game));
 
         // The build flags were in the store before the GUI scene's first frame, whose script logs them.
@@ -296,8 +153,18 @@ TEST_F(GameStart, LogosThenTheMainMenuItsCreditsAndQuit)
         for (int i = 0; i < 25; ++i) {
             frame = Frame(game);
         }
-        // The menu answered and shows: its panel, the two buttons, the cursor at the pointer.
+        // The menu answered; without a profile the welcome window comes first, and its OK makes the
+        // placeholder's profile.
         EXPECT_EQ("ok", game.GetGlobalStore()->GetVariable("_activate_main_menu"));
+        EXPECT_EQ("track", game.GetGlobalStore()->GetVariable("_engine_track_welcome"));
+        click(ToFrame(frame, LumoraTools::kWelcomeWindow[0] + LumoraTools::kWelcomeOkButton[0] + 120.0f,
+                      LumoraTools::kWelcomeWindow[1] + LumoraTools::kWelcomeOkButton[1] + 28.0f));
+        win32compat::InjectMouseMotion(window, middle.x, middle.y);
+        for (int i = 0; i < 15; ++i) {
+            frame = Frame(game);
+        }
+        EXPECT_EQ("", game.GetGlobalStore()->GetVariable("_engine_track_welcome"));
+        // The menu shows: its panel, the buttons, the cursor at the pointer.
         const Pixel credits = ToFrame(frame, LumoraTools::kCreditsButton[0] + 120.0f, LumoraTools::kCreditsButton[1] + 28.0f);
         const Pixel quit = ToFrame(frame, LumoraTools::kQuitButton[0] + 120.0f, LumoraTools::kQuitButton[1] + 28.0f);
         const Pixel creditsEdge = ToFrame(frame, LumoraTools::kCreditsButton[0] + 10.0f, LumoraTools::kCreditsButton[1] + 28.0f);

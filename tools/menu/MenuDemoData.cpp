@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 using LumoraEngine::Color;
 
 const Color kMenuBackColor(0.12f, 0.16f, 0.28f, 1.0f);
+const Color kDialogBackColor(0.2f, 0.12f, 0.08f, 1.0f);
 const Color kCreditsBackColor(0.05f, 0.05f, 0.08f, 1.0f);
 const Color kCursorColor(1.0f, 0.9f, 0.3f, 1.0f);
 const Color kMenuButtonColors[3] = {Color(0.45f, 0.25f, 0.1f, 1.0f), Color(0.7f, 0.45f, 0.15f, 1.0f),
@@ -131,6 +132,15 @@ void WriteMenuDemoData(const fs::path& base)
         const float band = (y > 30 && y < 70) ? 1.4f : 1.0f;
         return Color(kMenuBackColor.r * shade * band, kMenuBackColor.g * shade * band, kMenuBackColor.b * shade * band,
                      1.0f);
+    });
+    // The profile windows' panel inside a light border, and the darker field behind an edit box.
+    WritePng(ui / "dialog_back.png", 128, 128, [](unsigned x, unsigned y) {
+        const bool border = x < 3 || y < 3 || x >= 125 || y >= 125;
+        return border ? Color(0.95f, 0.85f, 0.6f, 1.0f) : kDialogBackColor;
+    });
+    WritePng(ui / "edit_back.png", 64, 16, [](unsigned x, unsigned y) {
+        const bool border = x == 0 || y == 0 || x == 63 || y == 15;
+        return border ? Color(0.6f, 0.5f, 0.35f, 1.0f) : Color(0.05f, 0.04f, 0.03f, 1.0f);
     });
     WritePng(ui / "credits_back.png", 64, 64, [](unsigned, unsigned) { return kCreditsBackColor; });
 

@@ -1,28 +1,190 @@
--- The main menu: answers the request to show itself, opens the credits and asks the program to end.
+-- The main menu: answers the request to show itself, runs the profile windows (the program's profiles
+-- handler answers their track and request variables), opens the extras and the credits and asks the
+-- program to end.
 
 shown = false
 in_credits = false
+in_extras = false
+-- The profile window open above the menu ("welcome", "create", "delete"), nil for none; the list can
+-- stay open below the create and delete windows.
+dialog = nil
+list_open = false
+-- A create or delete request sent, waiting for the handler to take it.
+waiting = false
+
+track = {
+  welcome = "_engine_track_welcome",
+  create = "_engine_track_new_profile",
+  delete = "_engine_track_delete_profile",
+  list = "_engine_track_profiles",
+}
+window = {
+  welcome = "window_welcome",
+  create = "window_create_profile",
+  delete = "window_delete_profile",
+  list = "window_profiles",
+}
+
+function open_window(name)
+  scene:set_var(track[name], "1")
+  scene:play_animation_on_layer("show", window[name])
+  if name == "list" then
+    list_open = true
+  else
+    dialog = name
+    waiting = false
+  end
+  if name == "create" then
+    scene:play_animation_on_layer("off", "window_create_profile/conflict")
+  end
+end
+
+function close_window(name)
+  scene:set_var(track[name], "")
+  scene:play_animation_on_layer("hide", window[name])
+  if name == "list" then
+    list_open = false
+  else
+    dialog = nil
+  end
+end
+
+-- The list again after a change below it: opened anew, its entries are filled again.
+function refill_list()
+  if list_open then
+    scene:set_var(track.list, "1")
+  end
+end
+
+function pushed(button)
+  return scene:is_button_pushed(button)
+end
+
+function update_welcome()
+  -- The handler ends the tracking once the profile is made.
+  if scene:get_var(track.welcome) == "" then
+    close_window("welcome")
+  elseif pushed("window_welcome/controls/button_ok") then
+    scene:set_var("_engine_add_profile", "1")
+  end
+end
+
+function update_create()
+  if waiting then
+    if scene:get_var("_engine_add_profile") ~= "" then
+      return
+    end
+    waiting = false
+    if scene:get_var("_engine_is_profile_name_conflict") == "1" then
+      scene:set_var("_engine_is_profile_name_conflict", "")
+      scene:play_animation_on_layer("show", "window_create_profile/conflict")
+    else
+      close_window("create")
+      refill_list()
+    end
+  elseif pushed("window_create_profile/controls/button_0") then
+    scene:set_var("_engine_add_profile", "1")
+    waiting = true
+  elseif pushed("window_create_profile/controls/button_1") then
+    close_window("create")
+  end
+end
+
+function update_delete()
+  if waiting then
+    if scene:get_var("_engine_delete_profile") ~= "" then
+      return
+    end
+    close_window("delete")
+    if scene:get_var("_engine_is_any_profile") == "0" then
+      -- No profile left: a new one has to be made (its Cancel stays disabled).
+      close_window("list")
+      open_window("create")
+    else
+      refill_list()
+    end
+  elseif pushed("window_delete_profile/controls/button_0") then
+    scene:set_var("_engine_delete_profile", "1")
+    waiting = true
+  elseif pushed("window_delete_profile/controls/button_1") then
+    close_window("delete")
+  end
+end
+
+function update_list()
+  if pushed("window_profiles/controls/button_new") then
+    if scene:get_var("_too_many_profiles") ~= "1" then
+      open_window("create")
+    end
+  elseif pushed("window_profiles/controls/button_delete") then
+    open_window("delete")
+  elseif pushed("window_profiles/controls/button_0") then
+    close_window("list")
+  end
+end
+
+function update_extras()
+  if pushed("window_extras/controls/button_close") then
+    scene:set_var("_is_in_extras_window", "")
+    scene:play_animation_on_layer("hide", "window_extras")
+    scene:play_animation_on_layer("show", "window_main_menu")
+    in_extras = false
+  elseif pushed("window_extras/controls/button_concept") then
+    scene:set_var("_extras_concept_save", "01")
+  elseif pushed("window_extras/controls/button_wallpaper") then
+    scene:set_var("_extras_wallpaper_set", "1")
+  elseif pushed("window_extras/controls/button_music_save") then
+    scene:set_var("_extras_music_save", "1")
+  end
+end
 
 function update(s)
   if scene:get_var("_activate_main_menu") == "1" then
     scene:set_var("_activate_main_menu", "ok")
-    scene:play_animation_on_layer("show", "window_main")
+    scene:play_animation_on_layer("show", "window_main_menu")
     shown = true
+    if scene:get_var("_engine_is_any_profile") == "0" then
+      open_window("welcome")
+    end
   end
   if not shown then
     return
   end
   local credits = scene:get_var("_is_in_credits_wnd") ~= ""
   if credits ~= in_credits then
-    scene:play_animation_on_layer(credits and "hide" or "show", "window_main")
+    scene:play_animation_on_layer(credits and "hide" or "show", "window_main_menu")
     in_credits = credits
   end
   if credits then
     return
   end
-  if scene:is_button_pushed("window_main/button_credits") then
+  if in_extras then
+    update_extras()
+    return
+  end
+  if dialog == "welcome" then
+    update_welcome()
+    return
+  elseif dialog == "create" then
+    update_create()
+    return
+  elseif dialog == "delete" then
+    update_delete()
+    return
+  elseif list_open then
+    update_list()
+    return
+  end
+  if pushed("window_main_menu/controls/button_profile") then
+    open_window("list")
+  elseif pushed("window_main_menu/controls/button_extras") then
+    scene:set_var("_is_in_extras_window", "1")
+    scene:play_animation_on_layer("hide", "window_main_menu")
+    scene:play_animation_on_layer("show", "window_extras")
+    in_extras = true
+  elseif pushed("window_main_menu/controls/button_credits") then
     scene:set_var("_is_in_credits_wnd", "1")
-  elseif scene:is_button_pushed("window_main/button_quit") then
+  elseif pushed("window_main_menu/controls/button_quit") then
     scene:set_var("_engine_game_exit", "1")
   end
 end

@@ -1,0 +1,184 @@
+// The main menu's screens in the whole game through the loader on the demo tree: the first profile
+// typed into the welcome window and shown on the menu's profile button, and the extras window opened
+// from the menu with its music page. Drawn by the software device and read back.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "compat/bass/bass.h"
+#include "compat/win32/win32_ext.h"
+#include "engine/gui/GUIButton.h"
+#include "engine/gui/GUIEditBox.h"
+#include "engine/gui/GUITextLabel.h"
+#include "engine/platform/Sound.h"
+#include "engine/platform/Window.h"
+#include "framework/ProfileBase.h"
+#include "game/app/Game.h"
+#include "game/app/GameHandlerGameExtras.h"
+#include "game/app/GameHandlerProfiles.h"
+#include "game/app/GameMainMenu.h"
+#include "game/app/ProfileManager.h"
+#include "game/support/GameRun.h"
+#include "gametools/Sprite2D.h"
+#include "host/support/EngineFrames.h"
+#include "scene/SceneVariableManager.h"
+#include "tools/menu/MenuDemoData.h"
+
+using namespace LumoraEngine;
+using namespace GameTest;
+
+namespace {
+
+
+const char* const kProfileLabel = "window_main_menu/controls/button_profile/profile_name_text";
+
+// The centre of a window's layer (GUI units, y up) in the frame.
+Pixel Centre(const D3D8Test::Image& frame, const GUIWindow& window)
+{
+    const Vector2 centre = window.GetAbsolutePosition() + window.GetSize() * 0.5f;
+    return ToFrame(frame, centre.x, centre.y);
+}
+
+// Pixels of the frame inside a window's rectangle close to the colour.
+int CountIn(const D3D8Test::Image& frame, const GUIWindow& window, const Color& colour)
+{
+    const Vector2 low = window.GetAbsolutePosition();
+    const Vector2 high = low + window.GetSize();
+    const Pixel from = ToFrame(frame, low.x, high.y);
+    const Pixel to = ToFrame(frame, high.x, low.y);
+    int n = 0;
+    for (int y = from.y; y < to.y; ++y) {
+        for (int x = from.x; x < to.x; ++x) {
+            n += Near(frame.At(x, y), colour, 40) ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+std::string Var(const TheGame::Game& game, const std::string& name)
+{
+    return game.GetGlobalStore()->GetVariable(name);
+}
+
+class MenuScreensHost : public GameRun {
+protected:
+    static D3D8Test::Image Frames(TheGame::Game& game, int count)
+    {
+        D3D8Test::Image frame;
+        for (int i = 0; i < count; ++i) {
+            frame = Frame(game);
+        }
+        return frame;
+    }
+};
+
+} // namespace
+
+TEST_F(MenuScreensHost, TheFirstProfileIsTypedIntoTheWelcomeWindow)
+{
+    bool ran = false;
+    LoaderUnderTest loader([&](TheGame::Game& game) {
+        ran = true;
+        PassLogos(game);
+        D3D8Test::Image frame = Frames(game, 12);
+        // No profile: the welcome window shows its panel with the placeholder name.
+        EXPECT_EQ("0", Var(game, "_engine_is_any_profile"));
+        EXPECT_EQ("track", Var(game, "_engine_track_welcome"));
+        GUIEditBox* box = game.GetProfiles()->GetWelcomeEditBox();
+        ASSERT_NE(nullptr, box);
+        EXPECT_EQ(L"Player", box->GetText());
+        GUIWindow* welcome = game.GetMainMenu()->GetLayerSprite("window_welcome")->GetWindow();
+        EXPECT_GT(CountIn(frame, *welcome, LumoraTools::kDialogBackColor), 20000);
+        if (const char* dump = std::getenv("LM_MENU_WELCOME_PNG")) {
+            LumoraTest::SaveFrame(frame, dump);
+        }
+
+        // "Ann" typed over the placeholder, then OK at its layer's centre.
+        HWND window = Window::Instance()->GetHandle();
+        for (const char* letter : {"A", "n", "n"}) {
+            win32compat::InjectText(window, letter);
+            Frame(game);
+        }
+        EXPECT_EQ(L"Ann", box->GetText());
+        GUIWindow* ok = game.GetMainMenu()->GetLayerSprite("window_welcome/controls/button_ok")->GetWindow();
+        Click(game, Centre(frame, *ok));
+        frame = Frames(game, 15);
+        EXPECT_EQ("", Var(game, "_engine_track_welcome"));
+        EXPECT_EQ("1", Var(game, "_engine_is_any_profile"));
+        EXPECT_EQ(L"Profile: Ann", game.GetMainMenu()->GetLayerLabel(kProfileLabel)->GetText());
+        // The welcome window is gone and the menu's panel shows where it was.
+        EXPECT_LT(CountIn(frame, *welcome, LumoraTools::kDialogBackColor), 100);
+        if (const char* dump = std::getenv("LM_MENU_PROFILE_PNG")) {
+            LumoraTest::SaveFrame(frame, dump);
+        }
+        // The profile list file names Ann as the current profile.
+        TheGame::ProfileManager reread(user.wstring());
+        ASSERT_NE(nullptr, reread.GetCurrentProfile());
+        EXPECT_EQ(L"Ann", reread.GetCurrentProfile()->GetName());
+    });
+    EXPECT_TRUE(loader.Run());
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(MenuScreensHost, TheExtrasWindowOpensFromTheMenuAndPlaysItsTracks)
+{
+    // No mixing: the short tracks keep playing however long the frames take.
+    BASS_CompatSetOffline(1);
+    bool ran = false;
+    LoaderUnderTest loader([&](TheGame::Game& game) {
+        ran = true;
+        PassLogos(game);
+        D3D8Test::Image frame = Frames(game, 12);
+        // The welcome window's OK makes the placeholder's profile.
+        GUIWindow* ok = game.GetMainMenu()->GetLayerSprite("window_welcome/controls/button_ok")->GetWindow();
+        Click(game, Centre(frame, *ok));
+        Frames(game, 12);
+        ASSERT_EQ("1", Var(game, "_engine_is_any_profile"));
+
+        const TheGame::GameHandlerGameExtras& extras = *game.GetExtras();
+        GUIWindow* open = game.GetMainMenu()->GetLayerSprite("window_main_menu/controls/button_extras")->GetWindow();
+        Click(game, Centre(frame, *open));
+        frame = Frames(game, 12);
+        EXPECT_EQ("1", Var(game, "_is_in_extras_window"));
+        ASSERT_TRUE(extras.IsOpen());
+        // Track 0 plays, checked, with its time; track 1 waits.
+        ASSERT_EQ(2u, extras.GetTrackSounds().size());
+        EXPECT_EQ(0, extras.GetCurrentTrack());
+        EXPECT_TRUE(extras.GetTrackButtons()[0]->IsChecked());
+        EXPECT_FALSE(extras.GetTrackButtons()[1]->IsChecked());
+        EXPECT_EQ(Sound::Playing, extras.GetTrackSounds()[0]->GetState());
+        EXPECT_EQ(L"00:02", extras.GetTrackTimes()[0]->GetText());
+        EXPECT_EQ(L"00:03", extras.GetTrackTimes()[1]->GetText());
+        EXPECT_GT(CountIn(frame, *extras.GetTrackTimes()[0], Color(0.6f, 0.6f, 0.0f, 1.0f)), 20);
+
+        // A click on track 1 moves the music there.
+        Click(game, Centre(frame, *extras.GetTrackButtons()[1]));
+        frame = Frames(game, 3);
+        if (const char* dump = std::getenv("LM_MENU_EXTRAS_PNG")) {
+            LumoraTest::SaveFrame(frame, dump);
+        }
+        EXPECT_EQ(1, extras.GetCurrentTrack());
+        EXPECT_FALSE(extras.GetTrackButtons()[0]->IsChecked());
+        EXPECT_TRUE(extras.GetTrackButtons()[1]->IsChecked());
+        EXPECT_EQ(Sound::Stopped, extras.GetTrackSounds()[0]->GetState());
+        EXPECT_EQ(Sound::Playing, extras.GetTrackSounds()[1]->GetState());
+
+        // Back: the window closes, its tracks are released and the menu takes clicks again.
+        GUIWindow* back = game.GetMainMenu()->GetLayerSprite("window_extras/controls/button_close")->GetWindow();
+        Click(game, Centre(frame, *back));
+        frame = Frames(game, 12);
+        EXPECT_EQ("", Var(game, "_is_in_extras_window"));
+        EXPECT_FALSE(extras.IsOpen());
+        EXPECT_TRUE(extras.GetTrackSounds().empty());
+        GUIWindow* quit = game.GetMainMenu()->GetLayerSprite("window_main_menu/controls/button_quit")->GetWindow();
+        Click(game, Centre(frame, *quit));
+        Frame(game);
+        EXPECT_TRUE(game.IsQuitRequested());
+    });
+    EXPECT_TRUE(loader.Run());
+    EXPECT_TRUE(ran);
+    BASS_CompatSetOffline(0);
+}

@@ -1,0 +1,203 @@
+#include "game/support/GameRun.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "compat/win32/win32_ext.h"
+#include "demo/DemoData.h"
+#include "engine/core/MessageManager.h"
+#include "engine/core/Timer.h"
+#include "engine/files/FileManager.h"
+#include "engine/gui/GUIManager.h"
+#include "engine/platform/Sound.h"
+#include "engine/platform/Window.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/d3d8/RenderSystem_D3D8.h"
+#include "game/app/Game.h"
+#include "game/app/GameHandlerLogos.h"
+#include "scene/SceneVariableManager.h"
+#include "tools/fontbaker/DemoFonts.h"
+#include "tools/media/VideoWriter.h"
+#include "tools/menu/MenuDemoData.h"
+#include "tools/extras/ExtrasDemoData.h"
+
+using namespace LumoraEngine;
+namespace fs = std::filesystem;
+
+namespace GameTest {
+
+namespace {
+
+u32 g_ms = 1000;
+
+} // namespace
+
+LoaderUnderTest::LoaderUnderTest(std::function<void(TheGame::Game&)> frames)
+    : GameLoader(nullptr, nullptr, "-windowed test", 1), m_frames(std::move(frames))
+{
+}
+
+void LoaderUnderTest::MainLoop()
+{
+    if (m_frames) {
+        m_frames(*static_cast<TheGame::Game*>(GetGame()));
+    } else {
+        GameLoader::MainLoop();
+    }
+}
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteText(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+bool Near(std::uint32_t pixel, const Color& c, int tolerance)
+{
+    auto close = [tolerance](int a, f32 b) { return std::abs(a - static_cast<int>(b * 255.0f + 0.5f)) <= tolerance; };
+    return close((pixel >> 16) & 0xFF, c.r) && close((pixel >> 8) & 0xFF, c.g) && close(pixel & 0xFF, c.b);
+}
+
+int Count(const D3D8Test::Image& frame, const Color& c)
+{
+    int n = 0;
+    for (std::uint32_t p : frame.pixels) {
+        n += Near(p, c) ? 1 : 0;
+    }
+    return n;
+}
+
+Pixel ToFrame(const D3D8Test::Image& frame, f32 x, f32 y)
+{
+    // The GUI keeps its height in the window and is centred across its width.
+    const f32 scale = static_cast<f32>(frame.height) / 768.0f;
+    const f32 left = (1366.0f * scale - static_cast<f32>(frame.width)) / 2.0f;
+    return {static_cast<int>(x * scale - left), static_cast<int>((768.0f - y) * scale)};
+}
+
+void GameRun::SetUp()
+{
+    root = fs::temp_directory_path() / ("lm_game_start_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    install = root / "install";
+    Demo::WriteDemoData(install);
+    FontBaker::WriteDemoFonts(install);
+    Demo::WriteStartUpData(install);
+    LumoraTools::WriteMenuDemoData(install);
+    LumoraTools::WriteExtrasDemoData(install);
+    // A short video logo after the picture: 15 frames at 10 a second.
+    LumoraTools::VideoSpec video;
+    video.frameCount = 15;
+    LumoraTools::WriteVideoFiles((install / "logos" / "1_logo_big.ogv").string(), video, true);
+    for (const char* name : {"XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"}) {
+        fs::create_directories(root / name);
+        setenv(name, (root / name).c_str(), 1);
+    }
+    WriteText(root / "XDG_CONFIG_HOME" / "lumora" / "registry.reg",
+              "[HKEY_CURRENT_USER\\SOFTWARE\\Tavrin Games\\Larkmoor 8 Survey]\n\"InstallPath\"=\"" + install.string() +
+                  "\"\n");
+    user = root / "XDG_DATA_HOME" / "Tavrin Games" / "Larkmoor 8 Survey" / "default";
+    g_ms = 1000;
+    SetTickSource([](bool) { return g_ms; });
+}
+
+void GameRun::TearDown()
+{
+    SetTickSource(nullptr);
+    ReleaseEngineLeftovers();
+    MessageManager::Instance(new MessageManager(L"tests", false, false, L"", L""));
+    FileManager::Instance(new FileManager(fs::temp_directory_path().wstring(), L"", false));
+    for (const char* name : {"XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"}) {
+        unsetenv(name);
+    }
+    fs::remove_all(root);
+}
+
+void GameRun::ReleaseEngineLeftovers()
+{
+    GUIManager::Reset();
+    // A sound system left installed would still hold the device when the next engine opens its own.
+    SoundManager::Reset();
+    SoundSystem::Reset();
+    RenderSystem::Reset();
+    Window::Reset();
+}
+
+D3D8Test::Image GameRun::Frame(TheGame::Game& game)
+{
+    g_ms += 33;
+    game.Tick();
+    return D3D8Test::ReadPresentedFrame(static_cast<RenderSystem_D3D8*>(RenderSystem::Instance())->GetDevice());
+}
+
+D3D8Test::Image GameRun::Click(TheGame::Game& game, Pixel at)
+{
+    HWND window = Window::Instance()->GetHandle();
+    win32compat::InjectMouseMotion(window, at.x, at.y);
+    Frame(game);
+    win32compat::InjectMouseButton(window, SDL_BUTTON_LEFT, true, at.x, at.y);
+    Frame(game);
+    win32compat::InjectMouseButton(window, SDL_BUTTON_LEFT, false, at.x, at.y);
+    return Frame(game);
+}
+
+void GameRun::PassLogos(TheGame::Game& game)
+{
+    const D3D8Test::Image frame = Frame(game);
+    const Pixel middle = ToFrame(frame, 683.0f, 100.0f);
+    for (int i = 0; i < 300 && !game.GetLogos()->IsFinished(); ++i) {
+        if (game.GetLogos()->GetState() == TheGame::GameHandlerLogos::Showing) {
+            Click(game, middle);
+        } else {
+            Frame(game);
+        }
+    }
+    ASSERT_TRUE(game.GetLogos()->IsFinished());
+    for (int i = 0; i < 25 && game.GetGlobalStore()->GetVariable("_activate_main_menu") != "ok"; ++i) {
+        Frame(game);
+    }
+    ASSERT_EQ("ok", game.GetGlobalStore()->GetVariable("_activate_main_menu"));
+}
+
+std::string GameRun::Log() const { return ReadText(user / "Larkmoor 8 Survey.html"); }
+
+void GameRun::LimitFrames(int frames) const
+{
+    WriteText(user / "Larkmoor 8 Survey.ini", "d_demo_frames " + std::to_string(frames) + "\r\n");
+}
+
+int GameRun::RunProgram(const fs::path& folder, std::string& errors) const
+{
+    const fs::path built = fs::path(LM_BINARY_DIR) / "game" / "thegame";
+    const fs::path program = folder / "thegame";
+    if (!fs::exists(program)) {
+        fs::create_directories(folder);
+        std::error_code linked;
+        fs::create_hard_link(built, program, linked);
+        if (linked) {
+            fs::copy_file(built, program);
+        }
+    }
+    const fs::path err = root / "stderr.txt";
+    const std::string command =
+        "env -u DISPLAY -u WAYLAND_DISPLAY '" + program.string() + "' >/dev/null 2>'" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    errors = ReadText(err);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace GameTest

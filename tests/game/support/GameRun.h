@@ -1,0 +1,78 @@
+#pragma once
+
+// The game's loader on the written demo tree with the frames in the test's hands: the install
+// folder named in a scratch registry, scratch XDG folders for the user files, a fake clock, read-back
+// frames and clicks at GUI points.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "compat/d3d8/D3D8Test.h"
+#include "engine/core/MathTypes.h"
+#include "game/app/GameLoader.h"
+
+namespace TheGame {
+class Game;
+}
+
+namespace GameTest {
+
+// The game's loader; MainLoop runs the test's frames instead of the engine's loop (the engine's loop
+// when there are none).
+class LoaderUnderTest : public TheGame::GameLoader {
+public:
+    explicit LoaderUnderTest(std::function<void(TheGame::Game&)> frames);
+    void MainLoop() override;
+
+private:
+    std::function<void(TheGame::Game&)> m_frames;
+};
+
+std::string ReadText(const std::filesystem::path& path);
+void WriteText(const std::filesystem::path& path, const std::string& text);
+
+// A pixel close to a colour (each channel within the tolerance of 255).
+bool Near(std::uint32_t pixel, const LumoraEngine::Color& c, int tolerance = 12);
+// Pixels of the frame close to the colour.
+int Count(const D3D8Test::Image& frame, const LumoraEngine::Color& c);
+
+// A point of the 1366 x 768 GUI (y up) in the frame's pixels (the window shows the GUI at its height,
+// centred across its width).
+struct Pixel {
+    int x;
+    int y;
+};
+Pixel ToFrame(const D3D8Test::Image& frame, LumoraEngine::f32 x, LumoraEngine::f32 y);
+
+// The written demo tree as the install folder (named in the registry), and folders of its own for
+// application data, the lock and the registry.
+class GameRun : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // The singletons a run leaves behind. The GUI manager goes first: its GUI sounds still use the
+    // timer and sound managers, which the next engine would replace before it; the sound system goes
+    // before the next engine opens the device again.
+    static void ReleaseEngineLeftovers();
+    // Frames of 33 ms, the longest step the timer manager takes.
+    static D3D8Test::Image Frame(TheGame::Game& game);
+    // Moves the pointer there, presses and releases the left button: three frames, the last returned.
+    static D3D8Test::Image Click(TheGame::Game& game, Pixel at);
+    // Clicks the logos away (a click covers each) and runs until the main menu has answered.
+    static void PassLogos(TheGame::Game& game);
+    std::string Log() const;
+    void LimitFrames(int frames) const;
+    // The program itself (the sanitizer build's) from the given folder, headless: its exit status,
+    // and its standard error in errors.
+    int RunProgram(const std::filesystem::path& folder, std::string& errors) const;
+
+    std::filesystem::path root;
+    std::filesystem::path install;
+    std::filesystem::path user;
+};
+
+} // namespace GameTest
