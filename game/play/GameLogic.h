@@ -118,6 +118,8 @@ public:
     const std::string& GetPlace() const { return m_place; }
     const std::string& GetRequestedPlaylist() const { return m_playlist; }
     const std::string& GetRewardItemLayer() const { return m_rewardItemLayer; }
+    // The level's resource keeper, which the loading handler keeps alive while this level uses it.
+    GameLogicData* GetLevelKeeper() const { return m_levelKeeper; }
     const QuestEngine::LogicFrameState& GetFrameState() const { return m_frame; }
     SceneTools::ScenePlayer* GetMainScene() const { return m_mainScene; }
     SceneTools::ScenePlayersGroup* GetSceneGroup() const { return m_group.get(); }
