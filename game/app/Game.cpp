@@ -20,6 +20,8 @@
 #include "game/app/GUIGameCursor.h"
 #include "game/app/GUIGameUI.h"
 #include "game/app/GameData.h"
+#include "game/app/GameHandlerGameLogic.h"
+#include "game/app/GameHandlerGameLogicLoading.h"
 #include "game/app/GameHandlerGameCredits.h"
 #include "game/app/GameHandlerGameExtras.h"
 #include "game/app/GameHandlerLogos.h"
@@ -147,7 +149,14 @@ void Game::CreateHandlers()
     try {
         m_cursorHandler = keep(new GameHandlerGameCursor(m_ui.get(), m_cursor.get()));
         m_exit = keep(new GameHandlerGameExit(GetEngine(), m_ui.get()));
-        // The game-logic, loading and in-game menu handlers come with the level.
+        m_gameLogic = keep(new GameHandlerGameLogic(static_cast<LevelManager*>(GetLevelManager()), GetProfileManager(),
+                                                    GetSoundManager(), m_music.get(), GetFontTool(), GetTextTool(),
+                                                    m_resources.get(), m_ui.get(), m_menu.get(), m_cursor.get(),
+                                                    &m_hud, GetCurrentLogicSlot(), &m_levelResources));
+        m_loading = keep(new GameHandlerGameLogicLoading(static_cast<LevelManager*>(GetLevelManager()),
+                                                         GetProfileManager(), &m_levelResources, m_menu.get(),
+                                                         GetCurrentLogicSlot(), &m_hud));
+        // The in-game menu handler comes with the in-game menu.
         m_gameUI = keep(new GameHandlerGameUI(m_ui.get()));
         m_mainMenu = keep(new GameHandlerMainMenu(m_menu.get()));
         m_logos = keep(new GameHandlerLogos(m_menu.get(), m_music.get(), GetSoundManager()));
@@ -170,8 +179,8 @@ void Game::CreateHandlers()
     }
     // Update order: exit, logos, options, profiles, game loading, in-game menu, game logic, main menu,
     // GUI scene, more games, cursor, sounds, credits, video, extras. Null slots are skipped.
-    GameFramework::GameHandlerBase* const order[] = {m_exit,     m_logos,         nullptr,  m_profiles, nullptr,
-                                                     nullptr,    nullptr,         m_mainMenu, m_gameUI, m_moreGames,
+    GameFramework::GameHandlerBase* const order[] = {m_exit,     m_logos,         nullptr,  m_profiles, m_loading,
+                                                     nullptr,    m_gameLogic,     m_mainMenu, m_gameUI, m_moreGames,
                                                      m_cursorHandler, m_sounds,   m_credits, m_video,  m_extras};
     for (GameFramework::GameHandlerBase* handler : order) {
         AddHandler(handler);

@@ -22,6 +22,8 @@ class GameHandlerGameCredits;
 class GameHandlerGameCursor;
 class GameHandlerGameExit;
 class GameHandlerGameExtras;
+class GameHandlerGameLogic;
+class GameHandlerGameLogicLoading;
 class GameHandlerGameUI;
 class GameHandlerLogos;
 class GameHandlerMainMenu;
@@ -100,6 +102,8 @@ private:
     // In the base's handler list, which deletes them.
     GameHandlerGameCursor* m_cursorHandler = nullptr;
     GameHandlerGameExit* m_exit = nullptr;
+    GameHandlerGameLogic* m_gameLogic = nullptr;
+    GameHandlerGameLogicLoading* m_loading = nullptr;
     GameHandlerGameUI* m_gameUI = nullptr;
     GameHandlerMainMenu* m_mainMenu = nullptr;
     GameHandlerLogos* m_logos = nullptr;

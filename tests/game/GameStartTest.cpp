@@ -92,7 +92,7 @@ TEST_F(GameStart, TheGameObjectsStartUp)
 
         // The handlers in update order, the slots of handlers to come empty.
         const std::vector<std::string> order = {"GameHandlerGameExit",   "GameHandlerLogos",  "", "GameHandlerProfiles",
-                                                "",                      "",                  "",
+                                                "GameHandlerGameLogicLoading", "",    "GameHandlerGameLogic",
                                                 "GameHandlerMainMenu",   "GameHandlerGameUI", "GameHandlerMoreGames",
                                                 "GameHandlerGameCursor", "GameHandlerSounds", "GameHandlerGameCredits",
                                                 "GameHandlerVideo",      "GameHandlerGameExtras"};

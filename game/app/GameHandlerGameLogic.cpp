@@ -1,0 +1,168 @@
+#include "game/app/GameHandlerGameLogic.h"
+
+#include "engine/core/MessageManager.h"
+#include "engine/platform/Controls.h"
+#include "framework/LevelManagerBase.h"
+#include "framework/ProfileManagerBase.h"
+#include "game/app/GUIGameUI.h"
+#include "game/app/GameData.h"
+#include "game/app/GameMainMenu.h"
+#include "game/app/Profile.h"
+#include "game/play/GameLogic.h"
+#include "game/play/HUDManager.h"
+#include "game/play/LevelManager.h"
+#include "quest/GamePartState.h"
+
+namespace TheGame {
+
+using namespace LumoraEngine;
+
+GameHandlerGameLogic::GameHandlerGameLogic(LevelManager* levels, GameFramework::ProfileManagerBase* profiles,
+                                           GameTools::GameSoundManager* sounds, MusicManager* music,
+                                           GUITools::GUIFontTool* fonts, GUITools::GUITextTool* texts,
+                                           GameData* resources, GUIGameUI* gui, GameMainMenu* menu,
+                                           GUIGameCursor* cursor, HUDManager** hud,
+                                           GameFramework::GameLogicBase** level, GameLogicData** levelResources)
+    : m_levels(levels), m_profiles(profiles), m_sounds(sounds), m_music(music), m_fonts(fonts), m_texts(texts),
+      m_resources(resources), m_gui(gui), m_menu(menu), m_cursor(cursor), m_hud(hud), m_level(level),
+      m_levelResources(levelResources)
+{
+    m_menu->BindVariable("_engine_create_game_logic", m_create);
+    m_menu->BindVariable("_engine_destroy_game_logic", m_destroy);
+    m_menu->BindVariable("_engine_game_logic_state", m_state);
+    m_menu->BindVariable("_engine_pause_window_state", m_pauseWindow);
+}
+
+void GameHandlerGameLogic::Set(const std::string& name, const std::string& value)
+{
+    m_menu->SetVariable(name, value);
+}
+
+void GameHandlerGameLogic::Update()
+{
+    if (*m_create == "1") {
+        ServeCreate();
+    }
+    ServeLoad();
+    if (*m_destroy == "1") {
+        ServeDestroy();
+    }
+    GameHandlerGameLogicBase::Update();
+    ServeLevelState();
+}
+
+void GameHandlerGameLogic::DeleteLevel()
+{
+    SetGameLogic(nullptr);
+    GameFramework::GameLogicBase* level = *m_level;
+    *m_level = nullptr;
+    delete level; // saves the level into the profile
+    m_announced = false;
+}
+
+void GameHandlerGameLogic::ServeCreate()
+{
+    m_create->clear();
+    auto* profile = dynamic_cast<Profile*>(m_profiles->GetCurrentProfile());
+    if (profile == nullptr) {
+        LogErrorText(L"GameHandlerGameLogic: there is no current profile to create a level for");
+        return;
+    }
+    DeleteLevel();
+
+    const QuestEngine::GamePartState& part = profile->GetCurrentPart();
+    GameFramework::StageRecord* stage = m_levels->GetStage(part.GetLevelStage());
+    GameFramework::LevelRecord* level = m_levels->GetLevel(part.GetLevelStage(), part.GetLevelIndex());
+    if (stage == nullptr || level == nullptr) {
+        LogFatalText(L"GameHandlerGameLogic: the profile's level " + std::to_wstring(part.GetLevelStage()) + L"-" +
+                     std::to_wstring(part.GetLevelIndex()) + L" is not in \"data\\levels\\levels.xml\"");
+    }
+
+    const bool newHUD = *m_hud == nullptr;
+    if (newHUD) {
+        *m_hud = new HUDManager(m_gui, m_sounds, profile, m_cursor, m_resources, m_texts,
+                                m_gui->GetGameLogicUpperWindow());
+    }
+    *m_level = new GameLogic(m_gui, stage, level, m_levels, m_sounds, m_music, profile, m_cursor, m_resources,
+                             *m_levelResources, m_texts, m_gui->GetGameLogicBottomWindow(),
+                             m_gui->GetGameLogicUpperWindow(), *m_hud);
+    if (newHUD) {
+        (*m_hud)->Load();
+    }
+    m_announced = false;
+}
+
+void GameHandlerGameLogic::ServeLoad()
+{
+    auto* level = static_cast<GameLogic*>(*m_level);
+    if (level == nullptr || m_announced || !level->Load()) {
+        return;
+    }
+    SetGameLogic(level);
+    *m_state = "game";
+    m_paused = false;
+    m_announced = true;
+    Set("_engine_is_game_logic_loaded", "1");
+    Set("_engine_destroy_main_menu", "1");
+}
+
+void GameHandlerGameLogic::ServeDestroy()
+{
+    m_destroy->clear();
+    DeleteLevel();
+    *m_state = "loading";
+    if (m_menu->GetVariable("_engine_is_main_menu") == "1") {
+        Set("_engine_create_main_menu", "1");
+        HUDManager* hud = *m_hud;
+        *m_hud = nullptr;
+        delete hud;
+    }
+}
+
+void GameHandlerGameLogic::ServeLevelState()
+{
+    auto* level = static_cast<GameLogic*>(GetGameLogic());
+    if (level == nullptr) {
+        return;
+    }
+    switch (level->GetState()) {
+    case GameFramework::GameLogicBase::StateLeaving:
+        Set("_engine_game_logic_destroying_state", "start");
+        if (level->IsGameOver()) {
+            Set("main_menu_window_state", "hide");
+            Set("main_menu_credits_window_state", "show");
+            Set("_show_congrats_window", level->GetFinishedPart());
+            Set("_engine_is_main_menu", "1");
+        } else {
+            Set("_engine_recreate_game_logic", "1");
+        }
+        // The level stays in its slot until the next destroy or create request deletes it.
+        SetGameLogic(nullptr);
+        break;
+    case GameFramework::GameLogicBase::StatePaused:
+        if (!m_paused) {
+            // Paused from elsewhere (the frame loop on a focus loss).
+            *m_state = "pause";
+            *m_pauseWindow = "instant_show";
+            m_paused = true;
+        } else if (*m_state == "game") {
+            level->RequestPause(false);
+            m_paused = false;
+        }
+        break;
+    case GameFramework::GameLogicBase::StateRunning:
+        if (*m_state == "pause") {
+            level->RequestPause(true);
+            m_paused = true;
+        } else if (const Controls* controls = Controls::Instance();
+                   controls != nullptr && controls->IsKeyPressed("ESCAPE") && !controls->IsKeyDown("LALT") &&
+                   !controls->IsKeyDown("RALT") && m_gui->IsMenuButtonAvailable()) {
+            Set("_gl_is_escape_pressed", "1");
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace TheGame
