@@ -343,7 +343,8 @@ TEST_F(LevelHandlersTest, EscapeWithoutAltWhileTheMenuButtonIsAvailable)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Set("_gl_is_escape_pressed", "");
-        ui->UpdateMenuButton(c.menuButtonOut);
+        // The level moves the menu button out while the UI is hidden.
+        Level()->GetVariables()->SetVariable("_hide_ui", c.menuButtonOut ? "1" : "");
         Set("_engine_game_logic_state", c.paused ? "pause" : "game");
         Frame();
         if (c.held != nullptr) {
@@ -351,6 +352,7 @@ TEST_F(LevelHandlersTest, EscapeWithoutAltWhileTheMenuButtonIsAvailable)
         }
         keys->Press("ESCAPE");
         Frame();
+        EXPECT_EQ(ui->IsMenuButtonAvailable(), !c.menuButtonOut);
         EXPECT_EQ(Var("_gl_is_escape_pressed"), c.escape ? "1" : "");
         keys->Hold("ESCAPE", false);
         if (c.held != nullptr) {
