@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "compat/bass/bass.h"
 #include "compat/win32/win32_ext.h"
@@ -77,7 +78,7 @@ protected:
 
 } // namespace
 
-TEST_F(MenuScreensHost, TheFirstProfileIsTypedIntoTheWelcomeWindow)
+TEST_F(MenuScreensHost, TheFirstProfileIsTypedIntoTheWelcomeWindowThenTheListChangesProfiles)
 {
     bool ran = false;
     LoaderUnderTest loader([&](TheGame::Game& game) {
@@ -115,9 +116,66 @@ TEST_F(MenuScreensHost, TheFirstProfileIsTypedIntoTheWelcomeWindow)
             LumoraTest::SaveFrame(frame, dump);
         }
         // The profile list file names Ann as the current profile.
-        TheGame::ProfileManager reread(user.wstring());
-        ASSERT_NE(nullptr, reread.GetCurrentProfile());
-        EXPECT_EQ(L"Ann", reread.GetCurrentProfile()->GetName());
+        {
+            TheGame::ProfileManager reread(user.wstring());
+            ASSERT_NE(nullptr, reread.GetCurrentProfile());
+            EXPECT_EQ(L"Ann", reread.GetCurrentProfile()->GetName());
+        }
+
+        // The list from the profile button: Ann's entry in the current profile's colour.
+        TheGame::GameMainMenu& menu = *game.GetMainMenu();
+        auto layer = [&](const std::string& path) { return menu.GetLayerSprite(path)->GetWindow(); };
+        auto press = [&](const std::string& path, int wait) {
+            Click(game, Centre(frame, *layer(path)));
+            return Frames(game, wait);
+        };
+        auto type = [&](const char* text) {
+            for (const char* c = text; *c != '\0'; ++c) {
+                const char letter[2] = {*c, '\0'};
+                win32compat::InjectText(window, letter);
+                Frame(game);
+            }
+        };
+        frame = press("window_main_menu/controls/button_profile", 10);
+        EXPECT_EQ("track", Var(game, "_engine_track_profiles"));
+        const auto& entries = game.GetProfiles()->GetEntries();
+        ASSERT_EQ(10u, entries.size());
+        EXPECT_EQ(L"Ann", entries[0].labels[0]->GetText());
+        EXPECT_EQ(L"", entries[1].labels[0]->GetText());
+        EXPECT_GT(CountIn(frame, *entries[0].labels[0], Color(1.0f, 0.79f, 0.0f, 1.0f)), 20);
+
+        // New: a name in use in another case shows the message and makes nothing.
+        frame = press("window_profiles/controls/button_new", 2);
+        EXPECT_EQ("track", Var(game, "_engine_track_new_profile"));
+        type("ann");
+        frame = press("window_create_profile/controls/button_0", 10);
+        EXPECT_GT(layer("window_create_profile/conflict")->GetTotalAlpha(), 0.9f);
+        EXPECT_EQ(1u, game.GetProfileManager()->GetProfileCount());
+        // Cancel, New again (the box starts empty): "Bo" is made and heads the list.
+        press("window_create_profile/controls/button_1", 2);
+        press("window_profiles/controls/button_new", 2);
+        EXPECT_EQ(L"", game.GetProfiles()->GetCreateEditBox()->GetText());
+        type("Bo");
+        frame = press("window_create_profile/controls/button_0", 2);
+        EXPECT_EQ("", Var(game, "_engine_track_new_profile"));
+        EXPECT_EQ("track", Var(game, "_engine_track_profiles"));
+        EXPECT_EQ((std::vector<std::wstring>{L"Bo", L"Ann"}), game.GetProfiles()->GetListedNames());
+        EXPECT_EQ(L"Profile: Bo", menu.GetLayerLabel(kProfileLabel)->GetText());
+
+        // A click on Ann's entry makes her current; Delete removes her and Bo is current again.
+        frame = press("window_profiles/controls/scroll/window_users/name_01", 2);
+        EXPECT_EQ(L"Ann", game.GetProfileManager()->GetCurrentProfile()->GetName());
+        if (const char* dump = std::getenv("LM_MENU_LIST_PNG")) {
+            LumoraTest::SaveFrame(frame, dump);
+        }
+        frame = press("window_profiles/controls/button_delete", 2);
+        EXPECT_EQ(L"Delete the profile Ann?", menu.GetLayerLabel("window_delete_profile/controls/text")->GetText());
+        frame = press("window_delete_profile/controls/button_0", 2);
+        EXPECT_EQ(1u, game.GetProfileManager()->GetProfileCount());
+        EXPECT_EQ((std::vector<std::wstring>{L"Bo"}), game.GetProfiles()->GetListedNames());
+        frame = press("window_profiles/controls/button_0", 2);
+        EXPECT_EQ("", Var(game, "_engine_track_profiles"));
+        EXPECT_EQ(L"Profile: Bo", menu.GetLayerLabel(kProfileLabel)->GetText());
     });
     EXPECT_TRUE(loader.Run());
     EXPECT_TRUE(ran);

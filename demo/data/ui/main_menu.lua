@@ -26,6 +26,11 @@ window = {
 }
 
 function open_window(name)
+  -- The handler opens a window only while none is tracked: the list below stops being tracked and is
+  -- asked for again (filled anew) when the window above closes.
+  if name ~= "list" and list_open then
+    scene:set_var(track.list, "")
+  end
   scene:set_var(track[name], "1")
   scene:play_animation_on_layer("show", window[name])
   if name == "list" then
@@ -46,13 +51,9 @@ function close_window(name)
     list_open = false
   else
     dialog = nil
-  end
-end
-
--- The list again after a change below it: opened anew, its entries are filled again.
-function refill_list()
-  if list_open then
-    scene:set_var(track.list, "1")
+    if list_open then
+      scene:set_var(track.list, "1")
+    end
   end
 end
 
@@ -80,7 +81,6 @@ function update_create()
       scene:play_animation_on_layer("show", "window_create_profile/conflict")
     else
       close_window("create")
-      refill_list()
     end
   elseif pushed("window_create_profile/controls/button_0") then
     scene:set_var("_engine_add_profile", "1")
@@ -95,13 +95,14 @@ function update_delete()
     if scene:get_var("_engine_delete_profile") ~= "" then
       return
     end
-    close_window("delete")
     if scene:get_var("_engine_is_any_profile") == "0" then
       -- No profile left: a new one has to be made (its Cancel stays disabled).
-      close_window("list")
+      list_open = false
+      scene:play_animation_on_layer("hide", window.list)
+    end
+    close_window("delete")
+    if not list_open then
       open_window("create")
-    else
-      refill_list()
     end
   elseif pushed("window_delete_profile/controls/button_0") then
     scene:set_var("_engine_delete_profile", "1")
