@@ -226,6 +226,9 @@ GameLogic::~GameLogic()
         TimerManager::Instance()->DeleteTimer(m_playTimer);
     }
     m_playTimer = nullptr;
+    // Flying items and pieces hold scene layers: they go before the scenes.
+    m_flyEffects.clear();
+    m_collectionPiece.reset();
     m_rapidClicks.reset();
     m_hoHints.reset();
     m_cameraAnimation.reset();

@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/MessageManager.h"
+#include "engine/core/TextTools.h"
+#include "engine/gui/GUIManager.h"
+#include "engine/gui/GUIWindow.h"
+#include "engine/render/ParticleSystemManager.h"
+#include "framework/LevelManagerBase.h"
+#include "game/app/GameData.h"
+#include "game/app/MusicManager.h"
+#include "game/app/Profile.h"
+#include "engine/gui/GUITextLabel.h"
+#include "game/play/CommentBox.h"
+#include "game/play/CollectionPiece.h"
+#include "game/play/Dialog.h"
+#include "game/play/HOItemFly.h"
+#include "game/play/GameLogic.h"
+#include "game/play/GroupsDisplayList.h"
+#include "game/play/HUDManager.h"
+#include "game/play/Inventory.h"
+#include "game/play/InventorySubscreenManager.h"
+#include "game/play/UI.h"
+#include "game/support/HUDFixture.h"
+#include "gametools/Sprite2D.h"
+#include "gametools/xml/XMLNode.h"
+#include "quest/Achievements.h"
+#include "quest/Diary.h"
+#include "quest/Map.h"
+#include "quest/RapidClickManager.h"
+#include "quest/Subscreen.h"
+#include "quest/SubscreenManager.h"
+#include "quest/support/QuestFixture.h"
+#include "scene/HoveredLayerRegistry.h"
+#include "scene/SceneLayer.h"
+#include "scene/ScenePlayer.h"
+#include "scene/ScenePlayersGroup.h"
+#include "scene/SceneSoundManager.h"
+#include "scene/SceneVariableManager.h"
+
+using namespace LumoraEngine;
+using QuestTest::LoggedLines;
+using QuestTest::ParseText;
+using TheGame::GameLogic;
+
+namespace GameTest {
+
+// A level of the place "hall" over the HUD: its scene, script and subscreens come from the test;
+// frames run the level's Update under a fake clock with the keys pressed for that frame only.
+class LevelFrameFixture : public HUDFixture {
+protected:
+    void SetUp() override
+    {
+        HUDFixture::SetUp();
+        folder->Write("data/inventory_scenes/inventory_subscreens.xml",
+                      "<inventory_subscreens><iss_wand scene_folder='close' scene_file='wand.xml'/>"
+                      "</inventory_subscreens>");
+        folder->Write("data/inventory_scenes/close/wand.xml", CloseUp("wand"));
+        folder->Write("data/scenes/hall/drawer.xml", CloseUp("drawer"));
+        folder->Write("data/scenes/hall/hints.xml", "<hints/>");
+        MakeProfile(L"Tester");
+        for (const char* name : {TheGame::HOItemFly::TrailName, TheGame::CollectionPiece::TrailName}) {
+            data->AddParticleSystem(name, ParticleSystemManager::Instance()->CreateSelfMadeUnowned(gui->GetCamera()));
+        }
+    }
+    void TearDown() override
+    {
+        logic.reset();
+        hud.reset();
+        HUDFixture::TearDown();
+    }
+
+    static std::string CloseUp(const std::string& name, const std::string& layers = "")
+    {
+        return "<" + name +
+               "><layers><nightveil position='0 0' size='800 600'/><close_button type='button' position='700 20' "
+               "size='60 60'/>" + layers + "</layers><maps/></" + name + ">";
+    }
+
+    // The hall's layers (inside <layers>) and its script; the level element's attributes.
+    void Make(const std::string& layers, const std::string& script = "", const std::string& attributes = "")
+    {
+        folder->Write("data/scenes/hall/hall.xml", "<hall><layers>" + layers +
+                                                       "</layers><animations><collect_item_ho_0><fade time='0.1' alpha='1 1'/></collect_item_ho_0>"
+                      "<collect_item_ho_1><fade time='0.1' alpha='1 1'/></collect_item_ho_1></animations>"
+                      "<maps/><scripts><s file_name='hall.lua'/></scripts></hall>");
+        folder->Write("data/scenes/hall/hall.lua", "function init(s) end\n" + script);
+        hud = MakeHUD();
+        if (onHUD) {
+            onHUD();
+        }
+        element = ParseText("<hall place='hall' scene_folder='hall' scene_file='hall.xml' " + attributes +
+                            "><subscreens><drawer scene_folder='hall' scene_file='drawer.xml' hints_file='hints.xml'/>"
+                            "</subscreens></hall>");
+        level.element = element.get();
+        logic = std::make_unique<GameLogic>(nullptr, &stage, &level, nullptr, sounds.get(), &music, profile.get(), nullptr,
+                                            data.get(), nullptr, texts.get(), parent, parent, hud.get());
+        for (int call = 0; call < 10 && !logic->Load(); ++call) {
+        }
+        ASSERT_TRUE(logic->IsLoaded());
+        MessageManager::Instance()->ClearMessages();
+    }
+
+    void Point(const Vector2& position) { controls->SetCursorPosition(gui->GUIToClient(position)); }
+    // One frame of the level; two frames first settle what is hovered under the pointer.
+    void Frame(std::initializer_list<const char*> keys = {}, u32 milliseconds = 33)
+    {
+        StepFrame(milliseconds);
+        for (const char* key : keys) {
+            controls->Press(key, true);
+        }
+        gui->Update();
+        logic->Update();
+        controls->EndFrame();
+        for (const char* key : keys) {
+            controls->Press(key, false);
+        }
+    }
+    void ClickAt(const Vector2& position)
+    {
+        Point(position);
+        Frame();
+        Frame({"MOUSE1"});
+    }
+
+    void WriteItems(const std::string& text) { folder->Write("data/scenes/hall/items.xml", text); }
+    SceneTools::SceneVariableManager& Vars() { return *profile->GetSceneVariableManager(); }
+    std::string Var(const std::string& name) { return Vars().GetVariable(name); }
+    SceneTools::SceneLayer* Layer(const std::string& path) { return logic->GetMainScene()->FindLayer(path); }
+
+    std::unique_ptr<TheGame::HUDManager> hud;
+    // Runs between the HUD's and the level's construction.
+    std::function<void()> onHUD;
+    TheGame::MusicManager music;
+    std::unique_ptr<GameTools::XMLNode<char>> element;
+    GameFramework::StageRecord stage;
+    GameFramework::LevelRecord level;
+    std::unique_ptr<GameLogic> logic;
+};
+
+class LevelFrameTest : public LevelFrameFixture {};
+
+} // namespace GameTest
+
+using GameTest::LevelFrameTest;
+
+// Requests a script sets in its update are served in the same frame when their step comes after
+// the scene update, in the next frame otherwise; "_scene_startup" is seen by the first update only.
+TEST_F(LevelFrameTest, RequestsFollowTheFrameOrder)
+{
+    Make("<door position='300 300' size='50 50'/>", R"(
+local frame = 0
+function update(s)
+    frame = frame + 1
+    Write('@' .. frame .. ':' .. scene:get_var('_scene_startup'))
+    if frame == 2 then
+        scene:set_var('_change_playlist', 'night')
+        scene:set_var('_mute_sound_groups', 'x')
+        scene:set_var('_open_subscreen', 'drawer')
+        scene:set_var('_achievment_11', '1')
+        scene:set_var('_achievment_01', '1')
+        scene:set_var('_achievment_01_id', 'k')
+    end
+end
+)");
+    profile->GetAchievements()->AddAchievement("achievment_01", -1);
+    Frame();
+    Frame();
+    // Served later in the frame: the subscreen request and the achievement.
+    EXPECT_TRUE(logic->GetSubscreenManager()->IsAnyOpen());
+    EXPECT_EQ(Var("_open_subscreen"), "");
+    EXPECT_TRUE(profile->GetAchievements()->IsReceived("achievment_01"));
+    EXPECT_EQ(Var("_achievment_01"), "");
+    // Served earlier in the frame: they wait for the next one.
+    EXPECT_EQ(Var("_change_playlist"), "night");
+    EXPECT_EQ(music.playlistName, "game_playlist_default");
+    EXPECT_EQ(Var("_mute_sound_groups"), "x");
+    Frame();
+    EXPECT_EQ(music.playlistName, "night");
+    EXPECT_EQ(Var("_change_playlist"), "");
+    EXPECT_EQ(Var("_mute_sound_groups"), "");
+    // A value that is no number mutes group 0.
+    const SceneTools::SceneSoundManager::GroupRecord* group = logic->GetMainScene()->GetSoundManager()->FindGroup(0);
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->muted);
+    // Requests above "10" are never served.
+    EXPECT_EQ(Var("_achievment_11"), "1");
+    EXPECT_EQ(QuestTest::ScriptTrace(), "1:1 2: 3:");
+    // The current scene follows the open subscreen.
+    EXPECT_EQ(Var("_current_scene"), "drawer");
+}
+
+// The diary: music off, the scenes paused, the backdrop shown; a click on the backdrop beside the
+// diary closes it, one over the UI bar does not.
+TEST_F(LevelFrameTest, DiaryPausesTheLevelAndClosesFromItsBackdrop)
+{
+    Make("<door position='300 300' size='50 50'/>");
+    GameTools::Sprite2D* dim = hud->GetDimSprite();
+    Frame();
+    EXPECT_FLOAT_EQ(dim->GetAlpha(), -0.7f);
+    EXPECT_FALSE(music.muted);
+
+    hud->GetDiary()->Open();
+    Frame();
+    Frame();
+    EXPECT_TRUE(logic->GetFrameState().diaryOpen);
+    EXPECT_FLOAT_EQ(dim->GetAlpha(), 0.7f);
+    EXPECT_TRUE(music.muted);
+    EXPECT_EQ(logic->GetMainScene()->GetRunState(), SceneTools::ScenePlayer::Paused);
+
+    // Over the UI bar's left cut: the diary stays.
+    ClickAt(Vector2(20.0f, 300.0f));
+    EXPECT_TRUE(hud->GetDiary()->IsOpen());
+    // Beside the diary's page.
+    ClickAt(Vector2(700.0f, 500.0f));
+    EXPECT_FALSE(hud->GetDiary()->IsOpen());
+    Frame();
+    EXPECT_FALSE(logic->GetFrameState().diaryOpen);
+    EXPECT_FALSE(music.muted);
+    EXPECT_EQ(logic->GetMainScene()->GetRunState(), SceneTools::ScenePlayer::Running);
+}
+
+namespace {
+
+// Hidden-object items: group g0 with the item i0_0 on the layer l0_0, group g1 with i1_0 on l1_0.
+const char* const kHoLayers = "<l0_0 position='550 450' size='40 40'/><l1_0 position='650 450' size='40 40'/>"
+                              "<close_button position='600 100'><selection size='40 40'/></close_button>"
+                              "<calm position='100 400' size='60 60' no_rapid_clicks='1'/>";
+
+// Items are named after their layers.
+const char* const kHoItems = "<groups><l0_0 group='g0' layer_full_name='l0_0'/><l1_0 group='g1' layer_full_name='l1_0'/></groups>";
+const char* const kHoLevel = "items_file='items.xml' hints_file='hints.xml'";
+
+} // namespace
+
+TEST_F(LevelFrameTest, HiddenObjectClicksAndMisses)
+{
+    WriteItems(kHoItems);
+    WriteListScene(ListScene(""));
+    const struct {
+        const char* name;
+        Vector2 point;
+        std::function<void()> before;
+        bool miss;
+        bool flagged; // "_missclicked_on-hall" set
+        size_t rapid;  // clicks counted towards the penalty
+        bool dialog;
+    } cases[] = {
+        {"empty space", Vector2(700.0f, 300.0f), [] {}, true, true, 1, false},
+        {"dialog shown", Vector2(700.0f, 300.0f), [] {}, false, false, 0, true},
+        {"black stripes", Vector2(700.0f, 300.0f), [&] { Vars().SetVariable("_show_black_stripes", "1"); }, false, false, 0, false},
+        {"close button", Vector2(620.0f, 120.0f), [] {}, false, false, 0, false},
+        {"no rapid clicks", Vector2(120.0f, 420.0f), [] {}, true, true, 0, false},
+        {"outside the screen", Vector2(300.0f, -5.0f), [] {}, true, false, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Vars().SetVariable("_missclicked_on-hall", "");
+        Vars().SetVariable("_show_black_stripes", "");
+        onHUD = [&] {
+            if (c.dialog) {
+                hud->GetDialog()->StartDialog("intro", false);
+            }
+        };
+        ASSERT_EQ(QuestTest::FatalOf([&] { Make(kHoLayers, "", kHoLevel); }), "<no fatal>");
+        c.before();
+        ClickAt(c.point);
+        EXPECT_EQ(logic->IsMisclicked(), c.miss);
+        EXPECT_EQ(logic->GetRapidClickManager()->GetClickCount(), c.rapid);
+        EXPECT_EQ(Var("_missclicked_on-hall"), c.flagged ? "1" : "");
+        logic.reset();
+        hud.reset();
+    }
+}
+
+TEST_F(LevelFrameTest, HiddenObjectHitFliesToItsTitle)
+{
+    WriteItems(kHoItems);
+    WriteListScene(ListScene(""));
+    Make(kHoLayers, "", kHoLevel);
+    ClickAt(Vector2(700.0f, 300.0f));
+    ASSERT_EQ(logic->GetRapidClickManager()->GetClickCount(), 1u);
+    EXPECT_EQ(QuestTest::FatalOf([&] { ClickAt(Vector2(570.0f, 470.0f)); }), "<no fatal>");
+    EXPECT_TRUE(logic->GetItemLists()[0]->FindItem("l0_0")->IsFound());
+    EXPECT_FALSE(logic->GetItemLists()[0]->FindItem("l1_0")->IsFound());
+    EXPECT_EQ(logic->GetFlyEffects().size(), 1u);
+    EXPECT_EQ(Var("_collected-hall-l0_0"), "1");
+    EXPECT_EQ(logic->GetRapidClickManager()->GetClickCount(), 0u);
+    // A second click on the found item adds nothing.
+    ClickAt(Vector2(570.0f, 470.0f));
+    EXPECT_LE(logic->GetFlyEffects().size(), 1u);
+}
+
+// Five misses in a row: the penalty runs; a comment only when the text table has one.
+TEST_F(LevelFrameTest, RapidClickPenaltyWithAndWithoutComments)
+{
+    WriteItems(kHoItems);
+    WriteListScene(ListScene(""));
+    profile->GetDifficultySettings().hiddenObjectPenalty = 1;
+    for (const bool withTexts : {false, true}) {
+        SCOPED_TRACE(withTexts);
+        if (withTexts) {
+            folder->Write("data/texts/rapid.xml",
+                          "<texts><gameplay><comments><rapid_clicks><a text='Slow down'/></rapid_clicks></comments>"
+                          "</gameplay></texts>");
+            texts->LoadTextFile("data\\texts\\rapid.xml");
+        }
+        Make(kHoLayers, "", kHoLevel);
+        TheGame::UI* ui = hud->GetUI();
+        for (int i = 0; i < 5; ++i) {
+            ClickAt(Vector2(700.0f, 280.0f + 10.0f * static_cast<float>(i)));
+        }
+        Frame();
+        EXPECT_TRUE(ui->IsRapidClickPenaltyPlaying());
+        EXPECT_EQ(Var("_show_penalty"), "1");
+        EXPECT_EQ(logic->GetRapidClickManager()->GetClickCount(), 0u);
+        const std::wstring shown = ui->GetCommentBox()->GetLabel()->GetText();
+        EXPECT_EQ(shown, withTexts ? L"Slow down" : L"");
+        EXPECT_EQ(ui->GetCommentBox()->IsDismissible(), false) ;
+        logic.reset();
+        hud.reset();
+    }
+}
