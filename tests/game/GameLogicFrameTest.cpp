@@ -29,6 +29,7 @@
 #include "gametools/xml/XMLNode.h"
 #include "quest/Achievements.h"
 #include "quest/Diary.h"
+#include "quest/DropZone.h"
 #include "quest/Map.h"
 #include "quest/RapidClickManager.h"
 #include "quest/Subscreen.h"
@@ -320,6 +321,112 @@ TEST_F(LevelFrameTest, RapidClickPenaltyWithAndWithoutComments)
         const std::wstring shown = ui->GetCommentBox()->GetLabel()->GetText();
         EXPECT_EQ(shown, withTexts ? L"Slow down" : L"");
         EXPECT_EQ(ui->GetCommentBox()->IsDismissible(), false) ;
+        logic.reset();
+        hud.reset();
+    }
+}
+
+// Clicks in an ordinary location without a held item.
+TEST_F(LevelFrameTest, LayerClicksGiveItemsCommentsSubscreensAndTravel)
+{
+    folder->Write("data/texts/scenes.xml", "<texts><gameplay><comments><scenes><hall><hello text='Hello there'/>"
+                                           "</hall></scenes></comments></gameplay></texts>");
+    texts->LoadTextFile("data\\texts\\scenes.xml");
+    const std::string layers = "<apple_place position='550 450' size='40 40' inventory_item='apple'/>"
+                               "<coin position='650 450' size='40 40'/>"
+                               "<talker position='550 520' size='40 40' comment='hello'/>"
+                               "<door_d position='650 520' size='40 40' subscreen='drawer'/>"
+                               "<exit position='720 450' size='40 40' go_to='attic' go_to_sound='sounds/leave'/>"
+                               "<a position='720 520'><b><c size='40 40'/></b></a>";
+    const std::string script = "function ON_CLICK_exit(s) Write('@exit') end\n"
+                               "function ON_CLICK_a___b___c(s) Write('@abc') end\n"
+                               "function ON_CLICK_talker(s) Write('@talker') end\n";
+    const struct {
+        const char* name;
+        Vector2 point;
+        std::function<void()> check;
+    } cases[] = {
+        {"inventory_item", Vector2(570.0f, 470.0f),
+         [&] {
+             EXPECT_NE(hud->GetInventory()->FindSlotByItemName("apple"), nullptr);
+             EXPECT_EQ(Var("_is_give_item_popup_window_show"), "1");
+             EXPECT_FALSE(Layer("apple_place")->IsEnabled());
+             EXPECT_FALSE(Layer("apple_place")->GetSprite()->IsVisible());
+             EXPECT_EQ(Var("_collected-hall-apple_place"), "1");
+         }},
+        {"element name", Vector2(670.0f, 470.0f),
+         [&] {
+             EXPECT_NE(hud->GetInventory()->FindSlotByItemName("coin"), nullptr);
+             EXPECT_EQ(Var("_collected-hall-coin"), "1");
+         }},
+        {"comment", Vector2(570.0f, 540.0f),
+         [&] {
+             EXPECT_EQ(hud->GetUI()->GetCommentBox()->GetLabel()->GetText(), L"Hello there");
+             EXPECT_TRUE(hud->GetUI()->GetCommentBox()->IsDismissible());
+             EXPECT_EQ(QuestTest::ScriptTrace(), "talker");
+         }},
+        {"subscreen", Vector2(670.0f, 540.0f),
+         [&] {
+             EXPECT_EQ(logic->GetSubscreenManager()->GetCurrent()->GetName(), "drawer");
+             EXPECT_EQ(logic->GetPendingSubscreen(), "");
+         }},
+        {"go_to", Vector2(740.0f, 470.0f),
+         [&] {
+             EXPECT_EQ(logic->GetState(), GameLogic::StateLeaving);
+             EXPECT_EQ(Var("_play_leave_scene_sound"), "sounds/leave");
+             EXPECT_EQ(QuestTest::ScriptTrace(), "");
+         }},
+        {"nested path", Vector2(740.0f, 540.0f), [&] { EXPECT_EQ(QuestTest::ScriptTrace(), "abc"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(layers, script);
+        ClickAt(c.point);
+        EXPECT_EQ(logic->GetItemClickResult(), GameLogic::ItemClickNoItem);
+        c.check();
+        logic.reset();
+        hud.reset();
+    }
+
+    // An "inventory_item" that inventory.xml lacks stops the program.
+    Make("<bad position='550 450' size='40 40' inventory_item='nothing'/>");
+    EXPECT_EQ(QuestTest::FatalOf([&] { ClickAt(Vector2(570.0f, 470.0f)); }),
+              "Layer 'bad': Inventory item 'nothing' does not exist!");
+}
+
+// A held item: a click beside the zones on a layer that keeps the item, on empty space, the right
+// button.
+TEST_F(LevelFrameTest, HeldItemOverDropZones)
+{
+    const std::string layers = "<slot shader='ui/part' position='570 460' size='60 120' accepts_items='coin'/>"
+                               "<rug position='620 520' size='100 60' do_not_discard_item='1'/>";
+    const struct {
+        const char* name;
+        Vector2 point;
+        const char* key;
+        GameLogic::ItemClickResult result;
+        bool stillHeld;
+    } cases[] = {
+        {"keeping layer", Vector2(670.0f, 550.0f), "MOUSE1", GameLogic::ItemClickNone, true},
+        {"empty space", Vector2(650.0f, 300.0f), "MOUSE1", GameLogic::ItemClickReturn, false},
+        {"right button", Vector2(650.0f, 300.0f), "MOUSE2", GameLogic::ItemClickNone, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(layers);
+        TheGame::Inventory* inventory = hud->GetInventory();
+        inventory->TakeItem(inventory->AddItem("coin"));
+        Point(c.point);
+        Frame();
+        Frame();
+        ASSERT_TRUE(inventory->IsItemTaken());
+        Frame({c.key});
+        EXPECT_EQ(logic->GetItemClickResult(), c.result);
+        EXPECT_EQ(Var("_use-coin-slot"), "");
+        for (int i = 0; i < 40; ++i) {
+            Frame();
+        }
+        EXPECT_EQ(inventory->IsItemTaken(), c.stillHeld);
         logic.reset();
         hud.reset();
     }
