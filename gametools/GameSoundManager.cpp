@@ -81,9 +81,7 @@ GameSoundManager::GameSoundManager(f32 musicDefault, f32 soundDefault, f32 voice
     SetGroupVolume("sounds", *m_soundVolume);
     SetGroupVolume("music", *m_musicVolume);
     SetGroupVolume("environment", *m_environmentVolume);
-    if (Engine() != nullptr) {
-        m_groups[m_guiGroup]->volume = *m_soundVolume;
-    }
+    SetGUISoundsVolume(*m_soundVolume);
 }
 
 GameSoundManager::~GameSoundManager()
@@ -424,6 +422,13 @@ void GameSoundManager::SetGroupVolume(const std::string& groupName, f32 volume)
     }
 }
 
+void GameSoundManager::SetGUISoundsVolume(f32 volume)
+{
+    if (Engine() != nullptr) {
+        m_groups[static_cast<std::size_t>(m_guiGroup)]->volume = volume;
+    }
+}
+
 f32 GameSoundManager::GetGroupVolume(const std::string& groupName) const
 {
     const GameSoundGroup* group = FindGroup(groupName);
@@ -510,6 +515,14 @@ void GameSoundManager::Update()
             }
         }
         ApplyVolume(*instance);
+    }
+    StoreVolumeSettings();
+}
+
+void GameSoundManager::StoreVolumeSettings()
+{
+    if (Engine() == nullptr) {
+        return;
     }
     *m_voiceVolume = GetGroupVolume("voices");
     *m_soundVolume = GetGroupVolume("sounds");

@@ -97,6 +97,8 @@ public:
     void SetSoundBaseVolume(const std::string& name, LumoraEngine::f32 baseVolume);
 
     void SetGroupVolume(const std::string& groupName, LumoraEngine::f32 volume);
+    // "_GUI_SOUNDS" takes the volume as given (no clamp); nothing without sound, like the other groups.
+    void SetGUISoundsVolume(LumoraEngine::f32 volume);
     LumoraEngine::f32 GetGroupVolume(const std::string& groupName) const;
     void FadeGroupVolume(const std::string& groupName, LumoraEngine::f32 target, LumoraEngine::f32 duration);
     // The default volumes (the variables' default texts).
@@ -106,6 +108,9 @@ public:
     LumoraEngine::f32 GetEnvironmentVolumeSetting() const;
 
     void Update();
+    // Copies the four groups' volumes into their console variables, as each update does; a settings
+    // write made between two updates then holds the volumes of this moment.
+    void StoreVolumeSettings();
     // Called around a render-device reset; has no effect.
     void SuspendHook(bool pausing, bool resuming, LumoraEngine::f32 fadeTime);
 

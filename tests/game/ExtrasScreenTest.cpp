@@ -34,6 +34,7 @@
 #include "game/play/ExtrasPuzzle.h"
 #include "game/play/ExtrasPuzzleState.h"
 #include "game/support/MenuFixture.h"
+#include "gui/support/RecordingSounds.h"
 #include "gametools/DataKeeper.h"
 #include "gametools/GameSoundManager.h"
 #include "gametools/SpriteManager.h"
@@ -53,23 +54,11 @@ namespace fs = std::filesystem;
 
 std::map<std::string, f32> g_trackLengths; // by file name
 
-class FakeTrack : public Sound {
+// Its length from the table above.
+class FakeTrack : public GUITest::StateSound {
 public:
-    explicit FakeTrack(const std::string& name) : Sound(name, nullptr, false, false, false) {}
-    bool Play() override
-    {
-        state = Playing;
-        ++plays;
-        return true;
-    }
-    void Pause() override { state = Paused; }
-    void Stop() override { state = Stopped; }
-    void Update() override {}
-    u32 GetState() override { return state; }
+    explicit FakeTrack(const std::string& name) : StateSound(name) {}
     f32 GetLength() override { return g_trackLengths[m_name]; }
-
-    u32 state = Stopped;
-    int plays = 0;
 };
 
 class FakeTrackSystem : public SoundSystem {

@@ -184,6 +184,12 @@ TEST(GameSoundManager, GroupVolumesAreClampedWrittenBackAndFaded)
     EXPECT_EQ("1.000000", config.GetValueText("g_music_volume"));
     EXPECT_EQ("0.000000", config.GetValueText("g_voice_volume"));
     EXPECT_EQ("0.800000", config.GetValueText("g_sound_volume"));
+    // The GUI sounds' group is set as given; the variables follow the groups between updates on request.
+    sounds.SetGUISoundsVolume(1.25f);
+    EXPECT_EQ(1.25f, sounds.GetGroupVolume(GameSoundManager::GuiGroup));
+    sounds.SetGroupVolume("sounds", 0.5f);
+    sounds.StoreVolumeSettings();
+    EXPECT_EQ("0.500000", config.GetValueText("g_sound_volume"));
 
     // A group fade runs over its duration; one of no duration ends at once (no NaN).
     const GameSoundGroup& music = *static_cast<const GameSoundManager&>(sounds).FindGroup("music");

@@ -32,7 +32,21 @@ public:
     SoundBuffer* CloneBuffer(const SoundBuffer*, u8*) override { return nullptr; }
 };
 
+class StateSoundSystem : public SoundSystem {
+public:
+    Sound* CreateSound(const std::string& name, bool, bool) override { return new StateSound(name); }
+    Sound* CloneSound(const Sound* sound) override { return new StateSound(sound->GetName()); }
+    SoundBuffer* CreateBuffer(const std::string&, u8*, bool) override { return nullptr; }
+    SoundBuffer* CloneBuffer(const SoundBuffer*, u8*) override { return nullptr; }
+};
+
 } // namespace
+
+void InstallStateSounds()
+{
+    SoundSystem::Instance(new StateSoundSystem());
+    SoundManager::Instance(new SoundManager());
+}
 
 void InstallRecordingSounds()
 {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/Sound.h"
+
 namespace GUITest {
 
 // Installs the recording sound system and a fresh sound manager.
@@ -12,5 +14,27 @@ void InstallRecordingSounds();
 // Carries out the sound manager's deferred requests and answers the names of the sounds played
 // since the last call, in order.
 std::vector<std::string> TakePlayedSounds();
+
+// A sound that keeps the play state its requests leave (and counts its starts).
+class StateSound : public LumoraEngine::Sound {
+public:
+    explicit StateSound(const std::string& name) : Sound(name, nullptr, false, false, false) {}
+    bool Play() override
+    {
+        state = Playing;
+        ++plays;
+        return true;
+    }
+    void Pause() override { state = Paused; }
+    void Stop() override { state = Stopped; }
+    void Update() override {}
+    LumoraEngine::u32 GetState() override { return state; }
+
+    LumoraEngine::u32 state = Stopped;
+    int plays = 0;
+};
+
+// Installs a sound system of state sounds and a fresh sound manager.
+void InstallStateSounds();
 
 } // namespace GUITest
