@@ -184,6 +184,7 @@ public:
     SceneTools::ScenePlayer* GetCurrentScene() const { return m_currentScene; }
     const std::string& GetCurrentSceneName() const { return m_currentSceneName; }
     QuestEngine::MiniGameBase* GetCurrentMiniGame() const { return m_currentMiniGame; }
+    QuestEngine::MiniGamesManager* GetMiniGamesManager() const { return m_miniGames.get(); }
     const std::string& GetPendingSubscreen() const { return m_pendingSubscreen; }
     const std::string& GetCursorState() const { return m_cursorState; }
     LumoraEngine::i32 GetItemClickResult() const { return m_itemClickResult; }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,6 +12,7 @@
 #include "engine/gui/GUIManager.h"
 #include "engine/gui/GUIWindow.h"
 #include "engine/render/ParticleSystemManager.h"
+#include "engine/render/ShaderDescriptor.h"
 #include "framework/LevelManagerBase.h"
 #include "game/app/GameData.h"
 #include "game/app/MusicManager.h"
@@ -19,18 +23,23 @@
 #include "game/play/Dialog.h"
 #include "game/play/HOItemFly.h"
 #include "game/play/GameLogic.h"
+#include "game/play/GameLogicData.h"
 #include "game/play/GroupsDisplayList.h"
 #include "game/play/HUDManager.h"
 #include "game/play/Inventory.h"
+#include "game/play/LevelManager.h"
 #include "game/play/InventorySubscreenManager.h"
 #include "game/play/UI.h"
 #include "game/support/HUDFixture.h"
 #include "gametools/Sprite2D.h"
 #include "gametools/xml/XMLNode.h"
 #include "quest/Achievements.h"
+#include "quest/GamePartState.h"
 #include "quest/Diary.h"
 #include "quest/DropZone.h"
 #include "quest/Map.h"
+#include "quest/MiniGameBase.h"
+#include "quest/MiniGamesManager.h"
 #include "quest/RapidClickManager.h"
 #include "quest/Subscreen.h"
 #include "quest/SubscreenManager.h"
@@ -41,6 +50,8 @@
 #include "scene/ScenePlayersGroup.h"
 #include "scene/SceneSoundManager.h"
 #include "scene/SceneVariableManager.h"
+#include "host/support/EngineFrames.h"
+#include "support/TestFiles.h"
 
 using namespace LumoraEngine;
 using QuestTest::LoggedLines;
@@ -52,6 +63,9 @@ namespace GameTest {
 // A level of the place "hall" over the HUD: its scene, script and subscreens come from the test;
 // frames run the level's Update under a fake clock with the keys pressed for that frame only.
 class LevelFrameFixture : public HUDFixture {
+public:
+    static std::string BarScene() { return HUDScene(); }
+
 protected:
     void SetUp() override
     {
@@ -82,7 +96,8 @@ protected:
     }
 
     // The hall's layers (inside <layers>) and its script; the level element's attributes.
-    void Make(const std::string& layers, const std::string& script = "", const std::string& attributes = "")
+    void Make(const std::string& layers, const std::string& script = "", const std::string& attributes = "",
+              const std::string& children = "")
     {
         folder->Write("data/scenes/hall/hall.xml", "<hall><layers>" + layers +
                                                        "</layers><animations><collect_item_ho_0><fade time='0.1' alpha='1 1'/></collect_item_ho_0>"
@@ -93,12 +108,12 @@ protected:
         if (onHUD) {
             onHUD();
         }
-        element = ParseText("<hall place='hall' scene_folder='hall' scene_file='hall.xml' " + attributes +
-                            "><subscreens><drawer scene_folder='hall' scene_file='drawer.xml' hints_file='hints.xml'/>"
+        element = ParseText("<hall place='hall' scene_folder='hall' scene_file='hall.xml' " + attributes + ">" +
+                            children + "<subscreens><drawer scene_folder='hall' scene_file='drawer.xml' hints_file='hints.xml'/>"
                             "</subscreens></hall>");
         level.element = element.get();
-        logic = std::make_unique<GameLogic>(nullptr, &stage, &level, nullptr, sounds.get(), &music, profile.get(), nullptr,
-                                            data.get(), nullptr, texts.get(), parent, parent, hud.get());
+        logic = std::make_unique<GameLogic>(nullptr, &stage, &level, levels.get(), sounds.get(), &music, profile.get(),
+                                            nullptr, data.get(), &levelData, texts.get(), parent, parent, hud.get());
         for (int call = 0; call < 10 && !logic->Load(); ++call) {
         }
         ASSERT_TRUE(logic->IsLoaded());
@@ -139,6 +154,10 @@ protected:
     std::unique_ptr<GameTools::XMLNode<char>> element;
     GameFramework::StageRecord stage;
     GameFramework::LevelRecord level;
+    // The level's pictures.
+    TheGame::GameLogicData levelData;
+    // Null: travel only leaves the level.
+    std::unique_ptr<TheGame::LevelManager> levels;
     std::unique_ptr<GameLogic> logic;
 };
 
@@ -430,4 +449,290 @@ TEST_F(LevelFrameTest, HeldItemOverDropZones)
         logic.reset();
         hud.reset();
     }
+}
+
+namespace {
+
+// The UI bar with its hint and skip buttons clear of the inventory strip.
+std::string UISceneWithFreeButtons()
+{
+    std::string scene = GameTest::LevelFrameFixture::BarScene();
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"<hint_button size='40,40'/>",
+                                                                       "<hint_button position='600,300' size='40,40'/>"},
+                                   {"<skip_button size='40,40'/>", "<skip_button position='660,300' size='40,40'/>"}}) {
+        scene.replace(scene.find(from), from.size(), to);
+    }
+    return scene;
+}
+
+// A button's centre on the screen.
+Vector2 ButtonCentre(const TheGame::UI& ui, const char* path)
+{
+    const GUIWindow* button = ui.GetScenePlayer()->FindLayer(path)->GetWindow();
+    return button->GetAbsolutePosition() + button->GetSize() * 0.5f;
+}
+
+} // namespace
+
+// Quest hints: every "|" part a ring (a layer, an inventory close-up's item slot); a wasting hint
+// keeps all rings, another only the last; a close-up name without "iss_" and a missing layer are
+// logged.
+TEST_F(LevelFrameTest, QuestHintRings)
+{
+    folder->Write("data/inventory_scenes/inventory_subscreens.xml",
+                  "<inventory_subscreens><iss_wand scene_folder='close' scene_file='wand.xml'/>"
+                  "<box scene_folder='close' scene_file='box.xml'/></inventory_subscreens>");
+    folder->Write("data/inventory_scenes/close/box.xml", CloseUp("box"));
+    WriteUIScene(UISceneWithFreeButtons());
+    const std::string layers = "<a shader='ui/part' position='550 450' size='40 40'/>"
+                               "<b shader='ui/part' position='650 450' size='40 40'/>";
+    const struct {
+        const char* name;
+        const char* hall;       // the hall's quests
+        const char* transition; // the layer of the way to the yard
+        size_t rings;
+        const char* logged;
+    } cases[] = {
+        {"wasting", "<hq type='click' click_layer='a' highlight_layer='a|b||iss_wand|box|nothing'/>", "to_yard", 3,
+         "Dodive: Cannot find layer 'nothing' to highlight!"},
+        {"not wasting", "", "a|b", 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* part : {"se", "ce"}) {
+            folder->Write(std::string("data/hint_system/quest_") + part + ".xml",
+                          std::string("<quests final_quest='yq'><hall>") + c.hall +
+                              "</hall><yard><yq type='click' click_layer='yq_layer'/></yard></quests>");
+            folder->Write(std::string("data/hint_system/navigation_") + part + ".xml",
+                          std::string("<navigation start_location='hall'><hall><yard layer='") + c.transition +
+                              "'/></hall><yard><hall layer='back'/></yard></navigation>");
+        }
+        profile.reset();
+        MakeProfile(L"Tester");
+        Make(layers);
+        TheGame::UI& ui = *hud->GetUI();
+        hud->GetInventory()->AddItem("wand");
+        Point(ButtonCentre(ui, TheGame::UI::kHintButton));
+        Frame();
+        Frame();
+        MessageManager::Instance()->ClearMessages();
+        Frame({"MOUSE1"});
+        EXPECT_EQ(ui.GetHintRunes().size(), c.rings);
+        EXPECT_EQ(Var("_hint_used_on_quest_scene"), "1");
+        EXPECT_EQ(Var("_hint_used_on_quest_scene_name"), "hall");
+        const auto errors = LoggedLines(MessageManager::LevelError);
+        if (*c.logged != '\0') {
+            EXPECT_NE(std::find(errors.begin(), errors.end(), c.logged), errors.end());
+        }
+        logic.reset();
+        hud.reset();
+    }
+}
+
+// The skip button while a mini-game is in play: refused with a comment when skipping is off, no
+// hint meanwhile.
+TEST_F(LevelFrameTest, SkipAndHintDuringAMiniGame)
+{
+    folder->Write("data/texts/skip.xml", "<texts><gameplay><ui><skip_unavailable text='No skip'/>"
+                                         "<hint_unavailable text='No hint'/></ui></gameplay></texts>");
+    texts->LoadTextFile("data\\texts\\skip.xml");
+    WriteUIScene(UISceneWithFreeButtons());
+    for (const bool skipEnabled : {false, true}) {
+        SCOPED_TRACE(skipEnabled);
+        profile->GetDifficultySettings().skipEnabled = skipEnabled ? 1 : 0;
+        Make("<safe position='550 450' size='40 40' mini_game_name='safe'/>", "", "",
+             "<mini_games><safe type='script_stub' complete_mini_game_variable='safe_done'/></mini_games>");
+        logic->GetMiniGamesManager()->StartMiniGame("safe");
+        logic->GetMiniGamesManager()->GetRunningMiniGame()->SetInPlay(true);
+        TheGame::UI& ui = *hud->GetUI();
+        Frame();
+        Point(ButtonCentre(ui, TheGame::UI::kSkipButton));
+        Frame();
+        Frame({"MOUSE1"});
+        Frame();
+        const QuestEngine::MiniGameBase* game = logic->GetMiniGamesManager()->GetRunningMiniGame();
+        EXPECT_EQ(ui.GetCommentBox()->GetLabel()->GetText(), skipEnabled ? L"" : L"No skip");
+        EXPECT_EQ(game == nullptr || game->IsCompleted(), skipEnabled);
+        EXPECT_EQ(Var("_skip_used"), skipEnabled ? "1" : "");
+        EXPECT_TRUE(ui.GetHintRunes().empty());
+        logic.reset();
+        hud.reset();
+        Vars().SetVariable("_skip_used", "");
+    }
+}
+
+// The name entry: an edit box's text (or the default name) on "ok"; any other control or none is
+// an error every frame while the request stands.
+TEST_F(LevelFrameTest, NameEntry)
+{
+    folder->Write("data/texts/imp.xml", "<texts><gameplay><extras_puzzle><default_imp_name text='Gravel'/>"
+                                        "</extras_puzzle></gameplay></texts>");
+    texts->LoadTextFile("data\\texts\\imp.xml");
+    const auto entry = [](const std::string& control) {
+        return "<window_input_gravelhorn_name><controls><edit_box>" + control +
+               "</edit_box></controls></window_input_gravelhorn_name>";
+    };
+    const struct {
+        const char* name;
+        std::string layers;
+        const char* request;
+        const wchar_t* imp;
+        bool served;
+        bool error;
+    } cases[] = {
+        {"typed name", entry("<text type='edit_box' font='demo' text=\"'Anna'\"/>"), "ok", L"Anna", true, false},
+        {"empty entry", entry("<text type='edit_box' font='demo' text=\"''\"/>"), "ok", L"Gravel", true, false},
+        {"other request", entry("<text type='edit_box' font='demo' text=\"'Anna'\"/>"), "open", L"", false, false},
+        {"not an edit box", entry("<text type='text_label' font='demo'/>"), "ok", L"", false, true},
+        {"no layer", "", "ok", L"", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        profile->SetImpName(L"");
+        Make(c.layers);
+        Vars().SetVariable("_engine_track_imp_name_window", c.request);
+        Frame();
+        Frame();
+        EXPECT_EQ(profile->GetImpName(), c.imp);
+        EXPECT_EQ(Var("_engine_track_imp_name_window"), c.served ? "" : c.request);
+        const auto errors = LoggedLines(MessageManager::LevelError);
+        const std::string text = "Can't find layer window_input_gravelhorn_name/controls/edit_box on current scene hall";
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), text), c.error ? 2 : 0);
+        logic.reset();
+        hud.reset();
+    }
+}
+
+// Group availability and finish requests; a group whose title waits outside the list has no title
+// to tell, yet its item is found.
+TEST_F(LevelFrameTest, GroupAvailabilityAndFinishRequests)
+{
+    WriteItems("<groups columns_count='1' rows_count='1'><g0 group='g0' layer_full_name='l0_0'/>"
+               "<g1 group='g1' layer_full_name='l1_0'/></groups>");
+    WriteListScene(ListScene(""));
+    Make(kHoLayers, "", kHoLevel);
+    const QuestEngine::GroupManager& list = *logic->GetItemLists()[0];
+    ASSERT_EQ(hud->GetUI()->GetItemLists()[0]->FindTitle(list.GetGroup(1)), nullptr);
+    Frame();
+    EXPECT_EQ(Var("_ho_available-hall-g0"), "0");
+    EXPECT_EQ(Var("_ho_available-hall-g1"), "0");
+    Frame();
+    EXPECT_EQ(Var("_ho_available-hall-g0"), "1");
+    Vars().SetVariable("finish_hall_g1", "1");
+    Frame();
+    EXPECT_EQ(Var("finish_hall_g1"), "");
+    EXPECT_TRUE(list.FindItem("g1")->IsFound());
+    EXPECT_FALSE(list.FindItem("g0")->IsFound());
+}
+
+namespace GameTest {
+
+// Two places read from levels.xml; travel destroys the level and builds the one the profile names,
+// as the game-logic handler does.
+class LevelFrameHostTest : public LevelFrameFixture {
+protected:
+    void Travel()
+    {
+        ASSERT_EQ(logic->GetState(), GameLogic::StateLeaving);
+        logic.reset();
+        const QuestEngine::GamePartState& part = profile->GetCurrentPart();
+        GameFramework::LevelRecord* next = levels->GetLevel(part.GetLevelStage(), part.GetLevelIndex());
+        ASSERT_NE(next, nullptr);
+        logic = std::make_unique<GameLogic>(nullptr, levels->GetStage(part.GetLevelStage()), next, levels.get(),
+                                            sounds.get(), &music, profile.get(), nullptr, data.get(), &levelData,
+                                            texts.get(), parent, parent, hud.get());
+        for (int call = 0; call < 10 && !logic->Load(); ++call) {
+        }
+        ASSERT_TRUE(logic->IsLoaded());
+    }
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            Frame();
+        }
+    }
+    // Pixels of one colour (within 8 per channel) inside a GUI rectangle; read-back rows run
+    // bottom-up.
+    static unsigned Count(const D3D8Test::Image& frame, unsigned rgb, float x0, float y0, float x1, float y1)
+    {
+        unsigned count = 0;
+        const float sx = static_cast<float>(frame.width) / 800.0f;
+        const float sy = static_cast<float>(frame.height) / 600.0f;
+        for (UINT y = static_cast<UINT>(y0 * sy); y < static_cast<UINT>(y1 * sy) && y < frame.height; ++y) {
+            for (UINT x = static_cast<UINT>(x0 * sx); x < static_cast<UINT>(x1 * sx) && x < frame.width; ++x) {
+                const std::uint32_t p = frame.At(x, frame.height - 1 - y);
+                bool near = true;
+                for (int shift : {16, 8, 0}) {
+                    const int a = static_cast<int>((p >> shift) & 0xFFu);
+                    const int b = static_cast<int>((rgb >> shift) & 0xFFu);
+                    near = near && std::abs(a - b) <= 8;
+                }
+                count += near ? 1u : 0u;
+            }
+        }
+        return count;
+    }
+};
+
+} // namespace GameTest
+
+using GameTest::LevelFrameHostTest;
+
+// The hall: a cyan item layer that gives the apple and an orange way to the yard; the yard a purple
+// wall. A click on the item opens the pop-up, the apple reaches its slot, the way leads to the yard.
+// GUI y runs upwards.
+TEST_F(LevelFrameHostTest, ItemPopUpSlotAndTravelInTheFrame)
+{
+    DeclarePicture("test/cyan", "cyan", 8, 8, Color(0.0f, 1.0f, 1.0f, 1.0f));
+    DeclarePicture("test/orange", "orange", 8, 8, Color(1.0f, 0.5f, 0.0f, 1.0f));
+    DeclarePicture("test/purple", "purple", 8, 8, Color(0.5f, 0.0f, 0.5f, 1.0f));
+    for (const char* name : {"cyan", "orange", "purple"}) {
+        ShaderDescriptor material;
+        material.AddTexture(std::string("data\\ho\\") + name, false, true);
+        levelData.DeclareShader(std::string("test/") + name, material, false, false, -1, false, true);
+    }
+    folder->Write("data/levels/levels.xml",
+                  "<levels><main start_place='hall'>"
+                  "<hall place='hall' scene_folder='hall' scene_file='hall.xml'/>"
+                  "<yard place='yard' scene_folder='yard' scene_file='yard.xml'/></main><bonus/></levels>");
+    folder->Write("data/scenes/yard/yard.xml",
+                  "<yard><layers><wall shader='test/purple' position='200 150' size='400 300'/></layers><maps/></yard>");
+    levels = std::make_unique<TheGame::LevelManager>();
+    Make("<apple_place shader='test/cyan' position='600 450' size='40 40' inventory_item='apple'/>"
+         "<way shader='test/orange' position='700 250' size='60 60' go_to='yard'/>");
+    Frames(3);
+    DrawFrame();
+    const D3D8Test::Image hall = DrawFrame();
+    EXPECT_GT(Count(hall, 0x00FFFF, 600, 450, 640, 490), 500u);
+    EXPECT_GT(Count(hall, 0xFF8000, 700, 250, 760, 310), 1000u);
+
+    ClickAt(Vector2(620.0f, 470.0f));
+    Frames(10);
+    TheGame::Inventory& inventory = *hud->GetInventory();
+    EXPECT_TRUE(inventory.IsGiveItemPopupOpen());
+    const D3D8Test::Image popUp = DrawFrame();
+    EXPECT_EQ(Count(popUp, 0x00FFFF, 600, 450, 640, 490), 0u) << "the item left the scene";
+    EXPECT_EQ(Count(popUp, 0xFFFFFF, 40, 0, 180, 140), 0u) << "not in the strip yet";
+
+    // The pop-up's scene asks to close; the apple's icon (white here) lands in its slot in the strip.
+    Vars().SetVariable("_is_give_item_popup_window_close", "1");
+    Frames(60);
+    EXPECT_FALSE(inventory.IsGiveItemPopupOpen());
+    const D3D8Test::Image slot = DrawFrame();
+    if (const char* path = std::getenv("LM_LEVEL_SLOT_PNG")) {
+        LumoraTest::SaveFrame(slot, path);
+    }
+    EXPECT_GT(Count(slot, 0xFFFFFF, 40, 0, 180, 140), 5000u);
+
+    ClickAt(Vector2(730.0f, 280.0f));
+    Travel();
+    EXPECT_EQ(logic->GetPlace(), "yard");
+    Frames(3);
+    DrawFrame();
+    const D3D8Test::Image yard = DrawFrame();
+    if (const char* path = std::getenv("LM_LEVEL_YARD_PNG")) {
+        LumoraTest::SaveFrame(yard, path);
+    }
+    EXPECT_GT(Count(yard, 0x800080, 200, 150, 600, 450), 50000u);
+    EXPECT_EQ(Count(yard, 0xFF8000, 700, 250, 760, 310), 0u);
 }
