@@ -1,6 +1,8 @@
--- The GUI scene: reports the build flags it finds, and opens and closes the credits' backdrop.
+-- The GUI scene: reports the build flags it finds, opens and closes the credits' backdrop, and runs
+-- the pause window over the level.
 
 credits_shown = false
+pause_shown = false
 
 function init(s)
   Write("GUI scene build flags: demo=" .. scene:get_var("_demo_build") ..
@@ -9,7 +11,47 @@ function init(s)
         ", cheat=" .. scene:get_var("_is_cheat_build"))
 end
 
+function show_pause(animation)
+  scene:play_animation_on_layer(animation, "window_pause")
+  pause_shown = true
+end
+
+function hide_pause()
+  scene:play_animation_on_layer("hide", "window_pause")
+  pause_shown = false
+end
+
+-- ESCAPE during play (the program sets "_gl_is_escape_pressed") pauses the level and opens the
+-- window; a level the program paused (focus lost) asks for it at once. Resume goes back to the game,
+-- Main menu leaves the level (saved) for the menu.
+function update_pause()
+  if scene:get_var("_gl_is_escape_pressed") == "1" then
+    scene:set_var("_gl_is_escape_pressed", "")
+    if not pause_shown then
+      scene:set_var("_engine_game_logic_state", "pause")
+      show_pause("show")
+    end
+  end
+  if scene:get_var("_engine_pause_window_state") == "instant_show" then
+    scene:set_var("_engine_pause_window_state", "")
+    show_pause("instant_show")
+  end
+  if not pause_shown then
+    return
+  end
+  if scene:is_button_pushed("window_pause/controls/button_resume") then
+    scene:set_var("_engine_game_logic_state", "game")
+    hide_pause()
+  elseif scene:is_button_pushed("window_pause/controls/button_main_menu") then
+    scene:set_var("_engine_is_main_menu", "1")
+    scene:set_var("_engine_destroy_game_logic", "1")
+    scene:set_var("_activate_main_menu", "1")
+    hide_pause()
+  end
+end
+
 function update(s)
+  update_pause()
   -- The credits handler asks for the window to close once the last line has gone.
   if scene:get_var("_need_to_close_credits") == "1" then
     scene:set_var("_need_to_close_credits", "")

@@ -5,6 +5,8 @@
 shown = false
 in_credits = false
 in_extras = false
+-- Play pressed: waiting for the level's resources.
+starting = false
 -- The profile window open above the menu ("welcome", "create", "delete"), nil for none; the list can
 -- stay open below the create and delete windows.
 dialog = nil
@@ -139,6 +141,15 @@ function update_extras()
   end
 end
 
+-- Play: the level's resources load first ("can_load" until the program answers "loaded"), then the
+-- level is made; the program unloads the menu once the level has loaded.
+function update_play()
+  if scene:get_var("_engine_loading_game_logic_data_state") == "loaded" then
+    scene:set_var("_engine_create_game_logic", "1")
+    starting = false
+  end
+end
+
 function update(s)
   if scene:get_var("_activate_main_menu") == "1" then
     scene:set_var("_activate_main_menu", "ok")
@@ -159,6 +170,10 @@ function update(s)
   if credits then
     return
   end
+  if starting then
+    update_play()
+    return
+  end
   if in_extras then
     update_extras()
     return
@@ -176,7 +191,11 @@ function update(s)
     update_list()
     return
   end
-  if pushed("window_main_menu/controls/button_profile") then
+  if pushed("window_main_menu/controls/button_play") then
+    scene:set_var("_engine_is_main_menu", "")
+    scene:set_var("_engine_loading_game_logic_data_state", "can_load")
+    starting = true
+  elseif pushed("window_main_menu/controls/button_profile") then
     open_window("list")
   elseif pushed("window_main_menu/controls/button_extras") then
     scene:set_var("_is_in_extras_window", "1")
