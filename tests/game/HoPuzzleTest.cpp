@@ -15,6 +15,18 @@
 #include "engine/gui/GUIWindow.h"
 #include "engine/platform/Controls.h"
 #include "engine/platform/Sound.h"
+#include "framework/LevelManagerBase.h"
+#include "game/app/GameData.h"
+#include "game/app/MusicManager.h"
+#include "game/app/Profile.h"
+#include "game/play/GameLogic.h"
+#include "game/play/GroupTitle.h"
+#include "game/play/GroupsDisplayList.h"
+#include "game/play/HUDManager.h"
+#include "game/play/UI.h"
+#include "game/support/HUDFixture.h"
+#include "quest/GamePartState.h"
+#include "quest/GroupManager.h"
 #include "game/play/HoPuzzle.h"
 #include "game/play/HoPuzzlePiecesManager.h"
 #include "game/play/HoPuzzleState.h"
@@ -160,7 +172,38 @@ TEST_F(HoPuzzleStateTest, DamagedFilesAreLoggedAndFailedSavesKeepThePreviousFile
 // ---- the jigsaw -------------------------------------------------------------------------------------
 
 // The jigsaw's data for an 800 x 600 screen: 16-pixel pieces in a 5 x 4 picture at (40, 140), a
-// panel of 5 slots (40 x 400 at (700, 100): cells of 40 x 80), the lamp row 300 wide at (40, 420).
+// panel of 5 slots (40 x 400 at (700, 100): cells of 40 x 80), the lamp row 300 wide at (40, 420),
+// three pieces per item.
+LumoraTools::HoPuzzleSpec SmallSpec()
+{
+    LumoraTools::HoPuzzleSpec spec;
+    spec.screenWidth = 800.0f;
+    spec.screenHeight = 600.0f;
+    spec.lightsX = 40.0f;
+    spec.lightsY = 420.0f;
+    spec.lightsWidth = 300.0f;
+    spec.closeX = 740.0f;
+    spec.closeY = 550.0f;
+    spec.instructionX = 40.0f;
+    spec.instructionY = 40.0f;
+    LumoraTools::ExtrasPuzzleSpec& p = spec.picture;
+    p.columns = 5;
+    p.rows = 4;
+    p.pieceWidth = p.pieceHeight = 16;
+    p.layoutPieces = 20;
+    p.slots = 5;
+    p.radius = 10.0f;
+    p.piecesForItem = 3;
+    p.pictureX = 40.0f;
+    p.pictureY = 140.0f;
+    p.panelX = 700.0f;
+    p.panelY = 100.0f;
+    p.panelWidth = 40.0f;
+    p.panelHeight = 400.0f;
+    return spec;
+}
+
+// The jigsaw alone over its data, in a gameplay store of its own.
 class HoPuzzleTest : public GUITest::GUIFixture {
 protected:
     void SetUp() override
@@ -172,29 +215,7 @@ protected:
         Controls::Instance(controls);
         GameTools::SpriteManager::Instance(new GameTools::SpriteManager());
         SceneTools::HoveredLayerRegistry::Instance().Clear();
-        spec.screenWidth = 800.0f;
-        spec.screenHeight = 600.0f;
-        spec.lightsX = 40.0f;
-        spec.lightsY = 420.0f;
-        spec.lightsWidth = 300.0f;
-        spec.closeX = 740.0f;
-        spec.closeY = 550.0f;
-        spec.instructionX = 40.0f;
-        spec.instructionY = 40.0f;
-        LumoraTools::ExtrasPuzzleSpec& p = spec.picture;
-        p.columns = 5;
-        p.rows = 4;
-        p.pieceWidth = p.pieceHeight = 16;
-        p.layoutPieces = 20;
-        p.slots = 5;
-        p.radius = 10.0f;
-        p.piecesForItem = 3;
-        p.pictureX = 40.0f;
-        p.pictureY = 140.0f;
-        p.panelX = 700.0f;
-        p.panelY = 100.0f;
-        p.panelWidth = 40.0f;
-        p.panelHeight = 400.0f;
+        spec = SmallSpec();
         GUITest::InstallRecordingSounds();
         sounds = std::make_unique<GameTools::GameSoundManager>(1.0f, 1.0f, 1.0f, 1.0f);
         for (const char* name : {"pick", "apply", "collect", "complete"}) {
@@ -671,6 +692,264 @@ TEST_F(HoPuzzleTest, LampRowsAndBrokenData)
         });
         EXPECT_NE(fatal.find(c.message), std::string::npos) << c.what << ": " << fatal;
     }
+}
+
+// ---- the level's jigsaw step ------------------------------------------------------------------------
+
+class HoldingControls : public QuestTest::PressingControls {
+public:
+    void Hold(const std::string& name, bool on) { m_down[name] = on; }
+};
+
+// A hidden-object hall over the HUD: groups of items in one text list (one title cell per group
+// unless a test asks for fewer), the jigsaw's data in the game's keeper, and the level loaded.
+class HoPuzzleLevelTest : public GameTest::HUDFixture {
+protected:
+    void SetUp() override
+    {
+        HUDFixture::SetUp();
+        holding = new HoldingControls();
+        controls = holding;
+        Controls::Instance(holding);
+        GameTools::SpriteManager::Instance(new GameTools::SpriteManager());
+        folder->Write("data/inventory_scenes/inventory_subscreens.xml", "<inventory_subscreens/>");
+        folder->Write("data/scenes/hall/hints.xml", "<hints/>");
+        LumoraTools::WriteHoPuzzleData(folder->Path(), SmallSpec());
+        data->LoadResourcesFile("data\\ho_puzzle\\resources.xml", true);
+        MakeProfile(L"Tester");
+        std::srand(3);
+    }
+    void TearDown() override
+    {
+        logic.reset();
+        hud.reset();
+        GameTools::SpriteManager::Reset();
+        HUDFixture::TearDown();
+    }
+
+    // The hall with groups g0 ... of itemsPerGroup items each and its level over a new HUD.
+    void MakeLevel(unsigned groups, unsigned itemsPerGroup, const std::string& listAttributes = "",
+                   const std::string& titleCell = "<item_title size='165,20'/>")
+    {
+        std::string layers;
+        for (unsigned g = 0; g < groups; ++g) {
+            for (unsigned k = 0; k < itemsPerGroup; ++k) {
+                layers += "<l" + std::to_string(g) + "_" + std::to_string(k) + " position='" +
+                          std::to_string(10 + 20 * g) + " 10' size='10 10'/>";
+            }
+        }
+        folder->Write("data/scenes/hall/hall.xml", "<hall><layers>" + layers + "</layers><maps/></hall>");
+        folder->Write("data/scenes/hall/items.xml",
+                      "<groups " + listAttributes + ">" + Items(groups, itemsPerGroup) + "</groups>");
+        WriteListScene(ListScene(titleCell));
+        logic.reset();
+        hud = MakeHUD();
+        element = QuestTest::ParseText("<hall place='hall' scene_folder='hall' scene_file='hall.xml' "
+                                       "items_file='items.xml' hints_file='hints.xml'/>");
+        level.element = element.get();
+        logic = std::make_unique<TheGame::GameLogic>(nullptr, &stage, &level, nullptr, sounds.get(), &music,
+                                                     profile.get(), nullptr, data.get(), nullptr, texts.get(), parent,
+                                                     parent, hud.get());
+        for (int call = 0; call < 10 && !logic->Load(); ++call) {
+        }
+        ASSERT_TRUE(logic->IsLoaded());
+    }
+    SceneTools::SceneVariableManager& Variables() { return *profile->GetSceneVariableManager(); }
+    Puzzle* Jigsaw() const { return dynamic_cast<Puzzle*>(logic->GetClickBlocker()); }
+    QuestEngine::GroupManager& List() const { return *logic->GetItemLists()[0]; }
+    TheGame::GroupsDisplayList& Display() const { return *hud->GetUI()->GetItemLists()[0]; }
+    void Open()
+    {
+        Variables().SetVariable("_ho_alternative_minigame_active", "1");
+        Step();
+        ASSERT_NE(Jigsaw(), nullptr);
+        for (int i = 0; i < 40 && (Jigsaw()->GetWindowState() != Puzzle::Opening ||
+                                   Jigsaw()->GetPiecesManager()->GetAnimatingCount() > 0); ++i) {
+            Step(50);
+        }
+        for (int i = 0; i < 40 && Jigsaw()->GetWindowState() == Puzzle::Opening; ++i) {
+            Step(50);
+        }
+    }
+    // One frame: GUI, sprites and the level's jigsaw step.
+    void Step(u32 ms = 100, bool click = false)
+    {
+        StepFrame(ms);
+        holding->Hold("MOUSE1", click);
+        holding->Press("MOUSE1", click);
+        gui->Update();
+        GameTools::SpriteManager::Instance()->UpdateAnimations();
+        logic->UpdateHoPuzzle();
+        GameTools::SpriteManager::Instance()->UpdateSprites();
+        holding->Press("MOUSE1", false);
+        holding->Hold("MOUSE1", false);
+    }
+    void Settle()
+    {
+        for (int i = 0; i < 40 && Jigsaw() != nullptr && Jigsaw()->GetPiecesManager()->GetAnimatingCount() > 0; ++i) {
+            Step(50);
+        }
+    }
+    // Drags the first panel piece home.
+    void PlaceOne()
+    {
+        Puzzle& jigsaw = *Jigsaw();
+        const PuzzlePiece* piece = jigsaw.GetPiecesManager()->GetPanelPieces().at(0);
+        const Vector2 corner = jigsaw.GetPictureWindow()->GetAbsolutePosition();
+        gui->SetCursorPosition(corner + piece->GetPosition() + piece->GetSize() * 0.5f, 0);
+        Step(33, true);
+        ASSERT_EQ(jigsaw.GetPiecesManager()->GetHeldPiece(), piece);
+        gui->SetCursorPosition(corner + piece->GetHome() + Vector2(8.0f, 8.0f), 0);
+        Step(33);
+        Step(33, true);
+        ASSERT_TRUE(piece->IsPlaced());
+        Settle();
+    }
+    void Click(const Vector2& point)
+    {
+        gui->SetCursorPosition(point, 0);
+        Step(33);
+        Step(33, true);
+        Step(33);
+    }
+    // Frames until the jigsaw has gone (closed and stored).
+    void UntilGone()
+    {
+        for (int i = 0; i < 80 && Jigsaw() != nullptr; ++i) {
+            Step(100);
+        }
+        ASSERT_EQ(Jigsaw(), nullptr);
+    }
+    unsigned FoundItems() const
+    {
+        unsigned found = 0;
+        for (u32 g = 0; g < List().GetGroupCount(); ++g) {
+            for (u32 k = 0; k < List().GetGroup(g)->GetItemCount(); ++k) {
+                found += List().GetGroup(g)->GetItem(k)->IsFound() ? 1 : 0;
+            }
+        }
+        return found;
+    }
+
+    HoldingControls* holding = nullptr;
+    std::unique_ptr<TheGame::HUDManager> hud;
+    TheGame::MusicManager music;
+    std::unique_ptr<GameTools::XMLNode<char>> element;
+    GameFramework::StageRecord stage;
+    GameFramework::LevelRecord level;
+    std::unique_ptr<TheGame::GameLogic> logic;
+};
+
+TEST_F(HoPuzzleLevelTest, EarnedItemsAreCollectedUntilTheListIsDone)
+{
+    MakeLevel(2, 1);
+    Step();
+    EXPECT_EQ(Jigsaw(), nullptr);
+    Open();
+    ASSERT_NE(Jigsaw(), nullptr);
+    // Two groups left, 20 pieces, 3 per item: 14 placed at once.
+    EXPECT_EQ(Jigsaw()->GetPiecesManager()->GetPlacedCount(), 14u);
+    EXPECT_EQ(Jigsaw()->GetPiecesManager()->GetTowardsItem(), 0u);
+
+    for (int item = 1; item <= 2; ++item) {
+        for (int n = 0; n < 3; ++n) {
+            PlaceOne();
+        }
+        EXPECT_EQ(FoundItems(), static_cast<unsigned>(item - 1)) << item;
+        for (int i = 0; i < 10 && FoundItems() < static_cast<unsigned>(item); ++i) {
+            Step(100);
+        }
+        ASSERT_EQ(FoundItems(), static_cast<unsigned>(item));
+        // The group's title is told, and the fireflies head for it.
+        const TheGame::GroupTitleBase* title = nullptr;
+        for (const TheGame::GroupTitleBase* candidate : Display().GetVisibleTitles()) {
+            if (candidate->GetGroup()->GetRemainingItemCount() == 0 && candidate->GetState() == TheGame::GroupTitleBase::StateGrow) {
+                title = candidate;
+            }
+        }
+        ASSERT_NE(title, nullptr) << item;
+        const auto& firefly = Jigsaw()->GetFireflies().front();
+        const Vector2 target = Jigsaw()->GetFirefliesWindow()->GetAbsolutePosition() + firefly.path[5].point;
+        EXPECT_NEAR(target.x, title->GetScreenPosition().x, 0.01f);
+        EXPECT_NEAR(target.y, title->GetScreenPosition().y, 0.01f);
+        EXPECT_FALSE(Jigsaw()->IsEarned());
+        EXPECT_EQ(Jigsaw()->GetPiecesManager()->GetTowardsItem(), 0u);
+    }
+    // The last group done: the jigsaw completes, and with nothing left to find it goes at once.
+    EXPECT_TRUE(Jigsaw()->WasCompleted());
+    Step();
+    EXPECT_EQ(Jigsaw(), nullptr);
+    EXPECT_EQ(Variables().GetVariable("_ho_alternative_minigame_active"), "");
+
+    // With nothing left to find the variable does not open it again.
+    Variables().SetVariable("_ho_alternative_minigame_active", "1");
+    Step();
+    EXPECT_EQ(Jigsaw(), nullptr);
+    EXPECT_EQ(Variables().GetVariable("_ho_alternative_minigame_active"), "");
+}
+
+TEST_F(HoPuzzleLevelTest, ClosedJigsawReopensWhereItWasUnlessItMayBeReset)
+{
+    MakeLevel(3, 1);
+    Open();
+    EXPECT_EQ(Jigsaw()->GetPiecesManager()->GetPlacedCount(), 11u);
+    PlaceOne();
+    PlaceOne();
+    const std::vector<u32> order = Jigsaw()->GetPiecesManager()->GetDealingOrder();
+    Click(Vector2(760.0f, 570.0f)); // the close button
+    EXPECT_EQ(Jigsaw()->GetWindowState(), Puzzle::Closing);
+    UntilGone();
+    EXPECT_EQ(FoundItems(), 0u);
+
+    Open();
+    EXPECT_EQ(Jigsaw()->GetPiecesManager()->GetDealingOrder(), order);
+    EXPECT_EQ(Jigsaw()->GetPiecesManager()->GetPlacedCount(), 13u);
+    EXPECT_EQ(Jigsaw()->GetPiecesManager()->GetTowardsItem(), 2u);
+    Click(Vector2(760.0f, 570.0f));
+    UntilGone();
+
+    // A closed item list lets the next opening start afresh.
+    Variables().SetVariable("_is_puzzle_can_be_reset", "1");
+    std::srand(99);
+    Open();
+    EXPECT_EQ(Variables().GetVariable("_is_puzzle_can_be_reset"), "");
+    EXPECT_EQ(Jigsaw()->GetPiecesManager()->GetPlacedCount(), 11u);
+    EXPECT_EQ(Jigsaw()->GetPiecesManager()->GetTowardsItem(), 0u);
+}
+
+TEST_F(HoPuzzleLevelTest, SingleGroupListGivesOneItemAtATime)
+{
+    // Single-group mode: the first group's three items are what is left, one given per earned item.
+    MakeLevel(2, 3, "single_group_mode='1'");
+    Open();
+    EXPECT_EQ(Jigsaw()->GetPiecesManager()->GetPlacedCount(), 11u);
+    for (int n = 0; n < 3; ++n) {
+        PlaceOne();
+    }
+    for (int i = 0; i < 10 && FoundItems() == 0; ++i) {
+        Step(100);
+    }
+    EXPECT_EQ(FoundItems(), 1u);
+    EXPECT_TRUE(List().GetGroup(0)->GetItem(0)->IsFound());
+}
+
+TEST_F(HoPuzzleLevelTest, EarnedItemWaitsWhileNoVisibleGroupHasItemsLeft)
+{
+    // One title cell: the visible group is done behind the list's back and the waiting one is not
+    // shown, so nothing can be given yet.
+    MakeLevel(2, 1, "", "<item_title size='165,20' rows_count='1' columns_count='1'/>");
+    Open();
+    for (int n = 0; n < 3; ++n) {
+        PlaceOne();
+    }
+    ASSERT_EQ(Display().GetVisibleTitles().size(), 1u);
+    Display().GetVisibleTitles()[0]->GetGroup()->GetItem(0)->MarkFound();
+    for (int i = 0; i < 10; ++i) {
+        Step(100);
+    }
+    EXPECT_EQ(FoundItems(), 1u);
+    EXPECT_TRUE(Jigsaw()->IsEarned());
+    EXPECT_TRUE(Jigsaw()->IsItemEarned());
 }
 
 } // namespace
