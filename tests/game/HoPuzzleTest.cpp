@@ -13,12 +13,14 @@
 #include "engine/files/FileManager.h"
 #include "engine/gui/GUIButton.h"
 #include "engine/gui/GUIWindow.h"
+#include "engine/render/ShaderDescriptor.h"
 #include "engine/platform/Controls.h"
 #include "engine/platform/Sound.h"
 #include "framework/LevelManagerBase.h"
 #include "game/app/GameData.h"
 #include "game/app/MusicManager.h"
 #include "game/app/Profile.h"
+#include "game/play/GameLogicData.h"
 #include "game/play/GameLogic.h"
 #include "game/play/GroupTitle.h"
 #include "game/play/GroupsDisplayList.h"
@@ -37,9 +39,11 @@
 #include "gametools/SpriteManager.h"
 #include "gui/support/GUIFixture.h"
 #include "gui/support/RecordingSounds.h"
+#include "host/support/EngineFrames.h"
 #include "quest/support/QuestFixture.h"
 #include "scene/HoveredLayerRegistry.h"
 #include "scene/ScenePlayer.h"
+#include "scene/ScenePlayersGroup.h"
 #include "scene/SceneVariableManager.h"
 #include "support/TestFiles.h"
 #include "tools/puzzle/HoPuzzleData.h"
@@ -950,6 +954,173 @@ TEST_F(HoPuzzleLevelTest, EarnedItemWaitsWhileNoVisibleGroupHasItemsLeft)
     EXPECT_EQ(FoundItems(), 1u);
     EXPECT_TRUE(Jigsaw()->IsEarned());
     EXPECT_TRUE(Jigsaw()->IsItemEarned());
+}
+
+// ---- on screen --------------------------------------------------------------------------------------
+
+// The hall drawn on the software device with a pale backdrop and a button whose script asks for the
+// jigsaw; the list's titles are text with the game's strike picture. LM_HO_PUZZLE_LAMPS_PNG=<file.png>
+// keeps the frame with the three lamps lit, LM_HO_PUZZLE_FRAME_PNG=<file.png> the one after the strike.
+class HoPuzzleHostTest : public HoPuzzleLevelTest {
+protected:
+    void SetUp() override
+    {
+        HoPuzzleLevelTest::SetUp();
+        LoadFonts();
+        const struct {
+            const char* shader;
+            const char* file;
+            int width, height;
+            Color colour;
+        } pictures[] = {
+            {"test/back", "back", 8, 8, Color(0.9f, 0.85f, 0.7f, 1.0f)},
+            {"test/button", "button", 8, 8, Color(0.2f, 0.8f, 0.2f, 1.0f)},
+            {TheGame::GroupTitle::CrossOutShader, "strike", 128, 32, Color(0.0f, 0.0f, 0.0f, 1.0f)},
+        };
+        for (const auto& picture : pictures) {
+            DeclarePicture(picture.shader, picture.file, picture.width, picture.height, picture.colour);
+            ShaderDescriptor material;
+            material.AddTexture(std::string("data\\ho\\") + picture.file, false, true);
+            data->DeclareShader(picture.shader, material, false, false, -1, false, true);
+            levelData.DeclareShader(picture.shader, material, false, false, -1, false, true);
+        }
+    }
+    // The hall with its backdrop, the button and the items; its script opens the jigsaw.
+    void MakeHall()
+    {
+        MakeLevel(2, 1);
+        folder->Write("data/scenes/hall/hall.lua", R"(
+function update(s)
+  if scene:is_button_pushed("jigsaw") then
+    scene:set_var("_ho_alternative_minigame_active", "1")
+  end
+end
+)");
+        folder->Write("data/scenes/hall/hall.xml",
+                      "<hall><layers><back shader='test/back' position='0 0' size='800 600'/>"
+                      "<jigsaw type='button' shader='test/button' position='380 280' size='40 40'/>"
+                      "<l0_0 position='100 100' size='10 10'/><l1_0 position='200 100' size='10 10'/>"
+                      "</layers><maps/><scripts><s file_name='hall.lua'/></scripts></hall>");
+        logic.reset();
+        hud.reset();
+        hud = MakeHUD();
+        // The scenes in a window of their own under the HUD's, as the game's lower game window.
+        GUIWindow* scenes = gui->CreateChildWindow(gui->CreateChildWindow(nullptr));
+        scenes->SetLayer(-100);
+        logic = std::make_unique<TheGame::GameLogic>(nullptr, &stage, &level, nullptr, sounds.get(), &music,
+                                                     profile.get(), nullptr, data.get(), &levelData, texts.get(),
+                                                     scenes, parent, hud.get());
+        for (int call = 0; call < 10 && !logic->Load(); ++call) {
+        }
+        ASSERT_TRUE(logic->IsLoaded());
+        hud->GetUI()->ShowItemList(true);
+    }
+    void TearDown() override
+    {
+        logic.reset();
+        HoPuzzleLevelTest::TearDown();
+    }
+    // One frame of the level's steps that show here (scenes, jigsaw, the UI bar's lists), drawn.
+    D3D8Test::Image Shown(u32 ms = 100, bool click = false)
+    {
+        StepFrame(ms);
+        holding->Hold("MOUSE1", click);
+        holding->Press("MOUSE1", click);
+        gui->Update();
+        GameTools::SpriteManager::Instance()->UpdateAnimations();
+        logic->GetSceneGroup()->Update();
+        logic->UpdateHoPuzzle();
+        hud->GetUI()->Update(QuestEngine::LogicFrameState());
+        GameTools::SpriteManager::Instance()->UpdateSprites();
+        holding->Press("MOUSE1", false);
+        holding->Hold("MOUSE1", false);
+        return DrawFrame();
+    }
+    static std::uint32_t Pixel(const D3D8Test::Image& frame, const Vector2& gui)
+    {
+        return frame.At(static_cast<UINT>(gui.x), static_cast<UINT>(600.0f - gui.y)) & 0xFFFFFFu;
+    }
+    static unsigned Brightness(std::uint32_t rgb) { return ((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF); }
+
+    TheGame::GameLogicData levelData;
+};
+
+TEST_F(HoPuzzleHostTest, JigsawFadesInOverTheSceneLightsLampsAndStrikesAnItem)
+{
+    MakeHall();
+    const Vector2 backdrop(400.0f, 220.0f); // under the picture's window, clear of the hall's button
+    Shown();
+    const std::uint32_t before = Pixel(Shown(), backdrop);
+    EXPECT_GT(Brightness(before), 600u) << std::hex << before;
+
+    // The hall's button: its script asks for the jigsaw, which fades in over the scene.
+    gui->SetCursorPosition(Vector2(400.0f, 300.0f), 0);
+    Shown(33);
+    Shown(33, true);
+    Shown(33);
+    ASSERT_NE(Jigsaw(), nullptr);
+    const std::uint32_t fading = Pixel(Shown(50), backdrop);
+    for (int i = 0; i < 20 && Jigsaw()->GetWindowState() != Puzzle::Playing; ++i) {
+        Shown(100);
+    }
+    ASSERT_EQ(Jigsaw()->GetWindowState(), Puzzle::Playing);
+    const D3D8Test::Image open = Shown();
+    const std::uint32_t covered = Pixel(open, backdrop);
+    EXPECT_LT(Brightness(covered), Brightness(fading)) << std::hex << covered << " " << fading;
+    EXPECT_LT(Brightness(fading), Brightness(before)) << std::hex << fading << " " << before;
+    EXPECT_LT(Brightness(covered), Brightness(before) / 3) << std::hex << covered;
+
+    // Three pieces dragged home light the three lamps; the earned item is struck from the list.
+    const Vector2 lamps = Jigsaw()->GetLampsWindow()->GetAbsolutePosition();
+    const Vector2 lampGlow = lamps + Vector2(64.0f, 128.0f); // the first lamp's centre
+    const std::uint32_t dark = Pixel(open, lampGlow);
+    for (int n = 0; n < 3; ++n) {
+        Puzzle& jigsaw = *Jigsaw();
+        const PuzzlePiece* piece = jigsaw.GetPiecesManager()->GetPanelPieces().at(0);
+        const Vector2 corner = jigsaw.GetPictureWindow()->GetAbsolutePosition();
+        gui->SetCursorPosition(corner + piece->GetPosition() + piece->GetSize() * 0.5f, 0);
+        Shown(33, true);
+        ASSERT_EQ(jigsaw.GetPiecesManager()->GetHeldPiece(), piece) << n;
+        gui->SetCursorPosition(corner + piece->GetHome() + Vector2(8.0f, 8.0f), 0);
+        Shown(33);
+        Shown(33, true);
+        ASSERT_TRUE(piece->IsPlaced()) << n;
+        for (int i = 0; i < 10; ++i) {
+            Shown(33);
+        }
+    }
+    EXPECT_EQ(FoundItems(), 0u);
+    D3D8Test::Image lit = Shown(100);
+    if (const char* path = std::getenv("LM_HO_PUZZLE_LAMPS_PNG")) {
+        LumoraTest::SaveFrame(lit, path);
+    }
+    EXPECT_GT(Brightness(Pixel(lit, lampGlow)), Brightness(dark) + 150) << std::hex << Pixel(lit, lampGlow);
+    for (int i = 0; i < 10 && FoundItems() == 0; ++i) {
+        lit = Shown(100);
+    }
+    ASSERT_EQ(FoundItems(), 1u);
+    const TheGame::GroupTitleBase* struck = nullptr;
+    for (const TheGame::GroupTitleBase* title : Display().GetVisibleTitles()) {
+        struck = title->GetGroup()->GetRemainingItemCount() == 0 ? title : struck;
+    }
+    ASSERT_NE(struck, nullptr);
+    D3D8Test::Image frame = Shown(100);
+    for (int i = 0; i < 10; ++i) {
+        frame = Shown(100);
+    }
+    if (const char* path = std::getenv("LM_HO_PUZZLE_FRAME_PNG")) {
+        LumoraTest::SaveFrame(frame, path);
+    }
+    // The strike darkens the title's cell (165 x 20), which showed no strike before.
+    const Vector2 cell = struck->GetScreenPosition();
+    unsigned darker = 0;
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 165; ++x) {
+            const Vector2 at = cell + Vector2(static_cast<f32>(x), static_cast<f32>(y));
+            darker += Brightness(Pixel(frame, at)) + 60 < Brightness(Pixel(open, at)) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(darker, 1000u);
 }
 
 } // namespace

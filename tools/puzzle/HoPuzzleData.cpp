@@ -75,24 +75,20 @@ void WriteHoPuzzleData(const fs::path& base, const HoPuzzleSpec& spec)
 
     WritePuzzlePicture(folder, "data\\ho_puzzle", spec.layout, p);
 
-    // A warm lamp glow, and four firefly frames of a pulsing green-white spark.
+    // A warm lamp glow and a green-white spark.
     WritePicture(folder / "lamp_light.png", 128, 256, [](unsigned x, unsigned y) {
         return Argb(Glow(static_cast<float>(x), static_cast<float>(y), 64.0f, 128.0f, 64.0f, 128.0f), 0xFFDC78);
     });
-    WritePicture(folder / "lamp_firefly.png", 256, 256, [](unsigned x, unsigned y) {
-        const unsigned frame = (y / 128) * 2 + x / 128;
-        const float radius = 24.0f + 8.0f * static_cast<float>(frame);
-        const float fx = static_cast<float>(x % 128), fy = static_cast<float>(y % 128);
-        return Argb(Glow(fx, fy, 64.0f, 64.0f, radius, radius), 0xC8FF96);
+    WritePicture(folder / "lamp_firefly.png", 128, 128, [](unsigned x, unsigned y) {
+        return Argb(Glow(static_cast<float>(x), static_cast<float>(y), 64.0f, 64.0f, 40.0f, 40.0f), 0xC8FF96);
     });
 
     WritePuzzleText(folder / "resources.xml",
                     "<resources><ho_puzzle>"
                     "<texture_pack name='" + spec.layout + "' file_name='" + spec.layout + ".tpf'/>"
                     "<shader name='plain'/><shader name='veil' alpha_blend='1'/>"
-                    "<shader name='lamp_light' texture_name='lamp_light.png' alpha_blend='1'/>"
-                    "<shader name='lamp_firefly' texture_name='lamp_firefly.png' alpha_blend='1' frame_count='4' "
-                    "net_size='2 2' animation_speed='8'/>"
+                    "<shader name='lamp_light' texture_name='lamp_light' alpha_blend='1'/>"
+                    "<shader name='lamp_firefly' texture_name='lamp_firefly' alpha_blend='1'/>"
                     "</ho_puzzle></resources>\n");
 }
 
