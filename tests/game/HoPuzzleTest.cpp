@@ -35,6 +35,7 @@
 #include "game/play/PuzzlePiece.h"
 #include "gametools/DataKeeper.h"
 #include "gametools/GameSoundManager.h"
+#include "gametools/LuaScript.h"
 #include "gametools/Sprite2D.h"
 #include "gametools/SpriteManager.h"
 #include "gui/support/GUIFixture.h"
@@ -967,6 +968,8 @@ protected:
     {
         HoPuzzleLevelTest::SetUp();
         LoadFonts();
+        // The quest tests' map answers clicks on its slots even while it is closed; here it stays out.
+        folder->Write("data/map/map.lua", "function update(s) end\n");
         const struct {
             const char* shader;
             const char* file;
@@ -990,8 +993,10 @@ protected:
     {
         MakeLevel(2, 1);
         folder->Write("data/scenes/hall/hall.lua", R"(
+pushes = 0
 function update(s)
   if scene:is_button_pushed("jigsaw") then
+    pushes = pushes + 1
     scene:set_var("_ho_alternative_minigame_active", "1")
   end
 end
@@ -1020,7 +1025,7 @@ end
         logic.reset();
         HoPuzzleLevelTest::TearDown();
     }
-    // One frame of the level's steps that show here (scenes, jigsaw, the UI bar's lists), drawn.
+    // One frame of the level, drawn.
     D3D8Test::Image Shown(u32 ms = 100, bool click = false)
     {
         StepFrame(ms);
@@ -1028,9 +1033,7 @@ end
         holding->Press("MOUSE1", click);
         gui->Update();
         GameTools::SpriteManager::Instance()->UpdateAnimations();
-        logic->GetSceneGroup()->Update();
-        logic->UpdateHoPuzzle();
-        hud->GetUI()->Update(QuestEngine::LogicFrameState());
+        logic->Update();
         GameTools::SpriteManager::Instance()->UpdateSprites();
         holding->Press("MOUSE1", false);
         holding->Hold("MOUSE1", false);
@@ -1069,6 +1072,20 @@ TEST_F(HoPuzzleHostTest, JigsawFadesInOverTheSceneLightsLampsAndStrikesAnItem)
     EXPECT_LT(Brightness(covered), Brightness(fading)) << std::hex << covered << " " << fading;
     EXPECT_LT(Brightness(fading), Brightness(before)) << std::hex << fading << " " << before;
     EXPECT_LT(Brightness(covered), Brightness(before) / 3) << std::hex << covered;
+
+    // The scene's clicks are held back: its button under the veil is not pushed again.
+    GameTools::LuaScript* script = logic->GetMainScene()->GetScript("hall.lua");
+    ASSERT_NE(script, nullptr);
+    f32 pushes = 0.0f;
+    ASSERT_TRUE(script->GetNumber("pushes", pushes));
+    EXPECT_EQ(pushes, 1.0f);
+    gui->SetCursorPosition(Vector2(400.0f, 300.0f), 0);
+    Shown(33);
+    Shown(33, true);
+    Shown(33);
+    EXPECT_FALSE(logic->GetMainScene()->IsInputEnabled());
+    ASSERT_TRUE(script->GetNumber("pushes", pushes));
+    EXPECT_EQ(pushes, 1.0f);
 
     // Three pieces dragged home light the three lamps; the earned item is struck from the list.
     const Vector2 lamps = Jigsaw()->GetLampsWindow()->GetAbsolutePosition();
