@@ -207,7 +207,7 @@ void GameLogic::OnClick(SceneTools::ScenePlayer* scene)
                 if (comment.empty() && comments != nullptr && comments->HasComments(fallback)) {
                     comment = comments->GetRandomComment(fallback);
                 }
-                if (ui != nullptr) {
+                if (ui != nullptr && !comment.empty()) {
                     ui->ShowComment(comment, kCommentTime, true);
                 }
             }

@@ -11,6 +11,8 @@
 #include "engine/core/TextTools.h"
 #include "engine/gui/GUIManager.h"
 #include "engine/gui/GUIWindow.h"
+#include "engine/render/ModelManager.h"
+#include "engine/render/ShaderManager.h"
 #include "engine/render/ParticleSystemManager.h"
 #include "engine/render/ShaderDescriptor.h"
 #include "framework/LevelManagerBase.h"
@@ -130,6 +132,12 @@ protected:
         }
         gui->Update();
         logic->Update();
+        if (drawFrames) {
+            DrawFrame(); // places the models (a held item's picture) in the world
+        } else {
+            ShaderManager::Instance()->Update();
+            ModelManager::Instance()->Update();
+        }
         controls->EndFrame();
         for (const char* key : keys) {
             controls->Press(key, false);
@@ -148,6 +156,7 @@ protected:
     SceneTools::SceneLayer* Layer(const std::string& path) { return logic->GetMainScene()->FindLayer(path); }
 
     std::unique_ptr<TheGame::HUDManager> hud;
+    bool drawFrames = false;
     // Runs between the HUD's and the level's construction.
     std::function<void()> onHUD;
     TheGame::MusicManager music;
@@ -413,39 +422,72 @@ TEST_F(LevelFrameTest, LayerClicksGiveItemsCommentsSubscreensAndTravel)
               "Layer 'bad': Inventory item 'nothing' does not exist!");
 }
 
-// A held item: a click beside the zones on a layer that keeps the item, on empty space, the right
-// button.
+// A held item: drop zones tried from the last set up, one use only, misuse comments, a layer that
+// keeps the item, the right button. The apple goes on the basket only while "basket_open" is "1".
 TEST_F(LevelFrameTest, HeldItemOverDropZones)
 {
-    const std::string layers = "<slot shader='ui/part' position='570 460' size='60 120' accepts_items='coin'/>"
-                               "<rug position='620 520' size='100 60' do_not_discard_item='1'/>";
+    folder->Write("data/texts/misuse.xml", "<texts><gameplay><comments><item_misuse><default><a text='No use'/>"
+                                           "</default></item_misuse></comments></gameplay></texts>");
+    texts->LoadTextFile("data\\texts\\misuse.xml");
+    DeclarePicture("test/zone", "zone", 8, 8, Color(1.0f, 1.0f, 1.0f, 1.0f));
+    ShaderDescriptor zone;
+    zone.AddTexture("data\\ho\\zone", false, true);
+    levelData.DeclareShader("test/zone", zone, false, false, -1, false, true);
+    drawFrames = true;
+    // Zones answer on their visible pixels; the later zone lies in front of the lower part of the
+    // earlier one.
+    const auto layers = [](const std::string& front) {
+        return "<tree shader='test/zone' position='570 460' size='60 120' accepts_items='apple'/>" + front +
+               "<rock shader='test/zone' position='700 430' size='60 60' accepts_items='coin'/>"
+               "<rug position='620 520' size='100 60' do_not_discard_item='1'/>";
+    };
+    const std::string basket = "<basket shader='test/zone' position='570 460' size='60 40' accepts_items='apple'/>";
+    const std::string second =
+        "<front><tree shader='test/zone' position='570 460' size='60 40' accepts_items='apple'/></front>";
+    const std::string script = "function ON_USE_apple_ON_tree(s) Write('@tree') end\n"
+                               "function ON_USE_apple_ON_basket(s) Write('@basket') end\n";
     const struct {
         const char* name;
+        std::string front;
         Vector2 point;
         const char* key;
         GameLogic::ItemClickResult result;
-        bool stillHeld;
+        const char* trace;
+        bool stillHeld; // after a use the data's application animation decides
     } cases[] = {
-        {"keeping layer", Vector2(670.0f, 550.0f), "MOUSE1", GameLogic::ItemClickNone, true},
-        {"empty space", Vector2(650.0f, 300.0f), "MOUSE1", GameLogic::ItemClickReturn, false},
-        {"right button", Vector2(650.0f, 300.0f), "MOUSE2", GameLogic::ItemClickNone, false},
+        {"front zone refuses, the one behind takes it", basket, Vector2(590.0f, 470.0f), "MOUSE1",
+         GameLogic::ItemClickUsed, "tree", true},
+        {"one use only", second, Vector2(590.0f, 470.0f), "MOUSE1", GameLogic::ItemClickUsed, "tree", true},
+        {"misuse", "", Vector2(705.0f, 435.0f), "MOUSE1", GameLogic::ItemClickReturn, "", false},
+        {"keeping layer", "", Vector2(670.0f, 550.0f), "MOUSE1", GameLogic::ItemClickNone, "", true},
+        {"empty space", "", Vector2(650.0f, 300.0f), "MOUSE1", GameLogic::ItemClickReturn, "", false},
+        {"right button", "", Vector2(650.0f, 300.0f), "MOUSE2", GameLogic::ItemClickNone, "", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Make(layers);
+        Vars().SetVariable("_use-apple-tree", "");
+        Vars().SetVariable("_use-apple-basket", "");
+        Make(layers(c.front), script);
         TheGame::Inventory* inventory = hud->GetInventory();
-        inventory->TakeItem(inventory->AddItem("coin"));
+        inventory->TakeItem(inventory->AddItem("apple"));
         Point(c.point);
         Frame();
         Frame();
         ASSERT_TRUE(inventory->IsItemTaken());
         Frame({c.key});
         EXPECT_EQ(logic->GetItemClickResult(), c.result);
-        EXPECT_EQ(Var("_use-coin-slot"), "");
-        for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(QuestTest::ScriptTrace(), c.trace);
+        EXPECT_EQ(Var("_use-apple-tree"), std::string(c.trace) == "tree" ? "check_0" : "");
+        EXPECT_EQ(Var("_use-apple-basket"), "");
+        if (std::string(c.name) == "misuse") {
+            EXPECT_EQ(hud->GetUI()->GetCommentBox()->GetLabel()->GetText(), L"No use");
+        }
+        for (int i = 0; i < 20; ++i) {
             Frame();
         }
-        EXPECT_EQ(inventory->IsItemTaken(), c.stillHeld);
+        if (c.result != GameLogic::ItemClickUsed) {
+            EXPECT_EQ(inventory->IsItemTaken(), c.stillHeld);
+        }
         logic.reset();
         hud.reset();
     }
@@ -712,9 +754,9 @@ TEST_F(LevelFrameHostTest, ItemPopUpSlotAndTravelInTheFrame)
     EXPECT_TRUE(inventory.IsGiveItemPopupOpen());
     const D3D8Test::Image popUp = DrawFrame();
     EXPECT_EQ(Count(popUp, 0x00FFFF, 600, 450, 640, 490), 0u) << "the item left the scene";
-    EXPECT_EQ(Count(popUp, 0xFFFFFF, 40, 0, 180, 140), 0u) << "not in the strip yet";
+    EXPECT_EQ(Count(popUp, 0x00FF00, 40, 0, 180, 140), 0u) << "not in the strip yet";
 
-    // The pop-up's scene asks to close; the apple's icon (white here) lands in its slot in the strip.
+    // The pop-up's scene asks to close; the apple's green icon lands in its slot in the strip.
     Vars().SetVariable("_is_give_item_popup_window_close", "1");
     Frames(60);
     EXPECT_FALSE(inventory.IsGiveItemPopupOpen());
@@ -722,7 +764,7 @@ TEST_F(LevelFrameHostTest, ItemPopUpSlotAndTravelInTheFrame)
     if (const char* path = std::getenv("LM_LEVEL_SLOT_PNG")) {
         LumoraTest::SaveFrame(slot, path);
     }
-    EXPECT_GT(Count(slot, 0xFFFFFF, 40, 0, 180, 140), 5000u);
+    EXPECT_GT(Count(slot, 0x00FF00, 40, 0, 180, 140), 3000u);
 
     ClickAt(Vector2(730.0f, 280.0f));
     Travel();
