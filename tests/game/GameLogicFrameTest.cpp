@@ -778,3 +778,59 @@ TEST_F(LevelFrameHostTest, ItemPopUpSlotAndTravelInTheFrame)
     EXPECT_GT(Count(yard, 0x800080, 200, 150, 600, 450), 50000u);
     EXPECT_EQ(Count(yard, 0xFF8000, 700, 250, 760, 310), 0u);
 }
+
+// The click gate, one condition at a time: a click on an item layer gives the item only when
+// nothing holds clicks back. The input gate leaves a held item's scene without input unless the
+// layer under the cursor always allows clicks, while the click still reaches the handler.
+TEST_F(LevelFrameTest, ClickAndInputGates)
+{
+    const std::string layers = "<coin position='650 450' size='40 40'/>"
+                               "<open_door position='550 450' size='40 40' always_allow_clicks='1'/>";
+    const struct {
+        const char* name;
+        std::function<void()> before;
+        bool dialog;
+        bool given;
+    } cases[] = {
+        {"open", [] {}, false, true},
+        {"scene locked", [&] { Vars().SetVariable("_lock_scene", "1"); }, false, false},
+        {"paused", [&] { logic->SetState(GameLogic::StatePaused); }, false, false},
+        {"map open", [&] { hud->GetMap()->Open(); }, false, false},
+        {"dialog shown", [] {}, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Vars().SetVariable("_lock_scene", "");
+        onHUD = [&] {
+            if (c.dialog) {
+                hud->GetDialog()->StartDialog("intro", false);
+            }
+        };
+        Make(layers);
+        Point(Vector2(670.0f, 470.0f));
+        Frame();
+        c.before();
+        Frame();
+        Frame({"MOUSE1"});
+        EXPECT_EQ(hud->GetInventory()->FindSlotByItemName("coin") != nullptr, c.given);
+        logic.reset();
+        hud.reset();
+    }
+    onHUD = nullptr;
+    Vars().SetVariable("_lock_scene", "");
+
+    Make(layers);
+    TheGame::Inventory& inventory = *hud->GetInventory();
+    inventory.TakeItem(inventory.AddItem("apple"));
+    for (const auto& [point, input] : {std::pair<Vector2, bool>{Vector2(670.0f, 470.0f), false},
+                                       {Vector2(570.0f, 470.0f), true}}) {
+        Point(point);
+        Frame();
+        Frame();
+        EXPECT_EQ(logic->GetMainScene()->IsInputEnabled(), input);
+    }
+    Point(Vector2(670.0f, 470.0f));
+    Frame();
+    Frame({"MOUSE1"});
+    EXPECT_EQ(logic->GetItemClickResult(), GameLogic::ItemClickReturn);
+}
