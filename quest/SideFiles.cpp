@@ -47,4 +47,23 @@ void RequireCount(LumoraEngine::FileBinary& file, LumoraEngine::u32 count, Lumor
     }
 }
 
+void WriteUInt32List(LumoraEngine::FileBinary& file, const std::vector<LumoraEngine::u32>& values)
+{
+    file.WriteUInt32(static_cast<LumoraEngine::u32>(values.size()));
+    if (!values.empty()) {
+        file.WriteUInt32Array(values.data(), static_cast<LumoraEngine::u32>(values.size()));
+    }
+}
+
+std::vector<LumoraEngine::u32> ReadUInt32List(LumoraEngine::FileBinary& file, const char* what)
+{
+    const LumoraEngine::u32 count = file.ReadUInt32();
+    RequireCount(file, count, 4, what);
+    std::vector<LumoraEngine::u32> values(count);
+    if (count != 0) {
+        file.ReadUInt32Array(values.data(), count);
+    }
+    return values;
+}
+
 } // namespace QuestEngine

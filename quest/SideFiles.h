@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Types.h"
 
@@ -42,5 +43,10 @@ private:
 // bytes each fit in what is left of the file.
 void RequireCount(LumoraEngine::FileBinary& file, LumoraEngine::u32 count, LumoraEngine::u32 minimumSize,
                   const char* what);
+
+// A u32 count and that many u32 values.
+void WriteUInt32List(LumoraEngine::FileBinary& file, const std::vector<LumoraEngine::u32>& values);
+// The same read back; FileError (from RequireCount) when the count does not fit the bytes left.
+std::vector<LumoraEngine::u32> ReadUInt32List(LumoraEngine::FileBinary& file, const char* what);
 
 } // namespace QuestEngine

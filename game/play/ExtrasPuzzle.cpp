@@ -3,7 +3,6 @@
 #include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
-#include "engine/core/TimerManager.h"
 #include "engine/gui/GUIButton.h"
 #include "engine/gui/GUIWindow.h"
 #include "game/play/ExtrasPuzzlePiecesManager.h"
@@ -12,7 +11,6 @@
 #include "game/play/PuzzlePiece.h"
 #include "gametools/DataKeeper.h"
 #include "gametools/Sprite2D.h"
-#include "scene/SceneLayer.h"
 #include "scene/ScenePlayer.h"
 #include "scene/SceneVariableManager.h"
 
@@ -28,12 +26,6 @@ constexpr f32 kPictureFadeRate = 0.2f;
 constexpr f32 kCompletedPictureAlpha = 0.4f;
 constexpr i32 kCompletedPictureDepth = 4;
 constexpr const char* kVeilLayer = "nightveil";
-
-f32 FrameTime()
-{
-    const TimerManager* timers = TimerManager::Instance();
-    return timers != nullptr ? timers->GetFrameTime() : 0.0f;
-}
 
 } // namespace
 
@@ -80,24 +72,9 @@ Puzzle::~Puzzle()
     m_picture.reset();
 }
 
-GUIWindow* Puzzle::LayerWindow(const char* name) const
-{
-    SceneTools::SceneLayer* layer = m_scene->FindLayer(name);
-    if (layer == nullptr || layer->GetWindow() == nullptr) {
-        LogFatalText(L"Extras puzzle scene '" + StringToWide(kSceneFile) + L"' has no layer '" + StringToWide(name) +
-                     L"'");
-    }
-    return layer->GetWindow();
-}
+GUIWindow* Puzzle::LayerWindow(const char* name) const { return PuzzleLayerWindow(*m_scene, kSceneFile, name); }
 
-GUIButton* Puzzle::LayerButton(const char* name) const
-{
-    GUIButton* button = dynamic_cast<GUIButton*>(LayerWindow(name));
-    if (button == nullptr) {
-        LogFatalText(L"Extras puzzle layer '" + StringToWide(name) + L"' is not a button");
-    }
-    return button;
-}
+GUIButton* Puzzle::LayerButton(const char* name) const { return PuzzleLayerButton(*m_scene, kSceneFile, name); }
 
 GameTools::Sprite2D* Puzzle::GetPictureSprite() const { return m_picture->image.get(); }
 
@@ -111,12 +88,10 @@ void Puzzle::Update(bool paused)
     }
     m_scene->Update();
     GUIWindow* window = m_scene->GetWindow();
-    const f32 dt = FrameTime();
+    const f32 dt = PuzzleFrameTime();
     switch (m_windowState) {
     case Opening:
-        if (1.0f - window->GetAlpha() > kDone) {
-            window->ChangeAlpha(kWindowFadeRate * dt);
-        } else {
+        if (FadePuzzleWindow(*window, true, kWindowFadeRate)) {
             m_windowState = Playing;
         }
         break;
@@ -135,9 +110,7 @@ void Puzzle::Update(bool paused)
         break;
     }
     case Closing:
-        if (window->GetAlpha() > kDone) {
-            window->ChangeAlpha(-kWindowFadeRate * dt);
-        } else {
+        if (FadePuzzleWindow(*window, false, kWindowFadeRate)) {
             m_windowState = Closed;
         }
         break;

@@ -7,7 +7,6 @@
 #include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
-#include "engine/core/TimerManager.h"
 #include "engine/gui/GUIButton.h"
 #include "engine/gui/GUIWindow.h"
 #include "engine/render/AnimationControl.h"
@@ -20,7 +19,6 @@
 #include "gametools/GameSoundManager.h"
 #include "gametools/Sprite2D.h"
 #include "gametools/xml/XMLNode.h"
-#include "scene/SceneLayer.h"
 #include "scene/ScenePlayer.h"
 
 namespace TheGame::HoPuzzle {
@@ -42,12 +40,6 @@ constexpr const char* kVeilLayer = "nightveil";
 constexpr const char* kCloseLayer = "close_button";
 const Vector2 kLampSize(128.0f, 256.0f);
 const Vector2 kFireflySize(256.0f, 256.0f);
-
-f32 FrameTime()
-{
-    const TimerManager* timers = TimerManager::Instance();
-    return timers != nullptr ? timers->GetFrameTime() : 0.0f;
-}
 
 // rand() over RAND_MAX: 0 to 1, both ends included.
 f32 RandomUnit() { return static_cast<f32>(std::rand()) / static_cast<f32>(RAND_MAX); }
@@ -115,23 +107,9 @@ Puzzle::~Puzzle()
     m_scene.reset();
 }
 
-GUIWindow* Puzzle::LayerWindow(const char* name) const
-{
-    SceneTools::SceneLayer* layer = m_scene->FindLayer(name);
-    if (layer == nullptr || layer->GetWindow() == nullptr) {
-        LogFatalText(L"Jigsaw scene '" + StringToWide(kSceneFile) + L"' has no layer '" + StringToWide(name) + L"'");
-    }
-    return layer->GetWindow();
-}
+GUIWindow* Puzzle::LayerWindow(const char* name) const { return PuzzleLayerWindow(*m_scene, kSceneFile, name); }
 
-GUIButton* Puzzle::LayerButton(const char* name) const
-{
-    GUIButton* button = dynamic_cast<GUIButton*>(LayerWindow(name));
-    if (button == nullptr) {
-        LogFatalText(L"Jigsaw layer '" + StringToWide(name) + L"' is not a button");
-    }
-    return button;
-}
+GUIButton* Puzzle::LayerButton(const char* name) const { return PuzzleLayerButton(*m_scene, kSceneFile, name); }
 
 void Puzzle::MakeLampsAndFireflies()
 {
@@ -173,12 +151,10 @@ void Puzzle::Update(bool paused)
     }
     m_scene->Update();
     GUIWindow* window = m_scene->GetWindow();
-    const f32 dt = FrameTime();
+    const f32 dt = PuzzleFrameTime();
     switch (m_windowState) {
     case Opening:
-        if (1.0f - window->GetAlpha() > kDone) {
-            window->ChangeAlpha(kWindowFadeRate * dt);
-        } else {
+        if (FadePuzzleWindow(*window, true, kWindowFadeRate)) {
             m_windowState = Playing;
         }
         break;
@@ -197,9 +173,7 @@ void Puzzle::Update(bool paused)
         break;
     }
     case Closing:
-        if (window->GetAlpha() > kDone) {
-            window->ChangeAlpha(-kWindowFadeRate * dt);
-        } else {
+        if (FadePuzzleWindow(*window, false, kWindowFadeRate)) {
             m_windowState = Closed;
         }
         break;

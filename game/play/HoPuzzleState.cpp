@@ -9,29 +9,8 @@ namespace TheGame {
 
 using LumoraEngine::FileBinary;
 using LumoraEngine::u32;
-
-namespace {
-
-void WriteList(FileBinary& file, const std::vector<u32>& values)
-{
-    file.WriteUInt32(static_cast<u32>(values.size()));
-    if (!values.empty()) {
-        file.WriteUInt32Array(values.data(), static_cast<u32>(values.size()));
-    }
-}
-
-std::vector<u32> ReadList(FileBinary& file, const char* what)
-{
-    const u32 count = file.ReadUInt32();
-    QuestEngine::RequireCount(file, count, 4, what);
-    std::vector<u32> values(count);
-    if (count != 0) {
-        file.ReadUInt32Array(values.data(), count);
-    }
-    return values;
-}
-
-} // namespace
+using QuestEngine::ReadUInt32List;
+using QuestEngine::WriteUInt32List;
 
 HoPuzzleState::HoPuzzleState() = default;
 
@@ -39,8 +18,8 @@ HoPuzzleState::~HoPuzzleState() = default;
 
 void HoPuzzleState::Write(FileBinary& file) const
 {
-    WriteList(file, dealingOrder);
-    WriteList(file, slotEntries);
+    WriteUInt32List(file, dealingOrder);
+    WriteUInt32List(file, slotEntries);
     file.WriteUInt32(dealt);
     file.WriteUInt32(placedCount);
     file.WriteUInt32(towardsItem);
@@ -50,8 +29,8 @@ void HoPuzzleState::Write(FileBinary& file) const
 void HoPuzzleState::Read(FileBinary& file)
 {
     HoPuzzleState read;
-    read.dealingOrder = ReadList(file, "Jigsaw dealing order");
-    read.slotEntries = ReadList(file, "Jigsaw slot entry");
+    read.dealingOrder = ReadUInt32List(file, "Jigsaw dealing order");
+    read.slotEntries = ReadUInt32List(file, "Jigsaw slot entry");
     read.dealt = file.ReadUInt32();
     read.placedCount = file.ReadUInt32();
     read.towardsItem = file.ReadUInt32();

@@ -7,6 +7,8 @@
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
 #include "engine/core/ValueText.h"
+#include "engine/core/TimerManager.h"
+#include "engine/gui/GUIButton.h"
 #include "engine/gui/GUIManager.h"
 #include "engine/gui/GUIWindow.h"
 #include "engine/platform/Controls.h"
@@ -15,6 +17,8 @@
 #include "gametools/Sprite2D.h"
 #include "gametools/TexturePack.h"
 #include "gametools/xml/XMLParser.h"
+#include "scene/SceneLayer.h"
+#include "scene/ScenePlayer.h"
 
 namespace TheGame {
 
@@ -132,6 +136,42 @@ u32 CountLayoutPieces(const XMLNode<char>& layoutRoot)
         count += layoutRoot.GetChild(i)->GetName().empty() ? 0 : 1;
     }
     return count;
+}
+
+GUIWindow* PuzzleLayerWindow(const SceneTools::ScenePlayer& scene, const char* sceneFile, const char* name)
+{
+    SceneTools::SceneLayer* layer = scene.FindLayer(name);
+    if (layer == nullptr || layer->GetWindow() == nullptr) {
+        LogFatalText(L"Puzzle scene '" + StringToWide(sceneFile) + L"' has no layer '" + StringToWide(name) + L"'");
+    }
+    return layer->GetWindow();
+}
+
+GUIButton* PuzzleLayerButton(const SceneTools::ScenePlayer& scene, const char* sceneFile, const char* name)
+{
+    GUIButton* button = dynamic_cast<GUIButton*>(PuzzleLayerWindow(scene, sceneFile, name));
+    if (button == nullptr) {
+        LogFatalText(L"Puzzle scene '" + StringToWide(sceneFile) + L"': layer '" + StringToWide(name) +
+                     L"' is not a button");
+    }
+    return button;
+}
+
+bool FadePuzzleWindow(GUIWindow& window, bool in, f32 rate)
+{
+    constexpr f32 kDone = 0.0001f;
+    const f32 left = in ? 1.0f - window.GetAlpha() : window.GetAlpha();
+    if (left <= kDone) {
+        return true;
+    }
+    window.ChangeAlpha((in ? rate : -rate) * PuzzleFrameTime());
+    return false;
+}
+
+f32 PuzzleFrameTime()
+{
+    const TimerManager* timers = TimerManager::Instance();
+    return timers != nullptr ? timers->GetFrameTime() : 0.0f;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,7 +10,12 @@
 #include "gametools/xml/XMLNode.h"
 
 namespace LumoraEngine {
+class GUIButton;
 class GUIWindow;
+} // namespace LumoraEngine
+
+namespace SceneTools {
+class ScenePlayer;
 }
 
 namespace GameTools {
@@ -59,6 +64,19 @@ struct PuzzlePicture {
 
 // The number of pieces a layout root gives: its child elements.
 LumoraEngine::u32 CountLayoutPieces(const GameTools::XMLNode<char>& layoutRoot);
+
+// The window of a layer of a jigsaw's scene; a missing layer, or one without a sprite, is fatal,
+// naming the scene file and the layer.
+LumoraEngine::GUIWindow* PuzzleLayerWindow(const SceneTools::ScenePlayer& scene, const char* sceneFile,
+                                           const char* name);
+// The same for a button layer; a layer of another kind is fatal too.
+LumoraEngine::GUIButton* PuzzleLayerButton(const SceneTools::ScenePlayer& scene, const char* sceneFile,
+                                           const char* name);
+// One frame of a jigsaw window's opening (in) or closing fade at rate per second; true, without a
+// step, once the alpha is within 0.0001 of its end.
+bool FadePuzzleWindow(LumoraEngine::GUIWindow& window, bool in, LumoraEngine::f32 rate);
+// The engine's frame time, 0 without timers.
+LumoraEngine::f32 PuzzleFrameTime();
 
 // Dealing, dragging and placing jigsaw pieces over a panel of slots beside the picture: the part the
 // extras puzzle and the hidden-object jigsaw share. The slots form one column over the panel,
