@@ -178,7 +178,8 @@ void MiniGamesManager::RequestSkip()
     if (m_running == nullptr) {
         return;
     }
-    *m_skipped = "1";
+    // assign(): GCC 12 reports a false -Wrestrict overlap for a literal assigned here.
+    m_skipped->assign(1, '1');
     m_running->Complete(true);
 }
 

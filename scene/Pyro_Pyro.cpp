@@ -128,7 +128,8 @@ void Pyro::Start()
     std::string* started = m_variables != nullptr ? m_variables->GetOrCreateVariable(m_startedVariable) : nullptr;
     if (started == nullptr || started->empty()) {
         if (started != nullptr) {
-            *started = "1";
+            // assign(): GCC 12 reports a false -Wrestrict overlap for a literal assigned here.
+            started->assign(1, '1');
         }
         m_time = 0.0f;
         return;

@@ -461,7 +461,8 @@ void Inventory::ShowGiveItemPopup()
         m_sounds->PlaySound("sounds/inventory/show_give_item_pop_up", false, 0.0f);
     }
     m_popUp->SetOpen(true);
-    *m_popUpShow = "1";
+    // assign(): GCC 12 reports a false -Wrestrict overlap for a literal assigned here.
+    m_popUpShow->assign(1, '1');
 }
 
 void Inventory::ApplySelectedItem(bool returnAfterwards, bool animated)

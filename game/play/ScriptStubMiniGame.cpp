@@ -34,7 +34,8 @@ void Gameplay::Complete(bool skipped)
 {
     MiniGameBase::Complete(skipped);
     SetInPlay(false);
-    *m_completion = "1";
+    // assign(): GCC 12 reports a false -Wrestrict overlap for a literal assigned here.
+    m_completion->assign(1, '1');
 }
 
 } // namespace TheGame::ScriptStubMiniGame
