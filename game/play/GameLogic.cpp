@@ -27,6 +27,7 @@
 #include "game/play/GroupTitle.h"
 #include "game/play/GroupsDisplayList.h"
 #include "game/play/HOItemFly.h"
+#include "game/play/HintArrowsManager.h"
 #include "game/play/HUDManager.h"
 #include "game/play/Inventory.h"
 #include "game/play/InventorySubscreenManager.h"
@@ -217,7 +218,19 @@ GameLogic::GameLogic(GUIGameUI* gui, GameFramework::StageRecord* stage, GameFram
 
 GameLogic::~GameLogic()
 {
-    // Saving the level into the profile comes with the leaving steps.
+    // A destructor must not throw: a failure while leaving is logged and the level is still taken
+    // apart (a fatal error has already been logged and written by the fatal-error path).
+    try {
+        FinishCollectionPieceOnLeave();
+        SaveState();
+        ReportFlyingItemsOnLeave();
+    } catch (const Error& error) {
+        LogErrorText(L"GameLogic: leaving '" + StringToWide(m_place) + L"': " + error.GetMessage());
+    } catch (const std::exception& error) {
+        LogErrorText(L"GameLogic: leaving '" + StringToWide(m_place) + L"': " + StringToWide(error.what()));
+    }
+    // Flying items hold scene layers: they go before the scenes.
+    m_flyEffects.clear();
     m_noRapidClickLayers.clear();
     m_alwaysAllowClickLayers.clear();
     m_keepItemLayers.clear();
@@ -226,20 +239,34 @@ GameLogic::~GameLogic()
         TimerManager::Instance()->DeleteTimer(m_playTimer);
     }
     m_playTimer = nullptr;
-    // Flying items and pieces hold scene layers: they go before the scenes.
-    m_flyEffects.clear();
+    // A piece still flying holds a scene layer: it goes before the scenes.
     m_collectionPiece.reset();
+    UI* ui = m_hud != nullptr ? m_hud->GetUI() : nullptr;
+    if (m_hud != nullptr && m_hud->GetHintArrowsManager() != nullptr) {
+        m_hud->GetHintArrowsManager()->HideArrow();
+    }
     m_rapidClicks.reset();
+    if (ui != nullptr) {
+        ui->HideBonusPlates();
+        // Rings may hang under the scenes' overlay windows: they go before the scenes.
+        ui->ClearHintRunes();
+    }
     m_hoHints.reset();
     m_cameraAnimation.reset();
     if (m_camera != nullptr && CameraManager::Instance() != nullptr) {
         CameraManager::Instance()->DestroyCamera(m_camera);
     }
     m_camera = nullptr;
-    m_listeners->FireExit();
+    // After the save: what "on_exit" handlers change stays in memory until the profile is saved again.
+    try {
+        m_listeners->FireExit();
+    } catch (const Error& error) {
+        LogErrorText(L"GameLogic: on_exit: " + error.GetMessage());
+    }
     m_storage->Clear();
     m_subscreens.reset();
     m_inventorySubscreens.reset();
+    m_hoPuzzle.reset();
     m_miniGames.reset();
     m_miniGamesFactory.reset();
     // What points into the scenes goes before them.
@@ -258,6 +285,11 @@ GameLogic::~GameLogic()
     }
     m_goTo = nullptr;
     m_logicVariables.reset();
+    if (ui != nullptr) {
+        if (ui->IsRapidClickPenaltyPlaying()) {
+            ui->StopRapidClickPenalty();
+        }
+    }
     m_initialiser.reset();
     m_luaEngine.reset();
     m_listeners.reset();

@@ -36,6 +36,7 @@ namespace QuestEngine {
 class AchievementManager;
 class DropZone;
 class GlintManager;
+class Group;
 class GroupManager;
 class HoAlternativeMinigame;
 class HiddenObjectsHintManager;
@@ -66,6 +67,7 @@ class GameLogicData;
 class GameLogicVariableManager;
 class GUIGameCursor;
 class GUIGameUI;
+class GroupTitleBase;
 class HOItemFly;
 class HUDManager;
 struct DifficultySettings;
@@ -191,6 +193,7 @@ public:
     bool IsMisclicked() const { return m_misclicked; }
     CollectionPiece* GetCollectionPiece() const { return m_collectionPiece.get(); }
     LumoraEngine::Timer* GetPlayTimer() const { return m_playTimer; }
+    SceneTools::SceneCameraAnimation* GetCameraAnimation() const { return m_cameraAnimation.get(); }
 
     // Hidden-object flow (per-frame steps of the update).
     void UpdateHiddenObjectScene();
@@ -234,6 +237,13 @@ private:
     void CreateVariableManager();
     // Writes the level into the profile; run by the destructor only.
     void SaveState();
+    // The leaving steps of the destructor before the level is taken apart; they never throw.
+    void FinishCollectionPieceOnLeave();
+    void ReportFlyingItemsOnLeave();
+    // The group's visible title in the current list's display, or null.
+    GroupTitleBase* FindCurrentTitle(const QuestEngine::Group* group) const;
+    // Marks a current-list item found with its fly effect, the good-click sound and its variable.
+    void FindItemAtOnce(QuestEngine::Group& group, QuestEngine::Item& item);
     void LoadItemLists();
     void LoadSubscreens();
     void SetupScenes();

@@ -68,6 +68,8 @@ public:
     void Finish();
 
     bool HasLanded() const { return m_landed; }
+    QuestEngine::Group* GetGroup() const { return m_group; }
+    SceneTools::SceneLayer* GetLayer() const { return m_layer; }
     LumoraEngine::f32 GetElapsed() const { return m_elapsed; }
     const GameTools::Spline* GetPath() const { return m_path.get(); }
     LumoraEngine::ParticleSystem* GetTrail() const { return m_trail; }
