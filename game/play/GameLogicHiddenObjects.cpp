@@ -177,9 +177,10 @@ void GameLogic::UpdateHiddenObjectScene()
         m_hints->OnItemCollected(m_rewardItemLayer);
     }
     store.SetVariable("_item_name_after_hidden_completed", m_rewardItemLayer);
+    // The location is kept with or without the result, so the reward step can record "0" for it.
+    store.SetVariable("_achievement_no_hint_on_ho_name", m_place);
     if (store.GetVariable("_hint_used_on-" + m_place).empty()) {
         store.SetVariable("_achievement_no_hint_on_ho", "1");
-        store.SetVariable("_achievement_no_hint_on_ho_name", m_place);
     }
     if (store.GetVariable("_missclicked_on-" + m_place).empty()) {
         store.SetVariable("_achievement_no_missclick_on_ho", "1");
