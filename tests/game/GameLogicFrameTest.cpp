@@ -287,6 +287,8 @@ TEST_F(LevelFrameTest, HiddenObjectClicksAndMisses)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // Every case is a first visit: the level left before saved itself into the profile.
+        MakeProfile(L"Tester");
         Vars().SetVariable("_missclicked_on-hall", "");
         Vars().SetVariable("_show_black_stripes", "");
         onHUD = [&] {
@@ -408,6 +410,8 @@ TEST_F(LevelFrameTest, LayerClicksGiveItemsCommentsSubscreensAndTravel)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // Every case is a first visit: the level left before saved itself into the profile.
+        MakeProfile(L"Tester");
         Make(layers, script);
         ClickAt(c.point);
         EXPECT_EQ(logic->GetItemClickResult(), GameLogic::ItemClickNoItem);
@@ -417,6 +421,7 @@ TEST_F(LevelFrameTest, LayerClicksGiveItemsCommentsSubscreensAndTravel)
     }
 
     // An "inventory_item" that inventory.xml lacks stops the program.
+    MakeProfile(L"Tester");
     Make("<bad position='550 450' size='40 40' inventory_item='nothing'/>");
     EXPECT_EQ(QuestTest::FatalOf([&] { ClickAt(Vector2(570.0f, 470.0f)); }),
               "Layer 'bad': Inventory item 'nothing' does not exist!");
