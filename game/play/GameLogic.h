@@ -339,6 +339,9 @@ private:
     std::string* m_goTo = nullptr;
     bool m_gameOver = false;
     std::string m_finishedPart;
+    // Availability keys the hidden-object step has met before: at its first meeting a key keeps the
+    // value the frame's group step gave it this frame.
+    std::set<std::string> m_availabilityKeys;
     // Item pictures flying to the item list.
     std::vector<std::unique_ptr<HOItemFly>> m_flyEffects;
     // The hidden-object jigsaw while it is played: it blocks scene input and clicks.

@@ -311,11 +311,14 @@ void GameLogic::UpdateHiddenObjectAvailability()
     const QuestEngine::GroupManager& list = *m_itemLists[m_currentList];
     for (u32 g = 0; g < list.GetGroupCount(); ++g) {
         const QuestEngine::Group& group = *list.GetGroup(g);
-        std::string& available =
-            *m_variables->GetOrCreateVariable(ToLowerCopy("_ho_available-" + scene + "-" + group.GetGroupName()));
+        const std::string key = ToLowerCopy("_ho_available-" + scene + "-" + group.GetGroupName());
+        std::string& available = *m_variables->GetOrCreateVariable(key);
+        // The frame's group step ran the same rule on the same key a moment ago; running it twice
+        // would skip the first frame's "0" of an empty variable.
+        const bool firstMeeting = m_availabilityKeys.insert(key).second;
         if (available.empty()) {
             available = "0";
-        } else {
+        } else if (!firstMeeting) {
             available = group.IsHiddenFromList() ? "0" : "1";
         }
     }

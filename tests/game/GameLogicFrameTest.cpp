@@ -635,7 +635,8 @@ TEST_F(LevelFrameTest, NameEntry)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        profile->SetImpName(L"");
+        // Every case is a first visit: the level left before saved itself into the profile.
+        MakeProfile(L"Tester");
         Make(c.layers);
         Vars().SetVariable("_engine_track_imp_name_window", c.request);
         Frame();
