@@ -575,7 +575,15 @@ void GameLogic::SetupScene(SceneTools::ScenePlayer* scene, const std::string& na
         }
     }
 
-    m_profile->LoadSceneState(scene, StringToWide(name));
+    // A snapshot that no longer fits the scene (the scene's data changed) costs the snapshot only;
+    // thrown out of the loader it would keep the place from ever loading again.
+    try {
+        m_profile->LoadSceneState(scene, StringToWide(name));
+    } catch (const FatalError&) {
+        throw;
+    } catch (const FileError& error) {
+        LogErrorText(L"GameLogic: scene state of '" + StringToWide(name) + L"' not restored: " + error.GetMessage());
+    }
     ReadCameraAnimationState();
     ReadVideoState();
 

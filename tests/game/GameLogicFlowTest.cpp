@@ -735,3 +735,16 @@ TEST(GameLogicText, Vector2ToWideText)
     EXPECT_EQ(GameLogic::Vector2ToWideText(Vector2(1.5f, -2.25f), 4, 0), L"1.5000 -2.2500");
     EXPECT_EQ(GameLogic::Vector2ToWideText(Vector2(3.0f, 4.0f), 0, 0), L"3 4");
 }
+
+TEST_F(GameLogicFlowTest, ASnapshotThatNoLongerFitsTheSceneIsLoggedAndThePlaceLoads)
+{
+    fs::create_directories(PartFolder());
+    LumoraTest::WriteFileBytes(PartFolder() / "yard.scf", {1, 2, 3});
+    MessageManager::Instance()->ClearMessages();
+    Enter("yard");
+    bool logged = false;
+    for (const std::string& line : LoggedLines(MessageManager::LevelError)) {
+        logged = logged || line.find("scene state of 'yard' not restored") != std::string::npos;
+    }
+    EXPECT_TRUE(logged);
+}

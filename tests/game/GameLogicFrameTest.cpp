@@ -470,6 +470,8 @@ TEST_F(LevelFrameTest, HeldItemOverDropZones)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // Every case is a first visit: the level left before saved itself into the profile.
+        MakeProfile(L"Tester");
         Vars().SetVariable("_use-apple-tree", "");
         Vars().SetVariable("_use-apple-basket", "");
         Make(layers(c.front), script);

@@ -743,7 +743,10 @@ protected:
                           std::to_string(10 + 20 * g) + " 10' size='10 10'/>";
             }
         }
-        folder->Write("data/scenes/hall/hall.xml", "<hall><layers>" + layers + "</layers><maps/></hall>");
+        // The items the jigsaw earns play the hidden-object collect animation.
+        folder->Write("data/scenes/hall/hall.xml", "<hall><layers>" + layers +
+                                                       "</layers><animations><collect_item_ho_1><fade time='0.1' "
+                                                       "alpha='1 1'/></collect_item_ho_1></animations><maps/></hall>");
         folder->Write("data/scenes/hall/items.xml",
                       "<groups " + listAttributes + ">" + Items(groups, itemsPerGroup) + "</groups>");
         WriteListScene(ListScene(titleCell));
@@ -1005,7 +1008,8 @@ end
                       "<hall><layers><back shader='test/back' position='0 0' size='800 600'/>"
                       "<jigsaw type='button' shader='test/button' position='380 280' size='40 40'/>"
                       "<l0_0 position='100 100' size='10 10'/><l1_0 position='200 100' size='10 10'/>"
-                      "</layers><maps/><scripts><s file_name='hall.lua'/></scripts></hall>");
+                      "</layers><animations><collect_item_ho_1><fade time='0.1' alpha='1 1'/></collect_item_ho_1>"
+                      "</animations><maps/><scripts><s file_name='hall.lua'/></scripts></hall>");
         logic.reset();
         hud.reset();
         hud = MakeHUD();
