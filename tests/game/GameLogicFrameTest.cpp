@@ -808,6 +808,8 @@ TEST_F(LevelFrameTest, ClickAndInputGates)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // Every case is a first visit: the level left before saved itself into the profile.
+        MakeProfile(L"Tester");
         Vars().SetVariable("_lock_scene", "");
         onHUD = [&] {
             if (c.dialog) {
@@ -825,6 +827,7 @@ TEST_F(LevelFrameTest, ClickAndInputGates)
         hud.reset();
     }
     onHUD = nullptr;
+    MakeProfile(L"Tester");
     Vars().SetVariable("_lock_scene", "");
 
     Make(layers);
