@@ -13,6 +13,7 @@
 #include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
+#include "tools/demo_art/DemoArt.h"
 #include "tools/extras/ExtrasDemoData.h"
 #include "tools/fontbaker/DemoFonts.h"
 #include "tools/menu/MenuDemoData.h"
@@ -35,6 +36,10 @@ int main(int argc, char** argv)
         LumoraTools::WriteMenuDemoData(std::filesystem::absolute(argv[1]));
         // The extras screen's tracks and the bonus files under "extras".
         LumoraTools::WriteExtrasDemoData(std::filesystem::absolute(argv[1]));
+        // The demo game's rooms, objects, icons, map and UI pictures.
+        LumoraTools::WriteDemoArt(std::filesystem::absolute(argv[1]));
+        LumoraTools::WriteDemoSounds(std::filesystem::absolute(argv[1]));
+        LumoraTools::WriteDemoModels(std::filesystem::absolute(argv[1]));
         // One and a half seconds of the writer's frame colours at the logo's size.
         LumoraTools::VideoSpec video;
         video.width = 1366;

@@ -1,0 +1,249 @@
+// The demo game's data through the game's own readers: levels, quests and navigation of both parts,
+// every level's resource lists, scenes, item list, hints, glints and mini-games, loaded as the running
+// level loads them, with no error line in the log; the clickable objects stand where the pictures'
+// table says and their pictures carry their key colours.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "demo/DemoData.h"
+#include "engine/core/MessageManager.h"
+#include "engine/core/TextTools.h"
+#include "engine/files/FileManager.h"
+#include "engine/gui/GUIManager.h"
+#include "engine/gui/GUIWindow.h"
+#include "engine/render/Image.h"
+#include "framework/LevelManagerBase.h"
+#include "game/app/GameData.h"
+#include "game/app/Profile.h"
+#include "game/play/GameLogic.h"
+#include "game/play/GameLogicData.h"
+#include "game/play/LevelManager.h"
+#include "gametools/xml/XMLNode.h"
+#include "gui/support/GUIFixture.h"
+#include "guitools/GUITextTool.h"
+#include "quest/GamePartState.h"
+#include "quest/GroupManager.h"
+#include "quest/HintSystem.h"
+#include "quest/QuestGraph.h"
+#include "quest/support/QuestFixture.h"
+#include "scene/HoveredLayerRegistry.h"
+#include "scene/SceneLayer.h"
+#include "scene/ScenePlayer.h"
+#include "support/TestFiles.h"
+#include "tools/demo_art/DemoArt.h"
+#include "tools/fontbaker/DemoFonts.h"
+#include "tools/menu/MenuDemoData.h"
+
+using namespace LumoraEngine;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Error and fatal lines of the log since it was last cleared.
+std::vector<std::string> ErrorLines()
+{
+    std::vector<std::string> lines = QuestTest::LoggedLines(3);
+    for (const std::string& fatal : QuestTest::LoggedLines(4)) {
+        lines.push_back(fatal);
+    }
+    return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\n";
+    }
+    return text;
+}
+
+// The demo tree is written once for all cases: the writers of the build's data step.
+class DemoData : public GUITest::GUIFixture {
+protected:
+    static void SetUpTestSuite()
+    {
+        tree = new LumoraTest::ScratchFolder("demo_data");
+        Demo::WriteDemoData(tree->Path());
+        FontBaker::WriteDemoFonts(tree->Path());
+        Demo::WriteStartUpData(tree->Path());
+        LumoraTools::WriteMenuDemoData(tree->Path());
+        LumoraTools::WriteDemoArt(tree->Path());
+        LumoraTools::WriteDemoModels(tree->Path());
+    }
+    static void TearDownTestSuite()
+    {
+        delete tree;
+        tree = nullptr;
+    }
+    void SetUp() override
+    {
+        GUIFixture::SetUp();
+        user = std::make_unique<LumoraTest::ScratchFolder>("demo_data_user");
+        FileManager::Instance(new FileManager(tree->Wide(), L"", false));
+        SceneTools::HoveredLayerRegistry::Instance().Clear();
+        texts = std::make_unique<GUITools::GUITextTool>();
+        texts->LoadTextFile("data\\texts\\game_texts.xml");
+        // The game's own keeper with the lists that the levels' pictures need beside their own.
+        game = std::make_unique<TheGame::GameData>();
+        for (const char* list : {"data\\inventory\\resources.xml", "data\\scenes\\common\\resources.xml"}) {
+            game->LoadResourcesFile(list, true);
+        }
+        game->LoadExtraStep(-1);
+        parent = GUIManager::Instance()->CreateChildWindow(nullptr);
+        MessageManager::Instance()->ClearMessages();
+    }
+    void TearDown() override
+    {
+        profile.reset();
+        game.reset();
+        texts.reset();
+        GUIManager::Instance()->DestroyWindow(parent);
+        SceneTools::HoveredLayerRegistry::Instance().Clear();
+        user.reset();
+        GUIFixture::TearDown();
+    }
+
+    void MakeProfile(int part)
+    {
+        profile = std::make_unique<TheGame::Profile>(TheGame::Profile::ModeNew, L"Ann", user->Wide(), false);
+        profile->Activate(true);
+        profile->SetGamePart(part);
+    }
+
+    static LumoraTest::ScratchFolder* tree;
+    std::unique_ptr<LumoraTest::ScratchFolder> user;
+    std::unique_ptr<GUITools::GUITextTool> texts;
+    std::unique_ptr<TheGame::GameData> game;
+    std::unique_ptr<TheGame::Profile> profile;
+    GUIWindow* parent = nullptr;
+};
+
+LumoraTest::ScratchFolder* DemoData::tree = nullptr;
+
+// Absolute GUI place of a layer: its window's position (lower-left corner) and size.
+void ExpectAt(SceneTools::ScenePlayer* scene, const LumoraTools::DemoObject& object)
+{
+    SceneTools::SceneLayer* layer = scene->FindLayer(object.layer);
+    ASSERT_NE(layer, nullptr) << object.scene << "/" << object.layer;
+    const GUIWindow* window = layer->GetWindow();
+    ASSERT_NE(window, nullptr) << object.layer;
+    const Vector2 at = window->GetAbsolutePosition() - scene->GetWindow()->GetAbsolutePosition();
+    EXPECT_FLOAT_EQ(at.x, object.x) << object.scene << "/" << object.layer;
+    EXPECT_FLOAT_EQ(at.y, object.y) << object.scene << "/" << object.layer;
+    EXPECT_FLOAT_EQ(window->GetSize().x, object.w) << object.layer;
+    EXPECT_FLOAT_EQ(window->GetSize().y, object.h) << object.layer;
+}
+
+} // namespace
+
+TEST_F(DemoData, EveryLevelOfBothPartsLoadsWithoutErrorLines)
+{
+    const struct {
+        int part;
+        std::vector<std::string> places;
+        int quests;
+    } parts[] = {{0, {"hall", "study", "garden"}, 6}, {1, {"attic"}, 1}};
+    for (const auto& part : parts) {
+        MakeProfile(part.part);
+        TheGame::LevelManager levels;
+        QuestEngine::HintSystem* hints = profile->GetHintSystem();
+        ASSERT_NE(hints, nullptr);
+        EXPECT_EQ(hints->GetQuestGraphA()->GetQuests().size(), static_cast<size_t>(part.quests));
+        const TheGame::LevelLocation start = levels.GetStartPlace(part.part == 1);
+        EXPECT_EQ(start.stage, part.part);
+        EXPECT_EQ(start.level, 0);
+        ASSERT_EQ(levels.GetLevels(part.part).size(), part.places.size());
+        for (size_t i = 0; i < part.places.size(); ++i) {
+            GameFramework::LevelRecord* level = levels.GetLevel(part.part, static_cast<i32>(i));
+            std::vector<std::string> lists;
+            levels.GetLevelResources(level, lists);
+            EXPECT_FALSE(lists.empty()) << part.places[i];
+            TheGame::GameLogicData keeper;
+            for (const std::string& list : lists) {
+                keeper.LoadResourcesFile(list, true);
+            }
+            keeper.LoadExtraStep(-1);
+            auto logic = std::make_unique<TheGame::GameLogic>(nullptr, levels.GetStage(part.part), level, &levels,
+                                                              nullptr, nullptr, profile.get(), nullptr, game.get(),
+                                                              &keeper, texts.get(), parent, parent, nullptr);
+            EXPECT_EQ(logic->GetPlace(), part.places[i]);
+            bool loaded = false;
+            for (int call = 0; call < 10 && !loaded; ++call) {
+                loaded = logic->Load();
+            }
+            ASSERT_TRUE(loaded) << part.places[i];
+            for (const LumoraTools::DemoObject& object : LumoraTools::kDemoObjects) {
+                if (part.places[i] == object.scene) {
+                    ExpectAt(logic->GetMainScene(), object);
+                }
+            }
+            logic.reset();
+            EXPECT_EQ(Joined(ErrorLines()), "") << part.places[i];
+            MessageManager::Instance()->ClearMessages();
+        }
+        profile.reset();
+    }
+}
+
+TEST_F(DemoData, TheStudyIsTheHiddenObjectRoomWithTheLampAsReward)
+{
+    MakeProfile(0);
+    TheGame::LevelManager levels;
+    const TheGame::LevelLocation at = levels.FindLevelByPlace("study");
+    GameFramework::LevelRecord* level = levels.GetLevel(at.stage, at.level);
+    std::vector<std::string> lists;
+    levels.GetLevelResources(level, lists);
+    TheGame::GameLogicData keeper;
+    for (const std::string& list : lists) {
+        keeper.LoadResourcesFile(list, true);
+    }
+    keeper.LoadExtraStep(-1);
+    TheGame::GameLogic logic(nullptr, levels.GetStage(at.stage), level, &levels, nullptr, nullptr, profile.get(), nullptr,
+                             game.get(), &keeper, texts.get(), parent, parent, nullptr);
+    while (!logic.Load()) {
+    }
+    EXPECT_TRUE(logic.HasItemLists());
+    EXPECT_EQ(logic.GetRewardItemLayer(), "lamp");
+    ASSERT_EQ(logic.GetItemLists().size(), 1u);
+    const QuestEngine::GroupManager& list = *logic.GetItemLists()[0];
+    EXPECT_EQ(list.GetGroupCount(), 3u);
+    EXPECT_EQ(list.GetRemainingItemCount(), 5u);
+    EXPECT_EQ(list.FindGroupOfItem("coin_2")->GetItemCount(), 3u);
+    EXPECT_EQ(list.FindGroupOfItem("coin_2")->GetTitleText(), L"Coin x3");
+    EXPECT_NE(logic.GetHintManager(), nullptr);
+    EXPECT_EQ(Joined(ErrorLines()), "");
+}
+
+TEST_F(DemoData, ObjectPicturesCarryTheirKeyColours)
+{
+    for (const LumoraTools::DemoObject& object : LumoraTools::kDemoObjects) {
+        const std::string scene = object.scene;
+        const std::string layer = object.layer;
+        const std::string file =
+            scene == "icons" ? "data\\inventory\\icons\\" + std::string(object.picture) + ".png"
+            : scene == "ui"  ? "data\\ingame_ui\\" + std::string(object.picture) + ".png"
+                             : "data\\scenes\\" + scene + "\\" + layer.substr(layer.rfind('/') + 1) + ".png";
+        Image image;
+        ASSERT_TRUE(image.Load(file)) << file;
+        ASSERT_EQ(image.GetBits(), 32u) << file;
+        EXPECT_EQ(image.GetWidth(), static_cast<u32>(object.w)) << file;
+        EXPECT_EQ(image.GetHeight(), static_cast<u32>(object.h)) << file;
+        int keyed = 0;
+        int opaque = 0;
+        const u8* p = image.GetData();
+        for (u32 i = 0; i < image.GetWidth() * image.GetHeight(); ++i, p += 4) {
+            const u32 rgb = (static_cast<u32>(p[0]) << 16) | (static_cast<u32>(p[1]) << 8) | p[2];
+            keyed += p[3] == 255 && rgb == object.key;
+            opaque += p[3] > 128;
+        }
+        // A patch of the key colour, a picture around it.
+        EXPECT_GE(keyed, 12) << file;
+        EXPECT_GT(opaque, keyed * 5) << file;
+    }
+}
