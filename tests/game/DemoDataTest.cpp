@@ -22,6 +22,9 @@
 #include "game/app/Profile.h"
 #include "game/play/GameLogic.h"
 #include "game/play/GameLogicData.h"
+#include "game/play/HUDManager.h"
+#include "gametools/GameSoundManager.h"
+#include "guitools/GUIFontTool.h"
 #include "game/play/LevelManager.h"
 #include "gametools/xml/XMLNode.h"
 #include "gui/support/GUIFixture.h"
@@ -34,6 +37,7 @@
 #include "scene/HoveredLayerRegistry.h"
 #include "scene/SceneLayer.h"
 #include "scene/ScenePlayer.h"
+#include "scene/SceneVariableManager.h"
 #include "support/TestFiles.h"
 #include "tools/demo_art/DemoArt.h"
 #include "tools/fontbaker/DemoFonts.h"
@@ -91,7 +95,13 @@ protected:
         texts->LoadTextFile("data\\texts\\game_texts.xml");
         // The game's own keeper with the lists that the levels' pictures need beside their own.
         game = std::make_unique<TheGame::GameData>();
-        for (const char* list : {"data\\inventory\\resources.xml", "data\\scenes\\common\\resources.xml"}) {
+        // The lists the game object makes at once, then those it declares.
+        for (const char* list : {"data\\ui\\game_ui_resources_loaded.xml", "data\\cursors\\resources.xml",
+                                 "data\\ingame_ui\\resources.xml", "data\\inventory\\resources.xml",
+                                 "data\\diary\\resources.xml", "data\\map\\resources.xml",
+                                 "data\\scenes\\common\\resources.xml",
+                                 "data\\scenes\\common\\resources_subscreens.xml",
+                                 "data\\ho_puzzle\\resources.xml"}) {
             game->LoadResourcesFile(list, true);
         }
         game->LoadExtraStep(-1);
@@ -246,4 +256,34 @@ TEST_F(DemoData, ObjectPicturesCarryTheirKeyColours)
         EXPECT_GE(keyed, 12) << file;
         EXPECT_GT(opaque, keyed * 5) << file;
     }
+}
+
+TEST_F(DemoData, TheHUDAndTheHallLoadTogetherWithoutErrorLines)
+{
+    GUITools::GUIFontTool fonts;
+    GameTools::GameSoundManager sounds(1.0f, 1.0f, 1.0f, 1.0f);
+    sounds.LoadSounds("data\\audio\\audio.xml");
+    texts->LoadTextFile("data\\texts\\texts.xml");
+    MakeProfile(0);
+    profile->GetSceneVariableManager()->SetVariable("_current_place", "hall");
+    auto hud = std::make_unique<TheGame::HUDManager>(nullptr, &sounds, profile.get(), nullptr, game.get(), texts.get(),
+                                                     parent);
+    hud->Load();
+    TheGame::LevelManager levels;
+    GameFramework::LevelRecord* level = levels.GetLevel(0, 0);
+    std::vector<std::string> lists;
+    levels.GetLevelResources(level, lists);
+    TheGame::GameLogicData keeper;
+    for (const std::string& list : lists) {
+        keeper.LoadResourcesFile(list, true);
+    }
+    keeper.LoadExtraStep(-1);
+    {
+        TheGame::GameLogic logic(nullptr, levels.GetStage(0), level, &levels, &sounds, nullptr, profile.get(), nullptr,
+                                 game.get(), &keeper, texts.get(), parent, parent, hud.get());
+        while (!logic.Load()) {
+        }
+    }
+    hud.reset();
+    EXPECT_EQ(Joined(ErrorLines()), "");
 }

@@ -801,9 +801,35 @@ void WriteDemoArt(const fs::path& base)
     DrawPanel(ui / "bar.png", 256, 100, Rgb(90, 70, 50));
     DrawHintButton(ui / "hint_button.png");
     DrawPanel(ui / "skip_button.png", 80, 80, Rgb(70, 110, 70));
+    DrawPanel(ui / "comment_box.png", 256, 64, Rgb(60, 45, 35));
+    DrawPanel(ui / "strip.png", 256, 110, Rgb(80, 60, 45));
+    DrawPanel(ui / "button.png", 40, 70, Rgb(150, 120, 70));
+    DrawPanel(ui / "popup.png", 256, 192, Rgb(225, 205, 160));
+    DrawGlint(ui / "hint_runes.png");
+    DrawGlint(ui / "gears.png");
+    for (int n = 0; n < 3; ++n) {
+        DrawGlint(ui / ("flash" + std::to_string(n) + ".png"));
+    }
+    // The hint arrow and the item list's strike.
+    Canvas arrow(128, 64);
+    arrow.Polygon({{4.0f, 32.0f}, {48.0f, 4.0f}, {48.0f, 20.0f}, {124.0f, 20.0f}, {124.0f, 44.0f}, {48.0f, 44.0f},
+                   {48.0f, 60.0f}},
+                  Body(Rgb(235, 200, 80), 0.4f));
+    arrow.Outline(kInk);
+    arrow.Save(ui / "arrow.png");
+    Canvas strike(128, 32);
+    strike.Line(4.0f, 18.0f, 124.0f, 14.0f, 4.0f, Body(Rgb(150, 30, 30)));
+    strike.Save(ui / "cross_out.png");
     DrawGlint(base / "data" / "scenes" / "common" / "glint.png");
-    DrawPanel(base / "data" / "diary" / "page.png", 256, 256, Rgb(225, 210, 170));
-    DrawPanel(base / "data" / "inventory" / "strip.png", 256, 96, Rgb(80, 60, 45));
+
+    const fs::path diary = base / "data" / "diary";
+    Canvas veil(16, 16);
+    veil.Fill([](float, float, float) { return Rgba{0.0f, 0.0f, 0.0f, 0.7f}; });
+    veil.Save(diary / "veil.png");
+    DrawPanel(diary / "page.png", 256, 256, Rgb(225, 210, 170));
+    DrawPanel(diary / "close.png", 60, 60, Rgb(150, 50, 40));
+    DrawPanel(map / "close.png", 60, 60, Rgb(150, 50, 40));
+    DrawPanel(map / "scroll.png", 256, 64, Rgb(230, 215, 175));
 }
 
 } // namespace LumoraTools
