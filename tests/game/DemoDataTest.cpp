@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +25,8 @@
 #include "game/app/Profile.h"
 #include "game/play/GameLogic.h"
 #include "game/play/GameLogicData.h"
+#include "game/support/Walkthrough.h"
+#include "gametools/xml/XMLParser.h"
 #include "game/play/HUDManager.h"
 #include "gametools/GameSoundManager.h"
 #include "guitools/GUIFontTool.h"
@@ -286,4 +291,49 @@ TEST_F(DemoData, TheHUDAndTheHallLoadTogetherWithoutErrorLines)
     }
     hud.reset();
     EXPECT_EQ(Joined(ErrorLines()), "");
+}
+
+// Every click of the walkthrough that names a layer lands inside that layer's place in its scene file
+// (positions add up along the layer path; y up).
+TEST_F(DemoData, WalkthroughClicksLandOnTheirLayers)
+{
+    std::ifstream file(GameTest::WalkthroughFile());
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::vector<GameTest::WalkStep> steps = GameTest::ParseWalkthrough(text.str());
+    ASSERT_FALSE(steps.empty());
+    int named = 0;
+    for (const GameTest::WalkStep& step : steps) {
+        if (step.kind != GameTest::WalkStep::Click || step.target.empty()) {
+            continue;
+        }
+        ++named;
+        const size_t colon = step.target.find(':');
+        ASSERT_NE(colon, std::string::npos) << "line " << step.line;
+        std::string scenePath = "data\\" + step.target.substr(0, colon);
+        std::replace(scenePath.begin(), scenePath.end(), '/', '\\');
+        GameTools::XMLNode<char>* parsed = nullptr;
+        GameTools::XMLParser().LoadFile(scenePath, parsed);
+        const std::unique_ptr<GameTools::XMLNode<char>> root(parsed);
+        ASSERT_NE(root, nullptr) << scenePath;
+        const GameTools::XMLNode<char>* node = root->GetChildByName("layers");
+        Vector2 at(0.0f, 0.0f);
+        Vector2 size(0.0f, 0.0f);
+        std::stringstream path(step.target.substr(colon + 1));
+        std::string name;
+        while (node != nullptr && std::getline(path, name, '/')) {
+            node = node->GetChildByName(name);
+            if (node != nullptr) {
+                Vector2 position(0.0f, 0.0f);
+                node->GetAttribute("position", position);
+                at = at + position;
+                node->GetAttribute("size", size);
+            }
+        }
+        ASSERT_NE(node, nullptr) << "line " << step.line << ": " << step.target;
+        EXPECT_TRUE(step.x >= at.x && step.x <= at.x + size.x && step.y >= at.y && step.y <= at.y + size.y)
+            << "line " << step.line << ": " << step.target << " lies at " << at.x << " " << at.y << ", size " << size.x
+            << " " << size.y;
+    }
+    EXPECT_GE(named, 20);
 }

@@ -144,10 +144,10 @@ TEST_F(HUDManagerTest, ProfileNameFillsItsLabelsAndTheLocationLabelIsOptional)
 
 TEST_F(HUDManagerTest, DemoTreeScenesBuildTheHUD)
 {
-    // The demo tree's UI bar, description and diary scenes in place of the fixture's.
     const std::filesystem::path demo = std::filesystem::path(LM_TEST_DATA).parent_path().parent_path() / "demo" / "data";
-    for (const char* file : {"ingame_ui/ui.xml", "ingame_ui/ui_minigame_description.xml", "ingame_ui/ui_ho_list.xml",
-                             "diary/scene.xml"}) {
+    // The demo tree's UI bar, description and diary scenes in place of the fixture's, with their scripts.
+    for (const char* file : {"ingame_ui/ui.xml", "ingame_ui/ui.lua", "ingame_ui/ui_minigame_description.xml",
+                             "ingame_ui/ui_ho_list.xml", "diary/scene.xml", "diary/diary.lua"}) {
         std::filesystem::copy_file(demo / file, folder->Path() / "data" / file,
                                    std::filesystem::copy_options::overwrite_existing);
     }
