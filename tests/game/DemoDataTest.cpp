@@ -20,6 +20,7 @@
 #include "engine/gui/GUIManager.h"
 #include "engine/gui/GUIWindow.h"
 #include "engine/render/Image.h"
+#include "engine/render/TextureImage.h"
 #include "framework/LevelManagerBase.h"
 #include "game/app/GameData.h"
 #include "game/app/Profile.h"
@@ -247,8 +248,9 @@ TEST_F(DemoData, ObjectPicturesCarryTheirKeyColours)
         Image image;
         ASSERT_TRUE(image.Load(file)) << file;
         ASSERT_EQ(image.GetBits(), 32u) << file;
-        EXPECT_EQ(image.GetWidth(), static_cast<u32>(object.w)) << file;
-        EXPECT_EQ(image.GetHeight(), static_cast<u32>(object.h)) << file;
+        // Power-of-two sides, stretched over the object's place.
+        EXPECT_EQ(image.GetWidth(), NextPowerOfTwo(static_cast<u32>(object.w))) << file;
+        EXPECT_EQ(image.GetHeight(), NextPowerOfTwo(static_cast<u32>(object.h))) << file;
         int keyed = 0;
         int opaque = 0;
         const u8* p = image.GetData();

@@ -218,16 +218,27 @@ public:
         }
     }
 
+    // Saved at the next power-of-two size a side (the texture loader pads other sizes), stretched
+    // bilinearly: shown at the layer's size the picture looks as drawn, and the inside of a key
+    // patch keeps its exact colour.
     void Save(const fs::path& path) const
     {
         fs::create_directories(path.parent_path());
+        const int w = PowerOfTwo(m_w);
+        const int h = PowerOfTwo(m_h);
         LumoraEngine::Image image;
-        image.Create(static_cast<unsigned>(m_w), static_cast<unsigned>(m_h), 32, true);
-        for (int y = 0; y < m_h; ++y) {
-            for (int x = 0; x < m_w; ++x) {
-                const Rgba& c = m_px[Index(x, y)];
+        image.Create(static_cast<unsigned>(w), static_cast<unsigned>(h), 32, true);
+        for (int y = 0; y < h; ++y) {
+            const float sy = std::clamp((y + 0.5f) * m_h / h - 0.5f, 0.0f, m_h - 1.0f);
+            const int y0 = static_cast<int>(sy);
+            const int y1 = std::min(y0 + 1, m_h - 1);
+            for (int x = 0; x < w; ++x) {
+                const float sx = std::clamp((x + 0.5f) * m_w / w - 0.5f, 0.0f, m_w - 1.0f);
+                const int x0 = static_cast<int>(sx);
+                const int x1 = std::min(x0 + 1, m_w - 1);
+                const Rgba c = Mix(Mix(At(x0, y0), At(x1, y0), sx - x0), Mix(At(x0, y1), At(x1, y1), sx - x0), sy - y0);
                 // Rows are stored bottom-up.
-                std::uint8_t* p = image.GetData() + (static_cast<std::size_t>(m_h - 1 - y) * m_w + x) * 4;
+                std::uint8_t* p = image.GetData() + (static_cast<std::size_t>(h - 1 - y) * w + x) * 4;
                 p[0] = Byte(c.r);
                 p[1] = Byte(c.g);
                 p[2] = Byte(c.b);
@@ -240,6 +251,14 @@ public:
     }
 
 private:
+    static int PowerOfTwo(int v)
+    {
+        int p = 1;
+        while (p < v) {
+            p <<= 1;
+        }
+        return p;
+    }
     static std::uint8_t Byte(float v)
     {
         return static_cast<std::uint8_t>(std::clamp(v * 255.0f + 0.5f, 0.0f, 255.0f));

@@ -21,6 +21,7 @@ local function restore()
   end
   if scene:get_var("_garden_niche_lit") == "1" then
     show("niche_lamp", true)
+    layer("rune_lock"):set_alpha(1)
     if scene:get_var("_garden_runes_done") ~= "1" then
       layer("rune_lock"):set_enabled(true)
     end
@@ -37,7 +38,7 @@ end
 function ON_USE_lamp_ON_niche(s)
   scene:set_var("_garden_niche_lit", "1")
   show("niche_lamp", true)
-  layer("rune_lock"):set_enabled(true)
+  show("rune_lock", true)
 end
 
 local function touch(n)
