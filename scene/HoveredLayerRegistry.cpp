@@ -38,4 +38,14 @@ const HoveredLayerRegistry::Entry* HoveredLayerRegistry::GetFront() const
     return m_entries.empty() ? nullptr : &m_entries.begin()->second;
 }
 
+const HoveredLayerRegistry::Entry* HoveredLayerRegistry::FindByPath(const std::string& fullPath) const
+{
+    for (const auto& [key, entry] : m_entries) {
+        if (entry.layer != nullptr && entry.layer->GetFullPath() == fullPath) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace SceneTools

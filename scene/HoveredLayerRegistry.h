@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <map>
+#include <string>
 
 #include "engine/core/Types.h"
 
@@ -28,6 +29,8 @@ public:
     void RemoveOwner(ScenePlayer* owner);
     // The front-most entry, or null when the registry is empty.
     const Entry* GetFront() const;
+    // The front-most entry whose layer has the full path, or null.
+    const Entry* FindByPath(const std::string& fullPath) const;
     bool IsEmpty() const { return m_entries.empty(); }
     size_t GetCount() const { return m_entries.size(); }
     void Clear() { m_entries.clear(); }

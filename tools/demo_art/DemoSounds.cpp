@@ -23,7 +23,7 @@ void WriteDemoSounds(const fs::path& base)
         {"cross_out", 660.0f, 0.1f, 0.2f},    {"fly", 990.0f, 0.2f, 0.15f},       {"land", 520.0f, 0.08f, 0.25f},
         {"pop_up", 740.0f, 0.15f, 0.25f},     {"pick", 1320.0f, 0.05f, 0.2f},     {"put", 440.0f, 0.05f, 0.2f},
         {"key", 1500.0f, 0.1f, 0.2f},         {"book", 300.0f, 0.15f, 0.2f},      {"hall", 196.0f, 4.0f, 0.15f},
-        {"study", 247.0f, 4.0f, 0.15f},
+        {"study", 247.0f, 4.0f, 0.15f},       {"logo", 330.0f, 1.5f, 0.2f},
     };
     for (const auto& tone : tones) {
         const std::vector<std::uint8_t> bytes = WriteToneWav(tone.frequency, tone.seconds, tone.amplitude);
