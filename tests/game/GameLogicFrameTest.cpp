@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
+#include "engine/files/NativePath.h"
 #include "engine/gui/GUIManager.h"
 #include "engine/gui/GUIWindow.h"
 #include "engine/render/ModelManager.h"
@@ -844,4 +846,64 @@ TEST_F(LevelFrameTest, ClickAndInputGates)
     Frame();
     Frame({"MOUSE1"});
     EXPECT_EQ(logic->GetItemClickResult(), GameLogic::ItemClickReturn);
+}
+
+// A hidden-object level played to its end by clicks, left by travel and entered again: the profile
+// brings back the found items, the list index and the given item.
+TEST_F(LevelFrameHostTest, HiddenObjectLevelPlayedLeftAndEnteredAgain)
+{
+    WriteItems(kHoItems);
+    WriteListScene(ListScene(""));
+    folder->Write("data/levels/levels.xml",
+                  "<levels><main start_place='hall'>"
+                  "<hall place='hall' scene_folder='hall' scene_file='hall.xml' items_file='items.xml' "
+                  "hints_file='hints.xml'/>"
+                  "<yard place='yard' scene_folder='yard' scene_file='yard.xml'/></main><bonus/></levels>");
+    folder->Write("data/scenes/yard/yard.xml",
+                  "<yard><layers><back position='100 100' size='60 60' go_to='hall'/></layers><maps/></yard>");
+    levels = std::make_unique<TheGame::LevelManager>();
+    const std::string layers = "<l0_0 position='150 400' size='40 40'/><l1_0 position='250 400' size='40 40'/>"
+                               "<way position='700 250' size='60 60'/>";
+    Make(layers, "", kHoLevel);
+    Frames(2);
+    // Each click waits for its item's flight to the list.
+    for (const Vector2& point : {Vector2(170.0f, 420.0f), Vector2(270.0f, 420.0f)}) {
+        ClickAt(point);
+        Frames(150);
+    }
+    EXPECT_TRUE(logic->GetItemLists()[0]->FindItem("l0_0")->IsFound());
+    EXPECT_TRUE(logic->GetItemLists()[0]->FindItem("l1_0")->IsFound());
+    // The scene's script hands out an item.
+    Vars().SetVariable("_collect_item", "apple");
+    Frame();
+    Vars().SetVariable("_is_give_item_popup_window_close", "1");
+    Frames(60);
+    ASSERT_NE(hud->GetInventory()->FindSlotByItemName("apple"), nullptr);
+    // The scripts let the finished list go: the location is complete.
+    Frames(2);
+    ASSERT_EQ(Var("_request_close_ho_list_hall"), "0");
+    Vars().SetVariable("_can_close_ho_list_on_hall", "0");
+    Frame();
+    EXPECT_EQ(Var("_hidden_completed-hall"), "1");
+
+    // Travel by the scripts' request there and back.
+    Vars().SetVariable("_go_to_place", "yard");
+    Frame();
+    Travel();
+    ASSERT_EQ(logic->GetPlace(), "yard");
+    const std::filesystem::path part = ToNativePath(profile->GetPartFolder());
+    for (const char* file : {"hall.sif", "_variables.kts", "_inventory.kts"}) {
+        EXPECT_TRUE(std::filesystem::exists(part / file)) << file;
+    }
+    Frames(2);
+    Vars().SetVariable("_go_to_place", "hall");
+    Frame();
+    Travel();
+    ASSERT_EQ(logic->GetPlace(), "hall");
+    EXPECT_TRUE(logic->GetItemLists()[0]->FindItem("l0_0")->IsFound());
+    EXPECT_TRUE(logic->GetItemLists()[0]->FindItem("l1_0")->IsFound());
+    EXPECT_EQ(logic->GetCurrentListIndex(), 0u);
+    EXPECT_TRUE(logic->IsLastListReached());
+    EXPECT_FALSE(Layer("l0_0")->IsVisible());
+    EXPECT_NE(hud->GetInventory()->FindSlotByItemName("apple"), nullptr);
 }
