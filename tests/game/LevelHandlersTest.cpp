@@ -36,7 +36,8 @@ using LumoraEngine::MessageManager;
 
 namespace {
 
-// Two levels of the main part (the hall with a resource list, the yard) and one of the bonus part.
+// Two levels of each part: the hall with a resource list and the yard; the tower and a place whose
+// name starts a bonus-part start location.
 const char* const kLevels =
     "<levels>"
     "<se start_place='hall'>"
@@ -45,7 +46,8 @@ const char* const kLevels =
     "<yard place='yard' scene_folder='hall' scene_file='yard.xml'>"
     "<resources><r file_name='data\\scenes\\hall\\yard_resources.xml'/></resources></yard>"
     "</se>"
-    "<ce start_place='ce_tower'><tower place='ce_tower' scene_folder='hall' scene_file='yard.xml'/></ce>"
+    "<ce start_place='tower'><tower place='tower' scene_folder='hall' scene_file='yard.xml'/>"
+    "<ce_tower place='ce_tower' scene_folder='hall' scene_file='yard.xml'/></ce>"
     "</levels>";
 
 class LevelHandlersTest : public GameTest::HUDFixture {
@@ -64,6 +66,11 @@ protected:
         Write("data/scenes/hall/yard_resources.xml", "<resources><yard><shader name='grass' texture_name='grass'/></yard></resources>");
         QuestTest::WriteSolidPng(folder->Path() / "data/scenes/hall/wall.png", LumoraEngine::Color(0.5f, 0.2f, 0.1f, 1.0f));
         QuestTest::WriteSolidPng(folder->Path() / "data/scenes/hall/grass.png", LumoraEngine::Color(0.1f, 0.6f, 0.1f, 1.0f));
+        // The bonus part's map is the main part's.
+        for (const char* file : {"scene", "scenes_names"}) {
+            const std::filesystem::path map = folder->Path() / "data" / "map";
+            std::filesystem::copy_file(map / (std::string(file) + ".xml"), map / (std::string(file) + "_ce.xml"));
+        }
         Write("data/ui/gui_loaded.xml", GameTest::GUISceneText());
         Write("data/ui/main_menu_resources_loaded.xml", "<resources/>");
         Write("data/scenes/common/resources.xml", "<resources/>");
@@ -226,7 +233,7 @@ TEST_F(LevelHandlersTest, StartLocationFileIsAppliedOncePerLoadedProfile)
         {"blank line", "  \r\n", 0, 0, {0, 0}, false},
         {"main place", "yard", 0, 0, {0, 1}, false},
         {"main place and line break", "yard\r\n", 0, 0, {0, 1}, false},
-        {"bonus place", "ce_tower\n", 0, 1, {1, 0}, true},
+        {"bonus place", "ce_tower\n", 0, 1, {1, 1}, true},
         {"bonus part profile", "yard\n", 1, 1, {0, 0}, false},
     };
     int n = 0;
@@ -363,19 +370,45 @@ TEST_F(LevelHandlersTest, EscapeWithoutAltWhileTheMenuButtonIsAvailable)
     }
 }
 
-TEST_F(LevelHandlersTest, TravelAsksForTheNextLevel)
+TEST_F(LevelHandlersTest, LeavingForTheNextLevelOrAtTheEndOfTheGame)
 {
-    Current();
-    Play();
-    level->SetState(GameFramework::GameLogicBase::StateLeaving);
-    Frame();
-    EXPECT_EQ(Var("_engine_game_logic_destroying_state"), "start");
-    EXPECT_EQ(Var("_engine_recreate_game_logic"), "1");
-    EXPECT_EQ(Var("_engine_is_main_menu"), "");
-    EXPECT_EQ(Var("_show_congrats_window"), "");
-    // The base no longer runs it; it waits in its slot for the destroy or create request.
-    EXPECT_EQ(logic->GetGameLogic(), nullptr);
-    EXPECT_NE(level, nullptr);
+    const struct {
+        const char* what;
+        int part;
+        bool gameOver;
+    } cases[] = {{"travel", 0, false}, {"end of the main game", 0, true}, {"end of the bonus game", 1, true}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"_engine_game_logic_destroying_state", "_engine_recreate_game_logic",
+                                 "_engine_is_main_menu", "_show_congrats_window", "main_menu_window_state",
+                                 "main_menu_credits_window_state"}) {
+            Set(name, "");
+        }
+        Profile& profile = Current(L"Tester " + std::to_wstring(n++), c.part);
+        profile.GetCurrentPart().SetLevel(c.part, 0);
+        Play();
+        if (c.gameOver) {
+            // The level's own frame sees the request and leaves.
+            Level()->GetVariables()->SetVariable("_game_is_over", "1");
+        } else {
+            level->SetState(GameFramework::GameLogicBase::StateLeaving);
+        }
+        Frame();
+        EXPECT_EQ(Var("_engine_game_logic_destroying_state"), "start");
+        EXPECT_EQ(Var("_engine_recreate_game_logic"), c.gameOver ? "" : "1");
+        EXPECT_EQ(Var("_engine_is_main_menu"), c.gameOver ? "1" : "");
+        EXPECT_EQ(Var("_show_congrats_window"), c.gameOver ? (c.part == 1 ? "ce" : "se") : "");
+        EXPECT_EQ(Var("main_menu_window_state"), c.gameOver ? "hide" : "");
+        EXPECT_EQ(Var("main_menu_credits_window_state"), c.gameOver ? "show" : "");
+        // The base no longer runs it; it waits in its slot for the destroy or create request.
+        EXPECT_EQ(logic->GetGameLogic(), nullptr);
+        ASSERT_NE(level, nullptr);
+        Set("_engine_destroy_game_logic", "1");
+        Frame();
+        EXPECT_EQ(level, nullptr);
+        EXPECT_EQ(hud == nullptr, c.gameOver);
+    }
 }
 
 TEST_F(LevelHandlersTest, DestroyKeepsTheHUDUnlessTheMenuComesBack)
