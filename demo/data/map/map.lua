@@ -5,6 +5,21 @@ slots = {"hall", "study", "garden", "attic"}
 function init(s)
 end
 
+-- Hidden while closed: shown when it opens, hidden when it closes.
+map_layers = {"back", "root_container", "close_button"}
+
+function ON_OPEN(s)
+  for i, layer in ipairs(map_layers) do
+    scene:play_animation_on_layer("show", layer)
+  end
+end
+
+function ON_CLOSE(s)
+  for i, layer in ipairs(map_layers) do
+    scene:play_animation_on_layer("hide", layer)
+  end
+end
+
 function update(s)
   if scene:get_var("_map_state") ~= "opened" then
     return

@@ -1,0 +1,214 @@
+// A level played from the demo menu in the whole game through the loader: Play loads the demo's first
+// place (the hall) stage by stage, its scene shows in the read-back frame and its script has run;
+// ESCAPE opens the pause window, and Main menu saves the level and brings the menu back with its
+// music, the HUD gone. Drawn by the software
+// device and read back. LM_LEVEL_PLAY_PNG=<file.png> keeps the level's frame, LM_LEVEL_PAUSE_PNG
+// the pause window's.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "compat/win32/win32_ext.h"
+#include "engine/gui/GUIWindow.h"
+#include "engine/platform/Window.h"
+#include "framework/ProfileManagerBase.h"
+#include "game/app/GUIGameUI.h"
+#include "game/app/Game.h"
+#include "game/app/GameHandlerSounds.h"
+#include "game/app/GameMainMenu.h"
+#include "game/app/Profile.h"
+#include "game/play/GameLogic.h"
+#include "game/support/GameRun.h"
+#include "gametools/MusicBox.h"
+#include "gametools/Sprite2D.h"
+#include "host/support/EngineFrames.h"
+#include "scene/SceneVariableManager.h"
+#include "tools/demo_art/DemoArt.h"
+#include "tools/media/VideoWriter.h"
+#include "tools/menu/MenuDemoData.h"
+
+using namespace LumoraEngine;
+using namespace GameTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A probe script in the demo's hall that notes its "on_enter" in the gameplay variables.
+void AddProbeScript(const fs::path& install)
+{
+    const fs::path hall = install / "data" / "scenes" / "hall" / "hall.xml";
+    std::string scene = ReadText(hall);
+    const std::string probe = "<probe file_name='probe.lua'/>";
+    if (const size_t scripts = scene.find("<scripts>"); scripts != std::string::npos) {
+        scene.insert(scripts + 9, probe);
+    } else {
+        scene.insert(scene.rfind("</"), "<scripts>" + probe + "</scripts>");
+    }
+    WriteText(hall, scene);
+    WriteText(hall.parent_path() / "probe.lua",
+              "_lumora_engine:add_listener(scene, 'on_enter')\n"
+              "function _event_listener_callback(s, event, name) scene:set_var('_probe_heard', event .. ' ' .. name) end\n");
+}
+
+// Pixels of the frame within two steps a channel of an object's key colour, inside its place.
+int KeyPixels(const D3D8Test::Image& frame, const LumoraTools::DemoObject& object)
+{
+    const Pixel from = ToFrame(frame, object.x, object.y + object.h);
+    const Pixel to = ToFrame(frame, object.x + object.w, object.y);
+    const Color key(((object.key >> 16) & 0xFF) / 255.0f, ((object.key >> 8) & 0xFF) / 255.0f,
+                    (object.key & 0xFF) / 255.0f, 1.0f);
+    int n = 0;
+    for (int y = std::max(0, from.y); y < std::min<int>(frame.height, to.y); ++y) {
+        for (int x = std::max(0, from.x); x < std::min<int>(frame.width, to.x); ++x) {
+            n += Near(frame.At(x, y), key, 2) ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+std::string Var(const TheGame::Game& game, const std::string& name)
+{
+    return game.GetGlobalStore()->GetVariable(name);
+}
+
+// The centre of a window (GUI units, y up) in the frame.
+Pixel Centre(const D3D8Test::Image& frame, const GUIWindow& window)
+{
+    const Vector2 centre = window.GetAbsolutePosition() + window.GetSize() * 0.5f;
+    return ToFrame(frame, centre.x, centre.y);
+}
+
+const TheGame::GameHandlerSounds* Sounds(const TheGame::Game& game)
+{
+    for (const GameFramework::GameHandlerBase* handler : game.GetHandlers()) {
+        if (handler != nullptr && handler->GetName() == "GameHandlerSounds") {
+            return static_cast<const TheGame::GameHandlerSounds*>(handler);
+        }
+    }
+    return nullptr;
+}
+
+std::string PlaylistOf(const TheGame::Game& game)
+{
+    const GameTools::MusicPlaylist* playlist = Sounds(game)->GetMusicBox()->GetCurrentPlaylist();
+    return playlist != nullptr ? playlist->GetName() : "";
+}
+
+class LevelHost : public GameRun {
+protected:
+    // Frames until the condition holds (at most the count); the last frame.
+    static D3D8Test::Image FramesUntil(TheGame::Game& game, int count, const std::function<bool()>& done)
+    {
+        D3D8Test::Image frame = Frame(game);
+        for (int i = 1; i < count && !done(); ++i) {
+            frame = Frame(game);
+        }
+        return frame;
+    }
+    static D3D8Test::Image Frames(TheGame::Game& game, int count)
+    {
+        return FramesUntil(game, count, [] { return false; });
+    }
+};
+
+} // namespace
+
+TEST_F(LevelHost, PlayFromTheMenuThenPauseAndBackToTheMenu)
+{
+    LumoraTools::WriteDemoArt(install);
+    LumoraTools::WriteDemoSounds(install);
+    LumoraTools::WriteDemoModels(install);
+    AddProbeScript(install);
+    // The rapid-click penalty's videos, which the HUD opens.
+    LumoraTools::VideoSpec video;
+    video.frameCount = 5;
+    fs::create_directories(install / "data" / "ingame_ui" / "video");
+    for (const char* name : {"rapid_click_penalty.ogv", "rapid_click_penalty_alpha.ogv"}) {
+        LumoraTools::WriteVideoFiles((install / "data" / "ingame_ui" / "video" / name).string(), video, false);
+    }
+    bool ran = false;
+    LoaderUnderTest loader([&](TheGame::Game& game) {
+        ran = true;
+        PassLogos(game);
+        D3D8Test::Image frame = Frames(game, 12);
+        // The first profile from the welcome window.
+        GUIWindow* ok = game.GetMainMenu()->GetLayerSprite("window_welcome/controls/button_ok")->GetWindow();
+        Click(game, Centre(frame, *ok));
+        Frames(game, 12);
+        auto* profile = dynamic_cast<TheGame::Profile*>(game.GetProfileManager()->GetCurrentProfile());
+        ASSERT_NE(nullptr, profile);
+        EXPECT_EQ("main_menu_playlist", PlaylistOf(game));
+
+        // Play: the resources load, the level is made and loads stage by stage, then the menu goes.
+        GUIWindow* play = game.GetMainMenu()->GetLayerSprite("window_main_menu/controls/button_play")->GetWindow();
+        Click(game, Centre(frame, *play));
+        EXPECT_NE("", Var(game, "_engine_loading_game_logic_data_state"));
+        frame = FramesUntil(game, 30, [&] { return Var(game, "_engine_is_game_logic_loaded") == "1"; });
+        ASSERT_EQ("1", Var(game, "_engine_is_game_logic_loaded"));
+        EXPECT_EQ("loaded", Var(game, "_engine_loading_game_logic_data_state"));
+        EXPECT_EQ("game", Var(game, "_engine_game_logic_state"));
+        auto* level = dynamic_cast<TheGame::GameLogic*>(game.GetCurrentLogic());
+        ASSERT_NE(nullptr, level);
+        EXPECT_TRUE(level->IsLoaded());
+        EXPECT_NE(nullptr, *game.GetHUDSlot());
+        EXPECT_EQ("hall", level->GetPlace());
+        EXPECT_EQ("on_enter hall", profile->GetSceneVariableManager()->GetVariable("_probe_heard"));
+        frame = Frames(game, 10);
+        EXPECT_FALSE(game.GetMainMenu()->IsLoaded());
+        EXPECT_EQ("game_playlist_default", PlaylistOf(game));
+        // The hall's key and doors show in their places.
+        for (const char* layer : {"key", "go_study", "go_garden"}) {
+            EXPECT_GE(KeyPixels(frame, *LumoraTools::FindDemoObject("hall", layer)), 12) << layer;
+        }
+        if (const char* dump = std::getenv("LM_LEVEL_PLAY_PNG")) {
+            LumoraTest::SaveFrame(frame, dump);
+        }
+
+        // ESCAPE: the level pauses and the pause window shows over it.
+        HWND window = Window::Instance()->GetHandle();
+        win32compat::InjectKey(window, SDL_SCANCODE_ESCAPE, true);
+        Frame(game);
+        win32compat::InjectKey(window, SDL_SCANCODE_ESCAPE, false);
+        frame = Frames(game, 20);
+        EXPECT_EQ("pause", Var(game, "_engine_game_logic_state"));
+        EXPECT_EQ(GameFramework::GameLogicBase::StatePaused, level->GetState());
+        GUIWindow* pause = game.GetGUI()->GetLayerSprite("window_pause")->GetWindow();
+        EXPECT_NEAR(1.0f, pause->GetAlpha(), 1e-3f);
+        GUIWindow* back = game.GetGUI()->GetLayerSprite("window_pause/back")->GetWindow();
+        const Vector2 corner = back->GetAbsolutePosition() + Vector2(20.0f, 20.0f);
+        const Pixel panel = ToFrame(frame, corner.x, corner.y);
+        EXPECT_TRUE(Near(frame.At(panel.x, panel.y), LumoraTools::kDialogBackColor, 40))
+            << std::hex << frame.At(panel.x, panel.y);
+        if (const char* dump = std::getenv("LM_LEVEL_PAUSE_PNG")) {
+            LumoraTest::SaveFrame(frame, dump);
+        }
+
+        // Main menu: the level is saved and deleted, the HUD goes, the menu comes back with its music.
+        const fs::path profileFile = user / "profiles" / profile->GetFileName();
+        const auto saved = fs::last_write_time(profileFile);
+        GUIWindow* toMenu = game.GetGUI()->GetLayerSprite("window_pause/controls/button_main_menu")->GetWindow();
+        Click(game, Centre(frame, *toMenu));
+        frame = FramesUntil(game, 30, [&] { return game.GetMainMenu()->IsLoaded(); });
+        EXPECT_EQ(nullptr, game.GetCurrentLogic());
+        EXPECT_EQ(nullptr, *game.GetHUDSlot());
+        EXPECT_EQ("loading", Var(game, "_engine_game_logic_state"));
+        EXPECT_NE(saved, fs::last_write_time(profileFile));
+        frame = Frames(game, 25);
+        ASSERT_TRUE(game.GetMainMenu()->IsLoaded());
+        EXPECT_EQ("ok", Var(game, "_activate_main_menu"));
+        EXPECT_EQ("main_menu_playlist", PlaylistOf(game));
+        EXPECT_EQ(0, KeyPixels(frame, *LumoraTools::FindDemoObject("hall", "go_garden")));
+        EXPECT_NEAR(0.0f, pause->GetAlpha(), 1e-3f);
+        const Pixel middle = ToFrame(frame, 683.0f, 100.0f);
+        EXPECT_TRUE(Near(frame.At(middle.x, middle.y), LumoraTools::kMenuBackColor, 40))
+            << std::hex << frame.At(middle.x, middle.y);
+    });
+    EXPECT_TRUE(loader.Run());
+    EXPECT_TRUE(ran);
+}
