@@ -22,7 +22,7 @@ namespace {
 class HeadlessWindow : public Window {
 public:
     HeadlessWindow() : Window(L"fuzz", 64, 48, false, false, 0, 0) {}
-    void SetCursor(i32) override {}
+    void SetCursorById(u16) override {}
     void Minimize() override {}
     void Restore() override {}
     void ChangeDisplayMode(i32, i32, bool, bool) override {}

@@ -773,7 +773,7 @@ void Sprite2D::ApplyTexturePackFrame()
         height = static_cast<f32>(texture->GetHeight());
         if (AnimationControl* stage = shader->GetStageAnimation(0)) {
             stage->Stop();
-            stage->SetFrame(static_cast<u32>(frame->texturePage));
+            TextureStage(*shader, 0).SetCurrentFrame(frame->texturePage);
         }
         shader->Update();
     }

@@ -222,7 +222,7 @@ GUIWindow* TexturePack::CreateFrameWindow(const std::string& layerName, u32 inde
         if (Shader* material = window->GetShaderDescriptor()) {
             if (AnimationControl* animation = material->GetStageAnimation(0)) {
                 animation->Stop();
-                animation->SetFrame(static_cast<u32>(frame.texturePage));
+                TextureStage(*material, 0).SetCurrentFrame(frame.texturePage);
             }
             material->Update();
         }

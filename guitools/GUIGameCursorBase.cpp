@@ -109,7 +109,7 @@ bool GUIGameCursorBase::Update()
     if (m_requestedId != m_appliedId && m_hasCurrent) {
         m_appliedId = m_requestedId;
         if (Window* window = Window::Instance()) {
-            window->SetCursor(m_current->second.resourceId);
+            window->SetCursorById(static_cast<u16>(m_current->second.resourceId));
         }
     }
     if (GUIWindow* window = GetCurrentWindow()) {

@@ -143,6 +143,15 @@ bool Color::NotEqual(const Color& o) const
     return !FloatEquals(r, o.r) || !FloatEquals(g, o.g) || !FloatEquals(b, o.b) || !FloatEquals(a, o.a);
 }
 
+f32 Color::Dot(const Color& o) const
+{
+    f32 sum = r * o.r;
+    sum += g * o.g;
+    sum += b * o.b;
+    sum += a * o.a;
+    return sum;
+}
+
 Point::Point(const Vector2& v) : x(TruncateToI32(v.x)), y(TruncateToI32(v.y)) {}
 
 UPoint::UPoint(const Vector2& v) : x(TruncateToU32(v.x)), y(TruncateToU32(v.y)) {}

@@ -145,6 +145,8 @@ struct Color {
 
     // True when any component fails FloatEquals.
     bool NotEqual(const Color& o) const;
+    // Four-component dot product, summed in single precision in the order r, g, b, a.
+    f32 Dot(const Color& o) const;
 };
 
 // Same layout as Color; converts to it component for component.

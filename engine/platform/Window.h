@@ -28,7 +28,8 @@ public:
     virtual void Update();
     virtual void SetWallpaper(const std::wstring& path);
     virtual void SetTitle(const std::wstring& title);
-    virtual void SetCursor(i32 cursorResource) = 0;
+    // Makes the program's cursor resource with this id the window's cursor (loaded once, then kept).
+    virtual void SetCursorById(u16 cursorResource) = 0;
     virtual void Minimize();
     virtual void Restore();
     virtual void ChangeDisplayMode(i32 width, i32 height, bool fullScreen, bool activate);

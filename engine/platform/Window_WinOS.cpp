@@ -262,7 +262,7 @@ void Window_WinOS::SetTitle(const std::wstring& title)
     }
 }
 
-void Window_WinOS::SetCursor(i32 cursorResource)
+void Window_WinOS::SetCursorById(u16 cursorResource)
 {
     m_cursorResource = cursorResource;
     auto it = m_cursors.find(cursorResource);

@@ -20,7 +20,7 @@ public:
     void Update() override;
     void SetWallpaper(const std::wstring& path) override;
     void SetTitle(const std::wstring& title) override;
-    void SetCursor(i32 cursorResource) override;
+    void SetCursorById(u16 cursorResource) override;
     void Minimize() override;
     void Restore() override;
     void ChangeDisplayMode(i32 width, i32 height, bool fullScreen, bool activate) override;
@@ -31,7 +31,7 @@ public:
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     HINSTANCE GetInstance() const { return m_instance; }
-    // The resource id last asked for by SetCursor (-1 before any), whether or not it loaded.
+    // The resource id last asked for by SetCursorById (-1 before any), whether or not it loaded.
     i32 GetCursorResource() const { return m_cursorResource; }
     HCURSOR GetCurrentCursor() const { return m_currentCursor; }
 

@@ -297,9 +297,7 @@ void Image::Fill(const Color& color, Image* target)
     }
     u8 value[4];
     if (out.m_bits == 8) {
-        // Dot product with the grey weights, summed in single precision in the order R, G, B, A.
-        const f32 dot = color.r * 0.222f + color.g * 0.707f + color.b * 0.071f + color.a * 0.0f;
-        value[0] = TruncByte(255.0f * dot);
+        value[0] = TruncByte(255.0f * color.Dot(Color(0.222f, 0.707f, 0.071f, 0.0f)));
     } else {
         value[0] = TruncByte(color.r * 255.0f);
         value[1] = TruncByte(color.g * 255.0f);

@@ -97,30 +97,47 @@ Shader::~Shader()
 void Shader::Update()
 {
     for (u32 i = 0; i < m_stageStates.size(); ++i) {
-        ShaderStageState& state = *m_stageStates[i];
-        AnimationControl& animation = *state.animation;
-        animation.Update();
-        state.frame = 0;
-
-        const ShaderTextureStage* stage = GetStage(i);
-        const i32 frame = std::max<i32>(0, animation.GetFrameA());
-        const i64 cells = stage->columns > 0 && stage->rows > 0 ? static_cast<i64>(stage->columns) * stage->rows : 0;
-        if (stage->kind != ShaderTextureStage::KindNumberedFrames && cells > 1 && animation.GetFrameCount() > 1) {
-            // A frame sheet, a single row or column included: frame 0 is the picture's top-left cell
-            // (texture row 0 is the picture's bottom line). The slot stays 0.
-            const i32 column = frame % stage->columns;
-            const i32 row = stage->rows - 1 - frame / stage->columns;
-            state.scale = Vector2(CellShrink / static_cast<f32>(stage->columns),
-                                  CellShrink / static_cast<f32>(stage->rows));
-            state.offset = Vector2((static_cast<f32>(column) + CellInset) * state.scale.x / CellShrink,
-                                   (static_cast<f32>(row) + CellInset) * state.scale.y / CellShrink);
-            continue;
-        }
-        // One file per frame: the frame picks the slot. Every other stage has a single slot; the
-        // texture matrix is left as it is.
-        const i32 slots = state.textures != nullptr ? static_cast<i32>(state.textures->GetSlotCount()) : 1;
-        state.frame = std::min(frame, std::max(0, slots - 1));
+        m_stageStates[i]->animation->Update();
+        ShowAnimationFrame(i);
     }
+}
+
+void Shader::ShowAnimationFrame(u32 stageIndex)
+{
+    ShaderStageState& state = *m_stageStates[stageIndex];
+    const AnimationControl& animation = *state.animation;
+    state.frame = 0;
+
+    const ShaderTextureStage* stage = GetStage(stageIndex);
+    const i32 frame = std::max<i32>(0, animation.GetFrameA());
+    const i64 cells = stage->columns > 0 && stage->rows > 0 ? static_cast<i64>(stage->columns) * stage->rows : 0;
+    if (stage->kind != ShaderTextureStage::KindNumberedFrames && cells > 1 && animation.GetFrameCount() > 1) {
+        // A frame sheet, a single row or column included: frame 0 is the picture's top-left cell
+        // (texture row 0 is the picture's bottom line). The slot stays 0.
+        const i32 column = frame % stage->columns;
+        const i32 row = stage->rows - 1 - frame / stage->columns;
+        state.scale =
+            Vector2(CellShrink / static_cast<f32>(stage->columns), CellShrink / static_cast<f32>(stage->rows));
+        state.offset = Vector2((static_cast<f32>(column) + CellInset) * state.scale.x / CellShrink,
+                               (static_cast<f32>(row) + CellInset) * state.scale.y / CellShrink);
+        return;
+    }
+    // One file per frame: the frame picks the slot. Every other stage has a single slot; the texture
+    // matrix is left as it is.
+    const i32 slots = state.textures != nullptr ? static_cast<i32>(state.textures->GetSlotCount()) : 1;
+    state.frame = std::min(frame, std::max(0, slots - 1));
+}
+
+void TextureStage::SetCurrentFrame(i32 index)
+{
+    if (m_stageIndex >= m_shader.m_stageStates.size()) {
+        return;
+    }
+    AnimationControl& animation = *m_shader.m_stageStates[m_stageIndex]->animation;
+    animation.SetFrame(static_cast<u32>(std::max(0, index)));
+    // A step of no time derives the frames to draw without moving the animation.
+    animation.UpdateBy(0.0f);
+    m_shader.ShowAnimationFrame(m_stageIndex);
 }
 
 namespace {

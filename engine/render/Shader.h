@@ -77,11 +77,30 @@ public:
     ShaderTexturesManager* GetTexturesManager() const { return m_texturesManager; }
 
 private:
+    friend class TextureStage;
+
     void InitStage(u32 stageIndex, ShaderStageState& state) const;
+    // The stage's slot or frame-sheet cell for its animation's current frame.
+    void ShowAnimationFrame(u32 stageIndex);
 
     ShaderTexturesManager* m_texturesManager;
     std::vector<std::unique_ptr<ShaderStageState>> m_stageStates;
     bool m_unmanaged = false;
+};
+
+// One stage of a runtime material, for the parts that choose its frame themselves.
+class TextureStage {
+public:
+    // A stage index out of range gives a stage that does nothing.
+    TextureStage(Shader& shader, u32 stageIndex) : m_shader(shader), m_stageIndex(stageIndex) {}
+
+    // The stage shows frame index (negative: 0) from now on: its animation's current frame becomes
+    // index and the stage's slot or frame-sheet cell follows at once.
+    void SetCurrentFrame(i32 index);
+
+private:
+    Shader& m_shader;
+    u32 m_stageIndex;
 };
 
 } // namespace LumoraEngine

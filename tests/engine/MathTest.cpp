@@ -136,6 +136,13 @@ TEST(MathColor, ConstructorsAndComparison)
     EXPECT_EQ(c.a, 4.0f);
 }
 
+TEST(MathColor, DotSumsInChannelOrder)
+{
+    EXPECT_EQ(Color(0.5f, 0.25f, 1.0f, 2.0f).Dot(Color(2.0f, 4.0f, 0.5f, 0.25f)), 3.0f);
+    // In single precision 1e8 + 1 is 1e8: summed r, g, b, a the middle 1 is lost, the last one is kept.
+    EXPECT_EQ(Color(1e8f, 1.0f, -1e8f, 1.0f).Dot(Color(1.0f)), 1.0f);
+}
+
 TEST(MathRect, OverlapAndIntersection)
 {
     // Sharing only an edge overlaps; the intersection is the degenerate rectangle on that edge.

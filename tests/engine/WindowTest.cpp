@@ -394,7 +394,7 @@ TEST_F(WindowTest, CursorsFromResourcesAndWallpaper)
     EXPECT_EQ(window->GetCursorResource(), -1);
     // No such resource (the program carries none here): the arrow, never a null cursor, which would
     // leave no pointer; the requested id is still recorded.
-    window->SetCursor(200);
+    window->SetCursorById(200);
     EXPECT_EQ(window->GetCursorResource(), 200);
     EXPECT_EQ(window->GetCurrentCursor(), LoadCursorW(nullptr, IDC_ARROW));
     EXPECT_EQ(SetCursor(nullptr), LoadCursorW(nullptr, IDC_ARROW));

@@ -270,6 +270,36 @@ TEST_F(ShaderTest, FrameSheetCellMatrix)
     manager->DestroyShader(shader);
 }
 
+TEST_F(ShaderTest, StageShowsTheFrameSetAtOnce)
+{
+    // A frame sheet: the cell follows without an update, and a stopped animation stays on it.
+    Shader* sheet = manager->CreateShader(SheetDescription("fx\\cells", 8, 4, 2), ShaderManager::ShareNone, true,
+                                          false, -1);
+    sheet->GetStageAnimation(0)->Stop();
+    TextureStage(*sheet, 0).SetCurrentFrame(5);
+    const ShaderStageState* cell = sheet->GetStageState(0);
+    EXPECT_EQ(sheet->GetStageAnimation(0)->GetFrameIndex(), 5);
+    EXPECT_EQ(cell->offset.x, 0.250125f);
+    EXPECT_EQ(cell->offset.y, 0.00025f);
+    sheet->Update();
+    EXPECT_EQ(cell->offset.x, 0.250125f);
+    // Another stage index does nothing.
+    TextureStage(*sheet, 1).SetCurrentFrame(2);
+    EXPECT_EQ(cell->offset.x, 0.250125f);
+    manager->DestroyShader(sheet);
+
+    // Numbered frames: the frame picks the slot; a negative frame is the first.
+    ShaderDescriptor numbered;
+    numbered.AddNumberedFrames("fx\\n00", 10, 0.0f, false, false);
+    Shader* shader = manager->CreateShader(numbered, ShaderManager::ShareNone, true, false, -1);
+    TextureStage stage(*shader, 0);
+    stage.SetCurrentFrame(7);
+    EXPECT_EQ(shader->GetStageState(0)->frame, 7);
+    stage.SetCurrentFrame(-3);
+    EXPECT_EQ(shader->GetStageState(0)->frame, 0);
+    manager->DestroyShader(shader);
+}
+
 TEST_F(ShaderTest, EveryStageDrawsFromASlotItHas)
 {
     struct Case {

@@ -19,7 +19,7 @@ class FakeWindow : public LumoraEngine::Window {
 public:
     FakeWindow(int modeWidth, int modeHeight, unsigned desktopWidth, unsigned desktopHeight, bool fullScreen = false);
 
-    void SetCursor(LumoraEngine::i32 resource) override { cursorResource = resource; }
+    void SetCursorById(LumoraEngine::u16 resource) override { cursorResource = resource; }
     void Minimize() override;
     void Restore() override;
     void ChangeDisplayMode(LumoraEngine::i32 width, LumoraEngine::i32 height, bool fullScreen, bool activate) override;
@@ -34,7 +34,7 @@ public:
     int minimizeCount = 0;
     int restoreCount = 0;
     int displayModeChanges = 0;
-    LumoraEngine::i32 cursorResource = -1; // the last SetCursor
+    LumoraEngine::i32 cursorResource = -1; // the last SetCursorById
 };
 
 // Installs a configuration (once), a fake window and a clean device configuration; the render
