@@ -342,9 +342,9 @@ int main(int argc, char** argv)
         const char* theirs;
         double target;
     } ratios[] = {
-        {"(a) 1:1 alpha-blended quads", "DeviceOneToOne", "SdlOneToOne", 1.5},
-        {"(b) scaled bilinear quads", "DeviceScaledBilinear", "SdlScaledBilinear", 1.0},
-        {"(c) rotated coloured triangles", "DeviceRotatedTriangles", "SdlRotatedTriangles", 4.0},
+        {"(a) 1:1 alpha-blended quads", "DeviceOneToOne", "SdlOneToOne", 3.0},
+        {"(b) scaled bilinear quads", "DeviceScaledBilinear", "SdlScaledBilinear", 2.0},
+        {"(c) rotated coloured triangles", "DeviceRotatedTriangles", "SdlRotatedTriangles", 6.0},
     };
     std::printf("\nThroughput of the software device relative to SDL's software renderer (median CPU time):\n");
     for (const auto& r : ratios) {

@@ -24,14 +24,20 @@ constexpr int kFraction = 16; // fixed-point fraction bits of the integer planes
 constexpr double kOne = 65536.0;
 constexpr std::int64_t kHalf = std::int64_t{1} << (kFraction - 1);
 
-// Double to integer with a bound, so that no garbage coordinate overflows the conversion.
+// floor(x + 0.5) as an integer, x first bounded so that no garbage coordinate overflows the
+// conversion (bound at most 1e18). The floor is the truncation stepped down below zero: exact over the
+// whole range, without a library call on the SSE2 baseline.
 inline std::int64_t RoundBounded(double x, double bound)
 {
     if (!(x > -bound))
         x = -bound;
     else if (!(x < bound))
         x = bound;
-    return static_cast<std::int64_t>(std::floor(x + 0.5));
+    const double y = x + 0.5;
+    std::int64_t i = static_cast<std::int64_t>(y);
+    if (static_cast<double>(i) > y)
+        --i;
+    return i;
 }
 
 inline int ClampByte(double x)

@@ -87,7 +87,9 @@ inline Px PerspectiveAt(const TriSetup& t, int x, int y, int stages, std::int64_
     for (int i = 0; i < stages; ++i) {
         const double u = at(5 + 2 * i) * w;
         const double v = at(6 + 2 * i) * w;
-        for (int k = 0; k < 2; ++k) {
+        // The second level is read only when the stage mixes two.
+        const int levels = t.sampler[i].mipWeight != 0 ? 2 : 1;
+        for (int k = 0; k < levels; ++k) {
             tu[i][k] = RoundBounded(u * t.texScale[i][k][0], 1e18);
             tv[i][k] = RoundBounded(v * t.texScale[i][k][1], 1e18);
         }

@@ -1,6 +1,7 @@
 // Rasterizer rules of the software device: coverage (top-left fill, shared edges drawn once),
 // clipping, culling, depth, blend factors and perspective-correct interpolation.
 
+#include "compat/d3d8/Raster.h"
 #include "compat/support/D3D8Fixture.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,23 @@ struct CoverageCase {
 };
 
 } // namespace
+
+// Rounding of coordinates to integers: floor(x + 0.5) over the whole bounded range, without the
+// library floor.
+TEST(D3D8Raster, RoundBoundedIsFloorOfHalfUp)
+{
+    const double big = 4503599627370496.0; // 2^52: from here on every double is a whole number
+    const double cases[] = {0.0,       0.5,        -0.5,       0.49999999999999994, -0.49999999999999994,
+                            1.5,       -1.5,       -1.2,       -2.7,                2.7,
+                            big - 0.5, -big - 0.5, -big - 1.0, 3.0 * big + 1.0,     -3.0 * big - 2.0,
+                            -7.25e17,  7.25e17};
+    for (double x : cases)
+        EXPECT_EQ(D3D8Soft::RoundBounded(x, 1e18), static_cast<std::int64_t>(std::floor(x + 0.5))) << x;
+    // Beyond the bound, and NaN, the bound itself.
+    EXPECT_EQ(D3D8Soft::RoundBounded(5e18, 1e18), 1000000000000000000);
+    EXPECT_EQ(D3D8Soft::RoundBounded(-5e18, 1e18), -1000000000000000000);
+    EXPECT_EQ(D3D8Soft::RoundBounded(std::numeric_limits<double>::quiet_NaN(), 100.0), -100);
+}
 
 // Pixel centres lie at integer coordinates; a centre on an edge belongs to the triangle only when
 // that edge is a top or a left edge. The two halves of a square meet on a diagonal through centres.
