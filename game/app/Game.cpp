@@ -24,7 +24,9 @@
 #include "game/app/GameHandlerGameLogicLoading.h"
 #include "game/app/GameHandlerGameCredits.h"
 #include "game/app/GameHandlerGameExtras.h"
+#include "game/app/GameHandlerGameLogicMenu.h"
 #include "game/app/GameHandlerLogos.h"
+#include "game/app/GameHandlerOptions.h"
 #include "game/app/GameHandlerProfiles.h"
 #include "game/app/GameHandlerSounds.h"
 #include "game/app/GameMainMenu.h"
@@ -156,11 +158,11 @@ void Game::CreateHandlers()
         m_loading = keep(new GameHandlerGameLogicLoading(static_cast<LevelManager*>(GetLevelManager()),
                                                          GetProfileManager(), &m_levelResources, m_menu.get(),
                                                          GetCurrentLogicSlot(), &m_hud));
-        // The in-game menu handler comes with the in-game menu.
+        m_gameLogicMenu = keep(new GameHandlerGameLogicMenu(GetSoundManager(), m_ui.get()));
         m_gameUI = keep(new GameHandlerGameUI(m_ui.get()));
         m_mainMenu = keep(new GameHandlerMainMenu(m_menu.get()));
         m_logos = keep(new GameHandlerLogos(m_menu.get(), m_music.get(), GetSoundManager()));
-        // The options handler comes with its screen.
+        m_options = keep(new GameHandlerOptions(GetSoundManager(), m_menu.get()));
         m_profiles = keep(new GameHandlerProfiles(static_cast<LevelManager*>(GetLevelManager()), GetProfileManager(),
                                                   GetTextTool(), m_menu.get()));
         m_sounds = keep(new GameHandlerSounds(m_menu.get(), m_ui.get(), GetSoundManager(), m_music.get()));
@@ -179,8 +181,8 @@ void Game::CreateHandlers()
     }
     // Update order: exit, logos, options, profiles, game loading, in-game menu, game logic, main menu,
     // GUI scene, more games, cursor, sounds, credits, video, extras. Null slots are skipped.
-    GameFramework::GameHandlerBase* const order[] = {m_exit,     m_logos,         nullptr,  m_profiles, m_loading,
-                                                     nullptr,    m_gameLogic,     m_mainMenu, m_gameUI, m_moreGames,
+    GameFramework::GameHandlerBase* const order[] = {m_exit,     m_logos,         m_options, m_profiles, m_loading,
+                                                     m_gameLogicMenu, m_gameLogic,     m_mainMenu, m_gameUI, m_moreGames,
                                                      m_cursorHandler, m_sounds,   m_credits, m_video,  m_extras};
     for (GameFramework::GameHandlerBase* handler : order) {
         AddHandler(handler);

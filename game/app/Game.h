@@ -24,10 +24,12 @@ class GameHandlerGameExit;
 class GameHandlerGameExtras;
 class GameHandlerGameLogic;
 class GameHandlerGameLogicLoading;
+class GameHandlerGameLogicMenu;
 class GameHandlerGameUI;
 class GameHandlerLogos;
 class GameHandlerMainMenu;
 class GameHandlerMoreGames;
+class GameHandlerOptions;
 class GameHandlerProfiles;
 class GameHandlerSounds;
 class GameHandlerVideo;
@@ -79,6 +81,8 @@ public:
     GameHandlerGameCredits* GetCredits() const { return m_credits; }
     GameHandlerProfiles* GetProfiles() const { return m_profiles; }
     GameHandlerGameExtras* GetExtras() const { return m_extras; }
+    GameHandlerOptions* GetOptions() const { return m_options; }
+    GameHandlerGameLogicMenu* GetGameLogicMenu() const { return m_gameLogicMenu; }
     int GetFrameCount() const { return m_frames; }
     // The members the level's handlers fill and empty (the running level is the base's slot).
     HUDManager** GetHUDSlot() { return &m_hud; }
@@ -104,9 +108,11 @@ private:
     GameHandlerGameExit* m_exit = nullptr;
     GameHandlerGameLogic* m_gameLogic = nullptr;
     GameHandlerGameLogicLoading* m_loading = nullptr;
+    GameHandlerGameLogicMenu* m_gameLogicMenu = nullptr;
     GameHandlerGameUI* m_gameUI = nullptr;
     GameHandlerMainMenu* m_mainMenu = nullptr;
     GameHandlerLogos* m_logos = nullptr;
+    GameHandlerOptions* m_options = nullptr;
     GameHandlerProfiles* m_profiles = nullptr;
     GameHandlerSounds* m_sounds = nullptr;
     GameHandlerGameCredits* m_credits = nullptr;

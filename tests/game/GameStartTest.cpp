@@ -90,9 +90,10 @@ TEST_F(GameStart, TheGameObjectsStartUp)
         const std::regex times("Loading resources times: (\\d+\\.\\d{4} ){8}\\d+\\.\\d{4}; total: \\d+\\.\\d{6}");
         EXPECT_TRUE(std::regex_search(Log(), times));
 
-        // The handlers in update order, the slots of handlers to come empty.
-        const std::vector<std::string> order = {"GameHandlerGameExit",   "GameHandlerLogos",  "", "GameHandlerProfiles",
-                                                "GameHandlerGameLogicLoading", "",    "GameHandlerGameLogic",
+        // The fifteen handlers in update order.
+        const std::vector<std::string> order = {"GameHandlerGameExit",   "GameHandlerLogos",  "GameHandlerOptions",
+                                                "GameHandlerProfiles",   "GameHandlerGameLogicLoading",
+                                                "GameHandlerGameLogicMenu", "GameHandlerGameLogic",
                                                 "GameHandlerMainMenu",   "GameHandlerGameUI", "GameHandlerMoreGames",
                                                 "GameHandlerGameCursor", "GameHandlerSounds", "GameHandlerGameCredits",
                                                 "GameHandlerVideo",      "GameHandlerGameExtras"};

@@ -77,13 +77,6 @@ std::string Var(const TheGame::Game& game, const std::string& name)
     return game.GetGlobalStore()->GetVariable(name);
 }
 
-// The centre of a window (GUI units, y up) in the frame.
-Pixel Centre(const D3D8Test::Image& frame, const GUIWindow& window)
-{
-    const Vector2 centre = window.GetAbsolutePosition() + window.GetSize() * 0.5f;
-    return ToFrame(frame, centre.x, centre.y);
-}
-
 const TheGame::GameHandlerSounds* Sounds(const TheGame::Game& game)
 {
     for (const GameFramework::GameHandlerBase* handler : game.GetHandlers()) {

@@ -33,48 +33,14 @@ using namespace GameTest;
 
 namespace {
 
-
 const char* const kProfileLabel = "window_main_menu/controls/button_profile/profile_name_text";
-
-// The centre of a window's layer (GUI units, y up) in the frame.
-Pixel Centre(const D3D8Test::Image& frame, const GUIWindow& window)
-{
-    const Vector2 centre = window.GetAbsolutePosition() + window.GetSize() * 0.5f;
-    return ToFrame(frame, centre.x, centre.y);
-}
-
-// Pixels of the frame inside a window's rectangle close to the colour.
-int CountIn(const D3D8Test::Image& frame, const GUIWindow& window, const Color& colour)
-{
-    const Vector2 low = window.GetAbsolutePosition();
-    const Vector2 high = low + window.GetSize();
-    const Pixel from = ToFrame(frame, low.x, high.y);
-    const Pixel to = ToFrame(frame, high.x, low.y);
-    int n = 0;
-    for (int y = from.y; y < to.y; ++y) {
-        for (int x = from.x; x < to.x; ++x) {
-            n += Near(frame.At(x, y), colour, 40) ? 1 : 0;
-        }
-    }
-    return n;
-}
 
 std::string Var(const TheGame::Game& game, const std::string& name)
 {
     return game.GetGlobalStore()->GetVariable(name);
 }
 
-class MenuScreensHost : public GameRun {
-protected:
-    static D3D8Test::Image Frames(TheGame::Game& game, int count)
-    {
-        D3D8Test::Image frame;
-        for (int i = 0; i < count; ++i) {
-            frame = Frame(game);
-        }
-        return frame;
-    }
-};
+class MenuScreensHost : public GameRun {};
 
 } // namespace
 

@@ -22,6 +22,9 @@ const Color kCreditsBackColor(0.05f, 0.05f, 0.08f, 1.0f);
 const Color kCursorColor(1.0f, 0.9f, 0.3f, 1.0f);
 const Color kMenuButtonColors[3] = {Color(0.45f, 0.25f, 0.1f, 1.0f), Color(0.7f, 0.45f, 0.15f, 1.0f),
                                     Color(0.3f, 0.15f, 0.05f, 1.0f)};
+const Color kSliderThumbColor(0.35f, 0.8f, 0.95f, 1.0f);
+const Color kSliderTrackColor(0.08f, 0.06f, 0.05f, 1.0f);
+const Color kCheckMarkColor(0.35f, 0.8f, 0.35f, 1.0f);
 
 fs::path MenuDemoTextFolder()
 {
@@ -170,6 +173,21 @@ void WriteMenuDemoData(const fs::path& base)
                                        {ButtonFrame(kMenuButtonColors[0]), ButtonFrame(kMenuButtonColors[1]),
                                         ButtonFrame(kMenuButtonColors[2])}});
     WriteTexturePack(ui, "data\\ui", "buttons", buttons);
+    // The options windows: the check box's frame and its mark (a child layer the scripts show while
+    // the box is checked), the sliders' track and thumb.
+    WritePng(ui / "check_box.png", 32, 32, [](unsigned x, unsigned y) {
+        const bool border = x < 3 || y < 3 || x >= 29 || y >= 29;
+        return border ? Color(0.95f, 0.85f, 0.6f, 1.0f) : Color(0.1f, 0.08f, 0.06f, 1.0f);
+    });
+    WritePng(ui / "check_mark.png", 16, 16, [](unsigned, unsigned) { return kCheckMarkColor; });
+    WritePng(ui / "slider_track.png", 64, 8, [](unsigned x, unsigned y) {
+        const bool border = x == 0 || y == 0 || x == 63 || y == 7;
+        return border ? Color(0.6f, 0.5f, 0.35f, 1.0f) : kSliderTrackColor;
+    });
+    WritePng(ui / "slider_thumb.png", 32, 32, [](unsigned x, unsigned y) {
+        const bool border = x < 2 || y < 2 || x >= 30 || y >= 30;
+        return border ? Color(0.1f, 0.2f, 0.3f, 1.0f) : kSliderThumbColor;
+    });
 
     WriteBytes(base / "data" / "audio" / "gui" / "click.wav", WriteToneWav(1320.0f, 0.06f, 0.3f));
     WriteBytes(base / "data" / "audio" / "gui" / "select.wav", WriteToneWav(990.0f, 0.04f, 0.2f));

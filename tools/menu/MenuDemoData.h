@@ -23,6 +23,10 @@ extern const LumoraEngine::Color kDialogBackColor;
 extern const LumoraEngine::Color kCreditsBackColor;
 extern const LumoraEngine::Color kCursorColor;
 extern const LumoraEngine::Color kMenuButtonColors[3];
+// The options windows: the sliders' thumb and track, and the check boxes' mark.
+extern const LumoraEngine::Color kSliderThumbColor;
+extern const LumoraEngine::Color kSliderTrackColor;
+extern const LumoraEngine::Color kCheckMarkColor;
 // The buttons as the menu scene places them (GUI units, y up): lower-left corners and size.
 inline constexpr float kCreditsButton[2] = {563.0f, 330.0f};
 inline constexpr float kQuitButton[2] = {563.0f, 250.0f};

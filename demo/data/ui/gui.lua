@@ -1,8 +1,13 @@
 -- The GUI scene: reports the build flags it finds, opens and closes the credits' backdrop, and runs
--- the pause window over the level.
+-- the pause window over the level with its options window.
 
 credits_shown = false
 pause_shown = false
+options_shown = false
+-- The options handler answers "1" with "track", applies everything at once and empties the word on
+-- "ok" and "cancel".
+options_window = require("options_window")
+options_word = "_engine_track_game_logic_menu"
 
 function init(s)
   Write("GUI scene build flags: demo=" .. scene:get_var("_demo_build") ..
@@ -23,7 +28,7 @@ end
 
 -- ESCAPE during play (the program sets "_gl_is_escape_pressed") pauses the level and opens the
 -- window; a level the program paused (focus lost) asks for it at once. Resume goes back to the game,
--- Main menu leaves the level (saved) for the menu.
+-- Options opens the options window above it, Main menu leaves the level (saved) for the menu.
 function update_pause()
   if scene:get_var("_gl_is_escape_pressed") == "1" then
     scene:set_var("_gl_is_escape_pressed", "")
@@ -39,7 +44,19 @@ function update_pause()
   if not pause_shown then
     return
   end
-  if scene:is_button_pushed("window_pause/controls/button_resume") then
+  -- Options above the pause window: back to it when the word empties.
+  if options_shown then
+    if not options_window.update(options_word) then
+      scene:play_animation_on_layer("hide", "window_options")
+      options_shown = false
+    end
+    return
+  end
+  if scene:is_button_pushed("window_pause/controls/button_options") then
+    scene:set_var(options_word, "1")
+    scene:play_animation_on_layer("show", "window_options")
+    options_shown = true
+  elseif scene:is_button_pushed("window_pause/controls/button_resume") then
     scene:set_var("_engine_game_logic_state", "game")
     hide_pause()
   elseif scene:is_button_pushed("window_pause/controls/button_main_menu") then

@@ -1,10 +1,11 @@
 -- The main menu: answers the request to show itself, runs the profile windows (the program's profiles
--- handler answers their track and request variables), opens the extras and the credits and asks the
+-- handler answers their track and request variables), opens the options, the extras and the credits and asks the
 -- program to end.
 
 shown = false
 in_credits = false
 in_extras = false
+in_options = false
 -- Play pressed: waiting for the level's resources.
 starting = false
 -- The profile window open above the menu ("welcome", "create", "delete"), nil for none; the list can
@@ -150,6 +151,17 @@ function update_play()
   end
 end
 
+-- The options handler answers "1" with "track" and empties the word on "ok" and "cancel".
+options_window = require("options_window")
+options_word = "_engine_track_main_menu_options"
+
+function update_options()
+  if not options_window.update(options_word) then
+    scene:play_animation_on_layer("hide", "window_options")
+    in_options = false
+  end
+end
+
 function update(s)
   if scene:get_var("_activate_main_menu") == "1" then
     scene:set_var("_activate_main_menu", "ok")
@@ -178,6 +190,10 @@ function update(s)
     update_extras()
     return
   end
+  if in_options then
+    update_options()
+    return
+  end
   if dialog == "welcome" then
     update_welcome()
     return
@@ -197,6 +213,10 @@ function update(s)
     starting = true
   elseif pushed("window_main_menu/controls/button_profile") then
     open_window("list")
+  elseif pushed("window_main_menu/controls/button_options") then
+    scene:set_var(options_word, "1")
+    scene:play_animation_on_layer("show", "window_options")
+    in_options = true
   elseif pushed("window_main_menu/controls/button_extras") then
     scene:set_var("_is_in_extras_window", "1")
     scene:play_animation_on_layer("hide", "window_main_menu")

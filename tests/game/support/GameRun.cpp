@@ -15,6 +15,7 @@
 #include "engine/core/Timer.h"
 #include "engine/files/FileManager.h"
 #include "engine/gui/GUIManager.h"
+#include "engine/gui/GUIWindow.h"
 #include "engine/platform/Sound.h"
 #include "engine/platform/Window.h"
 #include "engine/render/RenderSystem.h"
@@ -89,6 +90,27 @@ Pixel ToFrame(const D3D8Test::Image& frame, f32 x, f32 y)
     return {static_cast<int>(x * scale - left), static_cast<int>((768.0f - y) * scale)};
 }
 
+Pixel Centre(const D3D8Test::Image& frame, const GUIWindow& window)
+{
+    const Vector2 centre = window.GetAbsolutePosition() + window.GetSize() * 0.5f;
+    return ToFrame(frame, centre.x, centre.y);
+}
+
+int CountIn(const D3D8Test::Image& frame, const GUIWindow& window, const Color& colour)
+{
+    const Vector2 low = window.GetAbsolutePosition();
+    const Vector2 high = low + window.GetSize();
+    const Pixel from = ToFrame(frame, low.x, high.y);
+    const Pixel to = ToFrame(frame, high.x, low.y);
+    int n = 0;
+    for (int y = from.y; y < to.y; ++y) {
+        for (int x = from.x; x < to.x; ++x) {
+            n += Near(frame.At(x, y), colour, 40) ? 1 : 0;
+        }
+    }
+    return n;
+}
+
 void GameRun::SetUp()
 {
     root = fs::temp_directory_path() / ("lm_game_start_" + std::to_string(::getpid()));
@@ -142,6 +164,15 @@ D3D8Test::Image GameRun::Frame(TheGame::Game& game)
     g_ms += 33;
     game.Tick();
     return D3D8Test::ReadPresentedFrame(static_cast<RenderSystem_D3D8*>(RenderSystem::Instance())->GetDevice());
+}
+
+D3D8Test::Image GameRun::Frames(TheGame::Game& game, int count)
+{
+    D3D8Test::Image frame;
+    for (int i = 0; i < count; ++i) {
+        frame = Frame(game);
+    }
+    return frame;
 }
 
 D3D8Test::Image GameRun::Click(TheGame::Game& game, Pixel at)

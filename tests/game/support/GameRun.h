@@ -15,6 +15,9 @@
 #include "engine/core/MathTypes.h"
 #include "game/app/GameLoader.h"
 
+namespace LumoraEngine {
+class GUIWindow;
+}
 namespace TheGame {
 class Game;
 }
@@ -47,6 +50,10 @@ struct Pixel {
     int y;
 };
 Pixel ToFrame(const D3D8Test::Image& frame, LumoraEngine::f32 x, LumoraEngine::f32 y);
+// The centre of a window (GUI units, y up) in the frame.
+Pixel Centre(const D3D8Test::Image& frame, const LumoraEngine::GUIWindow& window);
+// Pixels of the frame inside a window's rectangle close to the colour (within 40 of 255).
+int CountIn(const D3D8Test::Image& frame, const LumoraEngine::GUIWindow& window, const LumoraEngine::Color& colour);
 
 // The written demo tree as the install folder (named in the registry), and folders of its own for
 // application data, the lock and the registry.
@@ -60,6 +67,8 @@ protected:
     static void ReleaseEngineLeftovers();
     // Frames of 33 ms, the longest step the timer manager takes.
     static D3D8Test::Image Frame(TheGame::Game& game);
+    // That many frames, the last returned.
+    static D3D8Test::Image Frames(TheGame::Game& game, int count);
     // Moves the pointer there, presses and releases the left button: three frames, the last returned.
     static D3D8Test::Image Click(TheGame::Game& game, Pixel at);
     // Clicks the logos away (a click covers each) and runs until the main menu has answered.
