@@ -4,31 +4,11 @@
 #include <string>
 
 #include "engine/core/Types.h"
-
-namespace LumoraEngine {
-class GUIButton;
-class GUIWindow;
-} // namespace LumoraEngine
-
-namespace GameTools {
-class DataKeeper;
-class GameSoundManager;
-class Sprite2D;
-} // namespace GameTools
-
-namespace GUITools {
-class GUITextTool;
-}
-
-namespace SceneTools {
-class ScenePlayer;
-class SceneVariableManager;
-} // namespace SceneTools
+#include "game/play/PiecesManagerBase.h"
 
 namespace TheGame {
 
 class CollectedPiecesSet;
-struct PuzzlePicture;
 
 namespace ExtrasPuzzle {
 
@@ -38,10 +18,8 @@ class State;
 // The extras screen's jigsaw window: a scene of its own with the picture, the panel of collected
 // pieces, a veil, an instruction button and a close button. It fades in, plays, and either fades the
 // finished picture in over the pieces or fades out when closed.
-class Puzzle {
+class Puzzle : public PuzzleWindow {
 public:
-    enum WindowState : LumoraEngine::i32 { Opening = 0, Completing = 1, Closing = 2, Playing = 3, Closed = 4 };
-
     static constexpr const char* kSceneFile = "data\\extras_puzzle\\ho_puzzle.xml";
     static constexpr const char* kConfigFile = "data\\extras_puzzle\\config.xml";
     static constexpr const char* kLayoutFolder = "data\\extras_puzzle\\layouts\\";
@@ -53,11 +31,8 @@ public:
     // the sprites or the pieces are fatal.
     Puzzle(GameTools::DataKeeper* keeper, GUITools::GUITextTool* texts, GameTools::GameSoundManager* sounds,
            LumoraEngine::GUIWindow* parent);
-    Puzzle(const Puzzle&) = delete;
-    Puzzle& operator=(const Puzzle&) = delete;
-    ~Puzzle();
+    ~Puzzle() override;
 
-    void Update(bool paused);
     void AddPieces(const CollectedPiecesSet& set);
     void SaveState(State& state) const;
     // Only a saved state is taken.
@@ -68,38 +43,20 @@ public:
     // Completed and the instruction button clicked this frame.
     bool IsSaveWallpaperClicked() const;
 
-    LumoraEngine::i32 GetWindowState() const { return m_windowState; }
     const std::string& GetCursorName() const { return m_cursorName; }
     bool IsCursorVisible() const { return m_cursorVisible; }
     bool IsCompleted() const { return m_completed; }
-    LumoraEngine::u32 GetPiecesPerItem() const { return m_piecesPerItem; }
-    SceneTools::ScenePlayer* GetScene() const { return m_scene.get(); }
-    SceneTools::SceneVariableManager* GetVariables() const { return m_variables.get(); }
+    SceneTools::SceneVariableManager* GetVariables() const { return m_ownVariables.get(); }
     PiecesManager* GetPiecesManager() const { return m_pieces.get(); }
-    GameTools::Sprite2D* GetPictureSprite() const;
-    GameTools::Sprite2D* GetSmoothSprite() const;
-    LumoraEngine::GUIWindow* GetPanelWindow() const { return m_panel; }
-    LumoraEngine::GUIWindow* GetPictureWindow() const { return m_pictureWindow; }
-    LumoraEngine::GUIWindow* GetVeilWindow() const { return m_veil; }
-    LumoraEngine::GUIButton* GetInstructionButton() const { return m_instructionButton; }
-    LumoraEngine::GUIButton* GetCloseButton() const { return m_closeButton; }
 
 private:
-    LumoraEngine::GUIWindow* LayerWindow(const char* name) const;
-    LumoraEngine::GUIButton* LayerButton(const char* name) const;
+    // The close clicks, the pieces, the cursor and the buttons; completes once all is placed.
+    void UpdatePlaying(LumoraEngine::f32 dt) override;
+    void UpdateCompleting(LumoraEngine::f32 dt) override;
+    // The veil works again and play goes on (the wallpaper can be saved).
+    void OnPictureShown() override;
 
-    LumoraEngine::GUIWindow* m_panel = nullptr;
-    LumoraEngine::GUIWindow* m_pictureWindow = nullptr;
-    LumoraEngine::GUIWindow* m_veil = nullptr;
-    LumoraEngine::GUIButton* m_instructionButton = nullptr;
-    LumoraEngine::GUIButton* m_closeButton = nullptr;
-    LumoraEngine::i32 m_windowState = Opening;
-    std::unique_ptr<SceneTools::SceneVariableManager> m_variables;
-    std::unique_ptr<SceneTools::ScenePlayer> m_scene;
-    std::unique_ptr<PuzzlePicture> m_picture;
     std::unique_ptr<PiecesManager> m_pieces;
-    LumoraEngine::u32 m_piecesPerItem = 1;
-    bool m_completed = false;
     std::string m_cursorName;
     bool m_cursorVisible = true;
 };

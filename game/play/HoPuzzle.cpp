@@ -28,16 +28,9 @@ using namespace LumoraEngine;
 namespace {
 
 constexpr f32 kDone = 0.0001f;
-constexpr f32 kWindowFadeRate = 3.0f;
-constexpr f32 kPictureFadeRate = 0.2f;
-constexpr f32 kSmoothFadeRate = 1.0f;
 constexpr f32 kLampRate = 1.5f;
 constexpr f32 kFlightRate = 0.6f;
 constexpr f32 kFireflyFadeRate = 0.4f;
-constexpr f32 kCompletedPictureAlpha = 0.4f;
-constexpr i32 kCompletedPictureDepth = 4;
-constexpr const char* kVeilLayer = "nightveil";
-constexpr const char* kCloseLayer = "close_button";
 const Vector2 kLampSize(128.0f, 256.0f);
 const Vector2 kFireflySize(256.0f, 256.0f);
 
@@ -57,35 +50,24 @@ f32 Distance(const Vector2& a, const Vector2& b) { return std::hypot(b.x - a.x, 
 
 Puzzle::Puzzle(GameTools::DataKeeper* keeper, GUITools::GUITextTool* texts, SceneTools::SceneVariableManager* variables,
                GameTools::GameSoundManager* sounds, GUIWindow* parent, const GameTools::XMLNode<char>* levelElement)
-    : HoAlternativeMinigame(keeper, texts, variables, sounds, parent)
+    : HoAlternativeMinigame(keeper, texts, variables, sounds, parent),
+      PuzzleWindow(kSceneFile, keeper, texts, sounds, variables, parent)
 {
     LogText(L"HoPuzzle");
     m_layoutName = kDefaultLayout;
     if (levelElement != nullptr) {
         levelElement->GetAttribute("ho_puzzle_layout", m_layoutName);
     }
-    m_scene = std::make_unique<SceneTools::ScenePlayer>(kSceneFile, keeper, parent, texts, sounds, variables, nullptr,
-                                                        nullptr, false, false);
-    m_scene->Start();
     m_scene->GetWindow()->SetAlpha(0.0f);
-
-    m_panel = LayerWindow("parent_panel");
-    m_pictureWindow = LayerWindow("parent_image");
     m_lampsWindow = LayerWindow("parent_lights");
     m_firefliesWindow = LayerWindow("parent_fireflies");
-    m_veil = LayerWindow(kVeilLayer);
-    m_instructionButton = LayerButton("button_instruction");
-    m_closeButton = LayerButton(kCloseLayer);
     m_tutorialState = m_scene->GetOrCreateVariable(kTutorialVariable);
 
     try {
-        const PuzzleConfig config = PuzzleConfig::Read(kConfigFile);
+        GameTools::TexturePack* pack = nullptr;
+        const PuzzleConfig config = LoadPicture(keeper, kConfigFile, kLayoutFolder, kPackFolder, m_layoutName, pack);
         // One piece per item at least: no lamps would earn an item every frame.
         m_piecesPerItem = std::max<u32>(config.piecesPerItem, 1);
-        const std::string packName = kPackFolder + m_layoutName;
-        GameTools::TexturePack* pack = keeper != nullptr ? keeper->GetTexturePack(packName) : nullptr;
-        m_picture = std::make_unique<PuzzlePicture>(
-            PuzzlePicture::Create(kLayoutFolder + m_layoutName + ".xml", pack, packName, m_pictureWindow));
         m_pieces = std::make_unique<PiecesManager>(m_panel, m_pictureWindow, pack, config.slotCount,
                                                    config.neighbourOrder, config.radius, *m_picture->layout, sounds,
                                                    !m_tutorialState->empty());
@@ -102,14 +84,7 @@ Puzzle::~Puzzle()
     m_lamps.clear();
     m_fireflies.clear();
     m_pieces.reset();
-    m_picture.reset();
-    m_scene->Stop();
-    m_scene.reset();
 }
-
-GUIWindow* Puzzle::LayerWindow(const char* name) const { return PuzzleLayerWindow(*m_scene, kSceneFile, name); }
-
-GUIButton* Puzzle::LayerButton(const char* name) const { return PuzzleLayerButton(*m_scene, kSceneFile, name); }
 
 void Puzzle::MakeLampsAndFireflies()
 {
@@ -139,54 +114,17 @@ void Puzzle::MakeLampsAndFireflies()
     }
 }
 
-GameTools::Sprite2D* Puzzle::GetPictureSprite() const { return m_picture->image.get(); }
+void Puzzle::Update(bool paused) { PuzzleWindow::Update(paused); }
 
-GameTools::Sprite2D* Puzzle::GetSmoothSprite() const { return m_picture->smooth.get(); }
+void Puzzle::OnPictureShown() { m_windowState = Closing; }
 
-void Puzzle::Update(bool paused)
+void Puzzle::UpdateCompleting(f32 dt)
 {
-    m_scene->SetEnabled(!paused);
-    if (paused) {
-        return;
-    }
-    m_scene->Update();
-    GUIWindow* window = m_scene->GetWindow();
-    const f32 dt = PuzzleFrameTime();
-    switch (m_windowState) {
-    case Opening:
-        if (FadePuzzleWindow(*window, true, kWindowFadeRate)) {
-            m_windowState = Playing;
-        }
-        break;
-    case Completing: {
-        GameTools::Sprite2D* picture = m_picture->image.get();
-        if (1.0f - picture->GetAlpha() > kDone) {
-            picture->SetAlpha(std::min(1.0f, picture->GetAlpha() + kPictureFadeRate * dt));
-        } else {
-            m_windowState = Closing;
-        }
-        if (m_picture->smooth->GetAlpha() > kDone) {
-            m_picture->smooth->SetAlpha(std::max(0.0f, m_picture->smooth->GetAlpha() - kSmoothFadeRate * dt));
-        }
-        m_pieces->Update(!m_tutorialState->empty());
-        UpdateLampsAndFireflies(dt);
-        break;
-    }
-    case Closing:
-        if (FadePuzzleWindow(*window, false, kWindowFadeRate)) {
-            m_windowState = Closed;
-        }
-        break;
-    case Playing:
-        UpdatePlaying();
-        UpdateLampsAndFireflies(dt);
-        break;
-    default:
-        break;
-    }
+    m_pieces->Update(!m_tutorialState->empty());
+    UpdateLampsAndFireflies(dt);
 }
 
-void Puzzle::UpdatePlaying()
+void Puzzle::UpdatePlaying(f32 dt)
 {
     std::string& tutorial = *m_tutorialState;
     if (!tutorial.empty()) {
@@ -214,6 +152,7 @@ void Puzzle::UpdatePlaying()
         }
     }
     RefreshLamps();
+    UpdateLampsAndFireflies(dt);
 }
 
 void Puzzle::RefreshLamps()
@@ -313,15 +252,9 @@ void Puzzle::Complete()
     if (m_completed) {
         return;
     }
-    GameTools::Sprite2D* picture = m_picture->image.get();
-    picture->SetDepth(kCompletedPictureDepth);
-    picture->SetColor(Color(1.0f, 1.0f, 1.0f, 1.0f));
-    picture->SetAlpha(kCompletedPictureAlpha);
     m_closeButton->SetEnabled(false);
     m_instructionButton->SetEnabled(false);
-    m_veil->SetEnabled(false);
-    m_completed = true;
-    m_windowState = Completing;
+    ShowFinishedPicture();
     PlaySound(kCompleteSound);
 }
 

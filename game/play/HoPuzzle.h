@@ -6,27 +6,10 @@
 
 #include "engine/core/MathTypes.h"
 #include "engine/core/Types.h"
+#include "game/play/PiecesManagerBase.h"
 #include "quest/MiniGameState.h"
 
-namespace LumoraEngine {
-class GUIButton;
-class GUIWindow;
-} // namespace LumoraEngine
-
-namespace GameTools {
-class Sprite2D;
-template <class T>
-class XMLNode;
-} // namespace GameTools
-
-namespace SceneTools {
-class ScenePlayer;
-}
-
 namespace TheGame {
-
-struct PuzzlePicture;
-
 namespace HoPuzzle {
 
 class PiecesManager;
@@ -59,10 +42,8 @@ struct Firefly {
 // with the picture, the panel of pieces, a veil, an instruction and a close button, a row of lamps that
 // light as pieces are placed, and fireflies that carry an earned item to the item list. It fades in,
 // plays, and fades out when closed or after the finished picture has faded in.
-class Puzzle : public QuestEngine::HoAlternativeMinigame {
+class Puzzle : public QuestEngine::HoAlternativeMinigame, public PuzzleWindow {
 public:
-    enum WindowState : LumoraEngine::i32 { Opening = 0, Completing = 1, Closing = 2, Playing = 3, Closed = 4 };
-
     static constexpr const char* kSceneFile = "data\\ho_puzzle\\ho_puzzle.xml";
     static constexpr const char* kConfigFile = "data\\ho_puzzle\\config.xml";
     static constexpr const char* kLayoutFolder = "data\\ho_puzzle\\layouts\\";
@@ -99,51 +80,33 @@ public:
     // A state that does not fit this layout is logged and the jigsaw starts afresh.
     void LoadState(QuestEngine::HoAlternativeMinigameState& state) override;
 
-    LumoraEngine::i32 GetWindowState() const { return m_windowState; }
     const std::string& GetLayoutName() const { return m_layoutName; }
-    LumoraEngine::u32 GetPiecesPerItem() const { return m_piecesPerItem; }
     bool IsEarned() const { return m_earned; }
     bool WasCompleted() const { return m_completed; }
     const std::string& GetTutorialState() const { return *m_tutorialState; }
-    SceneTools::ScenePlayer* GetScene() const { return m_scene.get(); }
     PiecesManager* GetPiecesManager() const { return m_pieces.get(); }
-    GameTools::Sprite2D* GetPictureSprite() const;
-    GameTools::Sprite2D* GetSmoothSprite() const;
     const std::vector<Lamp>& GetLamps() const { return m_lamps; }
     const std::vector<Firefly>& GetFireflies() const { return m_fireflies; }
-    LumoraEngine::GUIWindow* GetPanelWindow() const { return m_panel; }
-    LumoraEngine::GUIWindow* GetPictureWindow() const { return m_pictureWindow; }
     LumoraEngine::GUIWindow* GetLampsWindow() const { return m_lampsWindow; }
     LumoraEngine::GUIWindow* GetFirefliesWindow() const { return m_firefliesWindow; }
-    LumoraEngine::GUIWindow* GetVeilWindow() const { return m_veil; }
-    LumoraEngine::GUIButton* GetInstructionButton() const { return m_instructionButton; }
-    LumoraEngine::GUIButton* GetCloseButton() const { return m_closeButton; }
 
 private:
-    LumoraEngine::GUIWindow* LayerWindow(const char* name) const;
-    LumoraEngine::GUIButton* LayerButton(const char* name) const;
     void MakeLampsAndFireflies();
     // Lamps 0 ... lit - 1 aim at alpha 1: all of them while an item is earned, else one per piece
     // placed towards the item.
     void RefreshLamps();
     void UpdateLampsAndFireflies(LumoraEngine::f32 dt);
-    void UpdatePlaying();
+    // Tutorial steps, the close clicks, the pieces, the cursor and the buttons, an earned item.
+    void UpdatePlaying(LumoraEngine::f32 dt) override;
+    void UpdateCompleting(LumoraEngine::f32 dt) override;
+    // The window closes.
+    void OnPictureShown() override;
     void PlaySound(const char* name) const;
 
-    LumoraEngine::GUIWindow* m_panel = nullptr;
-    LumoraEngine::GUIWindow* m_pictureWindow = nullptr;
     LumoraEngine::GUIWindow* m_lampsWindow = nullptr;
     LumoraEngine::GUIWindow* m_firefliesWindow = nullptr;
-    LumoraEngine::GUIWindow* m_veil = nullptr;
-    LumoraEngine::GUIButton* m_instructionButton = nullptr;
-    LumoraEngine::GUIButton* m_closeButton = nullptr;
-    LumoraEngine::i32 m_windowState = Opening;
-    std::unique_ptr<SceneTools::ScenePlayer> m_scene;
-    std::unique_ptr<PuzzlePicture> m_picture;
     std::unique_ptr<PiecesManager> m_pieces;
-    LumoraEngine::u32 m_piecesPerItem = 1;
     bool m_earned = false;
-    bool m_completed = false;
     std::string* m_tutorialState = nullptr;
     std::vector<Lamp> m_lamps;
     std::vector<Firefly> m_fireflies;

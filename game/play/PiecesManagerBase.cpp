@@ -13,12 +13,14 @@
 #include "engine/gui/GUIWindow.h"
 #include "engine/platform/Controls.h"
 #include "game/play/PuzzlePiece.h"
+#include "gametools/DataKeeper.h"
 #include "gametools/GameSoundManager.h"
 #include "gametools/Sprite2D.h"
 #include "gametools/TexturePack.h"
 #include "gametools/xml/XMLParser.h"
 #include "scene/SceneLayer.h"
 #include "scene/ScenePlayer.h"
+#include "scene/SceneVariableManager.h"
 
 namespace TheGame {
 
@@ -390,6 +392,120 @@ void PiecesManagerBase::PlaySound(const char* name) const
     if (m_sounds != nullptr) {
         m_sounds->PlaySound(name, false);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr f32 kWindowDone = 0.0001f;
+constexpr f32 kWindowFadeRate = 3.0f;
+constexpr f32 kPictureFadeRate = 0.2f;
+constexpr f32 kSmoothFadeRate = 1.0f;
+constexpr f32 kFinishedPictureAlpha = 0.4f;
+constexpr i32 kFinishedPictureDepth = 4;
+
+} // namespace
+
+PuzzleWindow::PuzzleWindow(const char* sceneFile, GameTools::DataKeeper* keeper, GUITools::GUITextTool* texts,
+                           GameTools::GameSoundManager* sounds, SceneTools::SceneVariableManager* variables,
+                           GUIWindow* parent)
+    : m_sceneFile(sceneFile)
+{
+    if (variables == nullptr) {
+        m_ownVariables = std::make_unique<SceneTools::SceneVariableManager>();
+        variables = m_ownVariables.get();
+    }
+    m_scene = std::make_unique<SceneTools::ScenePlayer>(sceneFile, keeper, parent, texts, sounds, variables, nullptr,
+                                                        nullptr, false, false);
+    m_scene->Start();
+    m_panel = LayerWindow("parent_panel");
+    m_pictureWindow = LayerWindow("parent_image");
+    m_veil = LayerWindow(kVeilLayer);
+    m_instructionButton = LayerButton("button_instruction");
+    m_closeButton = LayerButton(kCloseLayer);
+}
+
+PuzzleWindow::~PuzzleWindow()
+{
+    m_picture.reset();
+    if (m_scene != nullptr) {
+        m_scene->Stop();
+        m_scene.reset();
+    }
+    m_ownVariables.reset();
+}
+
+PuzzleConfig PuzzleWindow::LoadPicture(GameTools::DataKeeper* keeper, const char* configFile,
+                                       const std::string& layoutFolder, const std::string& packFolder,
+                                       const std::string& name, GameTools::TexturePack*& pack)
+{
+    const PuzzleConfig config = PuzzleConfig::Read(configFile);
+    const std::string packName = packFolder + name;
+    pack = keeper != nullptr ? keeper->GetTexturePack(packName) : nullptr;
+    m_picture = std::make_unique<PuzzlePicture>(
+        PuzzlePicture::Create(layoutFolder + name + ".xml", pack, packName, m_pictureWindow));
+    return config;
+}
+
+GUIWindow* PuzzleWindow::LayerWindow(const char* name) const { return PuzzleLayerWindow(*m_scene, m_sceneFile, name); }
+
+GUIButton* PuzzleWindow::LayerButton(const char* name) const { return PuzzleLayerButton(*m_scene, m_sceneFile, name); }
+
+GameTools::Sprite2D* PuzzleWindow::GetPictureSprite() const { return m_picture->image.get(); }
+
+GameTools::Sprite2D* PuzzleWindow::GetSmoothSprite() const { return m_picture->smooth.get(); }
+
+void PuzzleWindow::Update(bool paused)
+{
+    m_scene->SetEnabled(!paused);
+    if (paused) {
+        return;
+    }
+    m_scene->Update();
+    GUIWindow* window = m_scene->GetWindow();
+    const f32 dt = PuzzleFrameTime();
+    switch (m_windowState) {
+    case Opening:
+        if (FadePuzzleWindow(*window, true, kWindowFadeRate)) {
+            m_windowState = Playing;
+        }
+        break;
+    case Completing: {
+        GameTools::Sprite2D* picture = m_picture->image.get();
+        if (1.0f - picture->GetAlpha() > kWindowDone) {
+            picture->ChangeAlpha(kPictureFadeRate * dt);
+        } else {
+            OnPictureShown();
+        }
+        if (m_picture->smooth->GetAlpha() > kWindowDone) {
+            m_picture->smooth->ChangeAlpha(-kSmoothFadeRate * dt);
+        }
+        UpdateCompleting(dt);
+        break;
+    }
+    case Closing:
+        if (FadePuzzleWindow(*window, false, kWindowFadeRate)) {
+            m_windowState = Closed;
+        }
+        break;
+    case Playing:
+        UpdatePlaying(dt);
+        break;
+    default:
+        break;
+    }
+}
+
+void PuzzleWindow::ShowFinishedPicture()
+{
+    GameTools::Sprite2D* picture = m_picture->image.get();
+    picture->SetDepth(kFinishedPictureDepth);
+    picture->SetColor(Color(1.0f, 1.0f, 1.0f, 1.0f));
+    picture->SetAlpha(kFinishedPictureAlpha);
+    m_veil->SetEnabled(false);
+    m_completed = true;
+    m_windowState = Completing;
 }
 
 } // namespace TheGame

@@ -16,13 +16,19 @@ class GUIWindow;
 
 namespace SceneTools {
 class ScenePlayer;
-}
+class SceneVariableManager;
+} // namespace SceneTools
 
 namespace GameTools {
+class DataKeeper;
 class GameSoundManager;
 class Sprite2D;
 class TexturePack;
 } // namespace GameTools
+
+namespace GUITools {
+class GUITextTool;
+}
 
 namespace TheGame {
 
@@ -152,6 +158,74 @@ private:
     void PickUp(bool firstPieceMode);
     void PlaySound(const char* name) const;
     LumoraEngine::i32 m_placedNow = -1;
+};
+
+// The window a jigsaw plays in, shared by the extras puzzle and the hidden-object jigsaw: a scene of
+// its own with the picture, the panel of pieces ("parent_panel"), the picture's window
+// ("parent_image"), a veil, an instruction button and a close button. It fades in (Opening), plays,
+// fades the finished picture in over the pieces (Completing) and fades out when closed (Closing).
+class PuzzleWindow {
+public:
+    enum WindowState : LumoraEngine::i32 { Opening = 0, Completing = 1, Closing = 2, Playing = 3, Closed = 4 };
+
+    static constexpr const char* kVeilLayer = "nightveil";
+    static constexpr const char* kCloseLayer = "close_button";
+
+    PuzzleWindow(const PuzzleWindow&) = delete;
+    PuzzleWindow& operator=(const PuzzleWindow&) = delete;
+
+    // One frame: nothing but the scene's disabling while paused; else the scene, then the step of the
+    // window state.
+    void Update(bool paused);
+
+    LumoraEngine::i32 GetWindowState() const { return m_windowState; }
+    LumoraEngine::u32 GetPiecesPerItem() const { return m_piecesPerItem; }
+    SceneTools::ScenePlayer* GetScene() const { return m_scene.get(); }
+    GameTools::Sprite2D* GetPictureSprite() const;
+    GameTools::Sprite2D* GetSmoothSprite() const;
+    LumoraEngine::GUIWindow* GetPanelWindow() const { return m_panel; }
+    LumoraEngine::GUIWindow* GetPictureWindow() const { return m_pictureWindow; }
+    LumoraEngine::GUIWindow* GetVeilWindow() const { return m_veil; }
+    LumoraEngine::GUIButton* GetInstructionButton() const { return m_instructionButton; }
+    LumoraEngine::GUIButton* GetCloseButton() const { return m_closeButton; }
+
+protected:
+    // Makes and starts the scene over the variables (a manager of its own when none is given) and
+    // finds its layers; a missing layer, or one of the wrong kind, is fatal.
+    PuzzleWindow(const char* sceneFile, GameTools::DataKeeper* keeper, GUITools::GUITextTool* texts,
+                 GameTools::GameSoundManager* sounds, SceneTools::SceneVariableManager* variables,
+                 LumoraEngine::GUIWindow* parent);
+    // The derived class's pieces have gone by then; the picture goes, then the scene stops.
+    virtual ~PuzzleWindow();
+
+    // Reads the configuration and the picture: the layout layoutFolder + name + ".xml" over the pack
+    // packFolder + name, answered in pack. FileError passes through.
+    PuzzleConfig LoadPicture(GameTools::DataKeeper* keeper, const char* configFile, const std::string& layoutFolder,
+                             const std::string& packFolder, const std::string& name, GameTools::TexturePack*& pack);
+    LumoraEngine::GUIWindow* LayerWindow(const char* name) const;
+    LumoraEngine::GUIButton* LayerButton(const char* name) const;
+    // The picture steps in front of the pieces at alpha 0.4 and fades in from there; the veil stops.
+    void ShowFinishedPicture();
+
+    // A frame while Playing.
+    virtual void UpdatePlaying(LumoraEngine::f32 dt) = 0;
+    // A frame while Completing, after the picture's step.
+    virtual void UpdateCompleting(LumoraEngine::f32 dt) = 0;
+    // The finished picture has fully faded in.
+    virtual void OnPictureShown() = 0;
+
+    const char* m_sceneFile = nullptr;
+    LumoraEngine::GUIWindow* m_panel = nullptr;
+    LumoraEngine::GUIWindow* m_pictureWindow = nullptr;
+    LumoraEngine::GUIWindow* m_veil = nullptr;
+    LumoraEngine::GUIButton* m_instructionButton = nullptr;
+    LumoraEngine::GUIButton* m_closeButton = nullptr;
+    LumoraEngine::i32 m_windowState = Opening;
+    std::unique_ptr<SceneTools::SceneVariableManager> m_ownVariables;
+    std::unique_ptr<SceneTools::ScenePlayer> m_scene;
+    std::unique_ptr<PuzzlePicture> m_picture;
+    LumoraEngine::u32 m_piecesPerItem = 1;
+    bool m_completed = false;
 };
 
 } // namespace TheGame

@@ -683,7 +683,11 @@ TEST_F(HoPuzzleTest, LampRowsAndBrokenData)
         const char* message;
     } cases[] = {
         {"no lamp row", [&] { folder->Write("data/ho_puzzle/ho_puzzle.xml", "<s><layers><parent_panel position='0 0' size='9 9'/>"
-                                                                          "<parent_image position='0 0' size='9 9'/></layers><maps/></s>"); },
+                                                                          "<parent_image position='0 0' size='9 9'/>"
+                                                                          "<nightveil position='0 0' size='9 9'/>"
+                                                                          "<button_instruction type='button' position='0 0' size='9 9'/>"
+                                                                          "<close_button type='button' position='0 0' size='9 9'/>"
+                                                                          "</layers><maps/></s>"); },
          "has no layer 'parent_lights'"},
         {"no config", [&] { fs::remove(folder->Path() / "data/ho_puzzle/config.xml"); }, "config.xml"},
         {"another layout", [&] { level = QuestTest::ParseText("<hall ho_puzzle_layout='other'/>"); }, "other.xml"},
