@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "compat/d3d8/D3D8Test.h"
-#include "compat/win32/win32_ext.h"
 #include "engine/gui/GUIWindow.h"
 #include "framework/LevelManagerBase.h"
 #include "game/app/GUIGameUI.h"
@@ -22,7 +21,7 @@
 #include "game/play/GameLogic.h"
 #include "game/play/GameLogicData.h"
 #include "game/play/LevelManager.h"
-#include "game/support/GameRun.h"
+#include "game/support/DemoRun.h"
 #include "host/support/EngineFrames.h"
 #include "scene/HoveredLayerRegistry.h"
 #include "tools/demo_art/DemoArt.h"
@@ -32,24 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The demo tree with the game's pictures, sounds and models, full screen on a 1366 x 768 desktop: GUI
-// units are screen pixels.
-class DemoRoomsHost : public GameTest::GameRun {
-protected:
-    void SetUp() override
-    {
-        GameRun::SetUp();
-        LumoraTools::WriteDemoArt(install);
-        LumoraTools::WriteDemoSounds(install);
-        LumoraTools::WriteDemoModels(install);
-        win32compat::SetDisplayOverride({1366, 768, 32, 60}, {{1366, 768, 32, 60}}, RECT{0, 0, 1366, 768});
-    }
-    void TearDown() override
-    {
-        win32compat::ClearDisplayOverride();
-        GameRun::TearDown();
-    }
-};
+using DemoRoomsHost = GameTest::DemoRun;
 
 // Pixels of exactly the key colour (give or take two steps a channel) inside the object's place.
 int KeyPixels(const D3D8Test::Image& frame, const LumoraTools::DemoObject& object)
@@ -73,9 +55,7 @@ int KeyPixels(const D3D8Test::Image& frame, const LumoraTools::DemoObject& objec
 
 TEST_F(DemoRoomsHost, EveryRoomShowsItsObjectsInTheirKeyColours)
 {
-    bool ran = false;
-    GameTest::LoaderUnderTest loader([&](TheGame::Game& game) {
-        ran = true;
+    EXPECT_TRUE(Play([&](TheGame::Game& game) {
         D3D8Test::Image frame = Frame(game);
         ASSERT_EQ(frame.width, 1366u);
         ASSERT_EQ(frame.height, 768u);
@@ -116,7 +96,5 @@ TEST_F(DemoRoomsHost, EveryRoomShowsItsObjectsInTheirKeyColours)
                 SceneTools::HoveredLayerRegistry::Instance().Clear();
             }
         }
-    });
-    EXPECT_TRUE(loader.Run());
-    EXPECT_TRUE(ran);
+    }));
 }

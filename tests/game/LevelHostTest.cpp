@@ -24,13 +24,12 @@
 #include "game/app/GameMainMenu.h"
 #include "game/app/Profile.h"
 #include "game/play/GameLogic.h"
-#include "game/support/GameRun.h"
+#include "game/support/DemoRun.h"
 #include "gametools/MusicBox.h"
 #include "gametools/Sprite2D.h"
 #include "host/support/EngineFrames.h"
 #include "scene/SceneVariableManager.h"
 #include "tools/demo_art/DemoArt.h"
-#include "tools/media/VideoWriter.h"
 #include "tools/menu/MenuDemoData.h"
 
 using namespace LumoraEngine;
@@ -93,41 +92,15 @@ std::string PlaylistOf(const TheGame::Game& game)
     return playlist != nullptr ? playlist->GetName() : "";
 }
 
-class LevelHost : public GameRun {
-protected:
-    // Frames until the condition holds (at most the count); the last frame.
-    static D3D8Test::Image FramesUntil(TheGame::Game& game, int count, const std::function<bool()>& done)
-    {
-        D3D8Test::Image frame = Frame(game);
-        for (int i = 1; i < count && !done(); ++i) {
-            frame = Frame(game);
-        }
-        return frame;
-    }
-    static D3D8Test::Image Frames(TheGame::Game& game, int count)
-    {
-        return FramesUntil(game, count, [] { return false; });
-    }
-};
+using LevelHost = DemoRun;
 
 } // namespace
 
 TEST_F(LevelHost, PlayFromTheMenuThenPauseAndBackToTheMenu)
 {
-    LumoraTools::WriteDemoArt(install);
-    LumoraTools::WriteDemoSounds(install);
-    LumoraTools::WriteDemoModels(install);
+    OwnInstall();
     AddProbeScript(install);
-    // The rapid-click penalty's videos, which the HUD opens.
-    LumoraTools::VideoSpec video;
-    video.frameCount = 5;
-    fs::create_directories(install / "data" / "ingame_ui" / "video");
-    for (const char* name : {"rapid_click_penalty.ogv", "rapid_click_penalty_alpha.ogv"}) {
-        LumoraTools::WriteVideoFiles((install / "data" / "ingame_ui" / "video" / name).string(), video, false);
-    }
-    bool ran = false;
-    LoaderUnderTest loader([&](TheGame::Game& game) {
-        ran = true;
+    EXPECT_TRUE(Play([&](TheGame::Game& game) {
         PassLogos(game);
         D3D8Test::Image frame = Frames(game, 12);
         // The first profile from the welcome window.
@@ -201,7 +174,5 @@ TEST_F(LevelHost, PlayFromTheMenuThenPauseAndBackToTheMenu)
         const Pixel middle = ToFrame(frame, 683.0f, 100.0f);
         EXPECT_TRUE(Near(frame.At(middle.x, middle.y), LumoraTools::kMenuBackColor, 40))
             << std::hex << frame.At(middle.x, middle.y);
-    });
-    EXPECT_TRUE(loader.Run());
-    EXPECT_TRUE(ran);
+    }));
 }

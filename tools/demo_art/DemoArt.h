@@ -65,7 +65,7 @@ const DemoObject* FindDemoObject(const std::string& scene, const std::string& la
 void WriteDemoArt(const std::filesystem::path& base);
 
 // Writes the game's sound effects and the two room tunes (tones) under base/data/audio/game, the
-// files "data/audio/audio.xml" names.
+// files "data/audio/audio.xml" names, and the rapid-click penalty's videos under data/ingame_ui/video.
 void WriteDemoSounds(const std::filesystem::path& base);
 
 // A morph-animated quad model file of the size whose frames move it by step from startY.

@@ -4,6 +4,7 @@
 
 #include "tools/demo_art/DemoArt.h"
 #include "tools/media/ToneWriter.h"
+#include "tools/media/VideoWriter.h"
 
 namespace LumoraTools {
 
@@ -33,6 +34,14 @@ void WriteDemoSounds(const fs::path& base)
         if (!out) {
             throw std::runtime_error("cannot write " + path.string());
         }
+    }
+    // The rapid-click penalty's video and its alpha: half a second.
+    const fs::path video = base / "data" / "ingame_ui" / "video";
+    fs::create_directories(video);
+    VideoSpec spec;
+    spec.frameCount = 5;
+    for (const char* name : {"rapid_click_penalty.ogv", "rapid_click_penalty_alpha.ogv"}) {
+        WriteVideoFiles((video / name).string(), spec, true);
     }
 }
 

@@ -113,28 +113,44 @@ int CountIn(const D3D8Test::Image& frame, const GUIWindow& window, const Color& 
 
 void GameRun::SetUp()
 {
-    root = fs::temp_directory_path() / ("lm_game_start_" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    install = root / "install";
-    Demo::WriteDemoData(install);
-    FontBaker::WriteDemoFonts(install);
-    Demo::WriteStartUpData(install);
-    LumoraTools::WriteMenuDemoData(install);
-    LumoraTools::WriteExtrasDemoData(install);
+    MakeFolders();
+    WriteGameTree(install);
+    NameInstall(install);
+}
+
+void GameRun::WriteGameTree(const fs::path& base)
+{
+    Demo::WriteDemoData(base);
+    FontBaker::WriteDemoFonts(base);
+    Demo::WriteStartUpData(base);
+    LumoraTools::WriteMenuDemoData(base);
+    LumoraTools::WriteExtrasDemoData(base);
     // A short video logo after the picture: 15 frames at 10 a second.
     LumoraTools::VideoSpec video;
     video.frameCount = 15;
-    LumoraTools::WriteVideoFiles((install / "logos" / "1_logo_big.ogv").string(), video, true);
+    LumoraTools::WriteVideoFiles((base / "logos" / "1_logo_big.ogv").string(), video, true);
+}
+
+void GameRun::MakeFolders()
+{
+    root = fs::temp_directory_path() / ("lm_game_start_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    install = root / "install";
     for (const char* name : {"XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"}) {
         fs::create_directories(root / name);
         setenv(name, (root / name).c_str(), 1);
     }
-    WriteText(root / "XDG_CONFIG_HOME" / "lumora" / "registry.reg",
-              "[HKEY_CURRENT_USER\\SOFTWARE\\Tavrin Games\\Larkmoor 8 Survey]\n\"InstallPath\"=\"" + install.string() +
-                  "\"\n");
     user = root / "XDG_DATA_HOME" / "Tavrin Games" / "Larkmoor 8 Survey" / "default";
     g_ms = 1000;
     SetTickSource([](bool) { return g_ms; });
+}
+
+void GameRun::NameInstall(const fs::path& folder)
+{
+    install = folder;
+    WriteText(root / "XDG_CONFIG_HOME" / "lumora" / "registry.reg",
+              "[HKEY_CURRENT_USER\\SOFTWARE\\Tavrin Games\\Larkmoor 8 Survey]\n\"InstallPath\"=\"" + folder.string() +
+                  "\"\n");
 }
 
 void GameRun::TearDown()
@@ -202,6 +218,27 @@ void GameRun::PassLogos(TheGame::Game& game)
         Frame(game);
     }
     ASSERT_EQ("ok", game.GetGlobalStore()->GetVariable("_activate_main_menu"));
+}
+
+bool GameRun::Play(const std::function<void(TheGame::Game&)>& frames)
+{
+    bool ran = false;
+    LoaderUnderTest loader([&](TheGame::Game& game) {
+        ran = true;
+        frames(game);
+    });
+    const bool ok = loader.Run();
+    EXPECT_TRUE(ran) << "the game did not start";
+    return ok && ran;
+}
+
+D3D8Test::Image GameRun::FramesUntil(TheGame::Game& game, int count, const std::function<bool()>& done)
+{
+    D3D8Test::Image frame = Frame(game);
+    for (int i = 1; i < count && !done(); ++i) {
+        frame = Frame(game);
+    }
+    return frame;
 }
 
 std::string GameRun::Log() const { return ReadText(user / "Larkmoor 8 Survey.html"); }

@@ -59,8 +59,20 @@ int CountIn(const D3D8Test::Image& frame, const LumoraEngine::GUIWindow& window,
 // application data, the lock and the registry.
 class GameRun : public ::testing::Test {
 protected:
+    // Fresh folders, the game's tree written into root/install and named in the registry.
     void SetUp() override;
     void TearDown() override;
+    // Fresh scratch folders (root, user and the XDG folders) and the fake clock; no tree yet.
+    void MakeFolders();
+    // The tree of the menus' data, fonts, start-up files and the video logo.
+    static void WriteGameTree(const std::filesystem::path& base);
+    // Makes folder the install folder and names it in the scratch registry.
+    void NameInstall(const std::filesystem::path& folder);
+    // Runs the game through its loader with the frames; false (and a failure) when it did not start
+    // or the loader failed.
+    bool Play(const std::function<void(TheGame::Game&)>& frames);
+
+public:
     // The singletons a run leaves behind. The GUI manager goes first: its GUI sounds still use the
     // timer and sound managers, which the next engine would replace before it; the sound system goes
     // before the next engine opens the device again.
@@ -71,8 +83,12 @@ protected:
     static D3D8Test::Image Frames(TheGame::Game& game, int count);
     // Moves the pointer there, presses and releases the left button: three frames, the last returned.
     static D3D8Test::Image Click(TheGame::Game& game, Pixel at);
+    // Frames until done holds, at most count; the last frame.
+    static D3D8Test::Image FramesUntil(TheGame::Game& game, int count, const std::function<bool()>& done);
     // Clicks the logos away (a click covers each) and runs until the main menu has answered.
     static void PassLogos(TheGame::Game& game);
+
+protected:
     std::string Log() const;
     void LimitFrames(int frames) const;
     // The program itself (the sanitizer build's) from the given folder, headless: its exit status,
