@@ -70,7 +70,8 @@ SoundSystem_BASS::SoundSystem_BASS()
     LogText(L"\nInitialization of BASS Subsystem:");
     LogText(L"...Creating a BASS device...");
     if (!BASS_Init(-1, 44100, 0, nullptr, nullptr)) {
-        Shutdown();
+        // The output may be another system's that is still running (a second start in one process).
+        Shutdown(false);
         throw Error();
     }
     ResetListener();
@@ -78,13 +79,15 @@ SoundSystem_BASS::SoundSystem_BASS()
 
 SoundSystem_BASS::~SoundSystem_BASS()
 {
-    Shutdown();
+    Shutdown(true);
 }
 
-void SoundSystem_BASS::Shutdown()
+void SoundSystem_BASS::Shutdown(bool started)
 {
     LogText(L"BASS Subsystem destroying:");
-    BASS_Free();
+    if (started) {
+        BASS_Free();
+    }
 }
 
 void SoundSystem_BASS::Update() {}

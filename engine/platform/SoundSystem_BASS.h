@@ -28,7 +28,8 @@ public:
     static u32 LoadSample(const std::string& path);
 
 private:
-    static void Shutdown();
+    // Logs the shutdown; frees the output only when this system started it.
+    static void Shutdown(bool started);
 };
 
 // One sound: a stream read from its file as it plays, or (memory flag) a sample loaded whole.

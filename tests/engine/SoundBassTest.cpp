@@ -107,6 +107,18 @@ TEST_F(SoundBassTest, StartUpLinesAndListener)
     EXPECT_EQ(SoundSystem::Instance()->GetBufferManager(), manager->GetBufferManager());
 }
 
+TEST_F(SoundBassTest, ASecondStartFailsAndLeavesTheRunningOutputAlone)
+{
+    EXPECT_THROW(SoundSystem_BASS second, Error);
+    EXPECT_EQ(CountLog(L"BASS Subsystem destroying:"), 1u);
+    Sound_BASS* s = Make(WriteWav("a.wav", 1000, Constant), false);
+    manager->Play(s, false);
+    manager->SetEnabled(true);
+    EXPECT_EQ(s->GetState(), Sound::Playing);
+    EXPECT_NEAR(Mix(10)[0], 0.5f, 1e-6);
+    manager->DestroySound(s);
+}
+
 TEST_F(SoundBassTest, StreamAndSamplePlayToTheirEndAndAreStoppedAtTheNextCheck)
 {
     std::string path = WriteWav("a.wav", 1000, Ramp);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/MessageManager.h"
+#include "engine/core/Random.h"
 #include "engine/files/FileManager.h"
 #include "engine/gui/GUIButton.h"
 #include "engine/gui/GUIWindow.h"
@@ -727,6 +728,8 @@ protected:
         data->LoadResourcesFile("data\\ho_puzzle\\resources.xml", true);
         MakeProfile(L"Tester");
         std::srand(3);
+        // The earned item's group is drawn from the engine's generator: its first sequence in every test.
+        SetRandomSeed(0);
     }
     void TearDown() override
     {

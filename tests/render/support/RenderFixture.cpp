@@ -43,10 +43,10 @@ void FakeWindow::GetDesktopSize(u32& width, u32& height)
 
 void RenderFixture::SetUp()
 {
-    if (Config::Instance() == nullptr) {
-        const auto folder = std::filesystem::temp_directory_path() / ("lm_render_" + std::to_string(::getpid()));
-        Config::Instance(new Config(folder.wstring(), L"render", false, false));
-    }
+    // A fresh registry every test: variables keep their first registration's default and their value
+    // after their owner has gone, so a shared one would carry an earlier test's settings over.
+    const auto folder = std::filesystem::temp_directory_path() / ("lm_render_" + std::to_string(::getpid()));
+    Config::Instance(new Config(folder.wstring(), L"render", false, false));
     D3D8Test::ResetConfig();
     D3D8Test::ClearScripts();
     D3D8Test::ClearCallLog();
