@@ -66,6 +66,12 @@ TEST(GlobalPointerHolder, InstallReplaceAndReinstall)
     EXPECT_EQ(g_deleted, "A");
     EXPECT_EQ(Held::Instance(new Held('C'))->name, 'C');
     EXPECT_EQ(g_deleted, "A+B");
+
+    // Taken away: the holder is empty again, as at the start (also for a repeated run).
+    Held::Reset();
+    EXPECT_EQ(g_deleted, "A+BC");
+    EXPECT_EQ(Held::Instance(), nullptr);
+    g_deleted.clear();
 }
 
 // At exit the holders delete their objects in the reverse order of their first use; asking an empty

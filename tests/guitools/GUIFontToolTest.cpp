@@ -11,6 +11,7 @@
 #include "engine/gui/GUIFontFileWriter.h"
 #include "engine/gui/GUIFontManager.h"
 #include "engine/render/ShaderDescriptor.h"
+#include "engine/render/ShaderManager.h"
 #include "gametools/support/DataFolder.h"
 #include "guitools/GUIFontTool.h"
 
@@ -21,7 +22,12 @@ namespace {
 
 class GUIFontToolTest : public ::testing::Test {
 protected:
-    void SetUp() override { MessageManager::Instance()->ClearMessages(); }
+    void SetUp() override
+    {
+        // The fonts load without materials here: no shader manager that a drawing test left behind.
+        ShaderManager::Reset();
+        MessageManager::Instance()->ClearMessages();
+    }
 
     // A font folder with one glyph 'a'; "font.xml" holds the attributes given (none: no file).
     void WriteFolder(const std::string& folder, const char* attributes, bool material = true)

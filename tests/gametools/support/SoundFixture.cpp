@@ -19,7 +19,9 @@ SoundWorld::SoundWorld(const std::string& tag, bool withSound) : m_tree(tag), m_
     SetFakeMs(1000);
     TimerManager::Instance(new TimerManager());
     Config::Instance(new Config(L"", L"", false, true));
+    // An engine of an earlier test may have left its sound system running: it holds the output.
     SoundManager::Reset();
+    SoundSystem::Reset();
     if (withSound) {
         BASS_CompatSetOffline(1);
         SoundSystem::Instance(new SoundSystem_BASS());
