@@ -137,7 +137,7 @@ protected:
     {
         logic.reset();
         hud.reset();
-        Console::Instance(nullptr);
+        Console::Reset(); // a console left in cheat mode would turn the cheats on in later tests
         HUDFixture::TearDown();
     }
 
