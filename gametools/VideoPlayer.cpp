@@ -119,7 +119,7 @@ void VideoPlayerState::Read(FileBinary& file)
 
 VideoPlayer::VideoPlayer(const VideoPlayerFiles& files, GameSoundManager* sounds, const Vector2& position,
                          const Vector2& size, GUIWindow* parent)
-    : m_sounds(sounds), m_files(files), m_requestedSize(size), m_parent(parent)
+    : m_sounds(sounds), m_files(files), m_requestedSize(size)
 {
     if (TimerManager* timers = TimerManager::Instance()) {
         m_clock = timers->CreateTimer(0.0f, false);

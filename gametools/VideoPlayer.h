@@ -124,7 +124,6 @@ private:
     LumoraEngine::f32 m_speed = 1.0f;
     double m_lastSeekTime = 0.0;
     LumoraEngine::Vector2 m_requestedSize;
-    LumoraEngine::GUIWindow* m_parent = nullptr;
     LumoraEngine::GUIWindow* m_window = nullptr;
     LumoraEngine::Timer* m_clock = nullptr;
     LumoraEngine::Texture2D* m_texture = nullptr;

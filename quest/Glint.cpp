@@ -18,7 +18,7 @@ using namespace LumoraEngine;
 
 Glint::Glint(const std::string& name, GlintSet* set, const GameTools::XMLNode<char>* element,
              SceneTools::ScenePlayer* player, const Shader* material)
-    : m_name(name), m_set(set), m_element(element), m_player(player)
+    : m_name(name), m_set(set), m_player(player)
 {
     std::string layer;
     element->GetAttribute("layer", layer);

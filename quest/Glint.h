@@ -70,7 +70,6 @@ private:
     GlintSet* m_set = nullptr;
     std::unique_ptr<GameTools::Sprite2D> m_sprite;
     std::vector<QuestItem*> m_quests;
-    const GameTools::XMLNode<char>* m_element = nullptr;
     SceneTools::ScenePlayer* m_player = nullptr;
     SceneTools::SceneLayer* m_parentLayer = nullptr;
     LumoraEngine::Vector2 m_offset;

@@ -78,7 +78,6 @@ private:
     void CollectItemNames(const GameTools::XMLNode<char>& element, std::vector<std::string>& names) const;
 
     GameTools::DataKeeper* m_keeper = nullptr;
-    LumoraEngine::i32 m_unused = 0;
     SubscreenManager* m_subscreens = nullptr;
     Timing m_timing{};
     std::string m_sceneRoot;

@@ -245,9 +245,8 @@ InventoryItemManager::InventoryItemManager(const GameTools::XMLNode<char>& eleme
                                            const GameTools::XMLNode<char>* countLabel, GameTools::DataKeeper* keeper,
                                            const GUITools::GUITextTool* texts,
                                            SceneTools::SceneVariableManager* variables, InventoryNotifierBase* notifier,
-                                           GameTools::GameSoundManager* sounds)
-    : m_info(std::make_unique<InventoryItemInfo>(element, texts)), m_notifier(notifier), m_keeper(keeper),
-      m_sounds(sounds), m_variables(variables)
+                                           GameTools::GameSoundManager* /*sounds*/)
+    : m_info(std::make_unique<InventoryItemInfo>(element, texts)), m_notifier(notifier), m_keeper(keeper), m_variables(variables)
 {
     m_icon = std::make_unique<InventoryItemIcon>(m_info.get(), keeper, countLabel);
     m_item = std::make_unique<InventoryItem>(m_info.get(), std::string(), keeper);

@@ -203,7 +203,6 @@ private:
     std::string* m_applyDone = nullptr;
     LumoraEngine::GUIWindow* m_window = nullptr;
     GameTools::DataKeeper* m_keeper;
-    GameTools::GameSoundManager* m_sounds;
     SceneTools::SceneVariableManager* m_variables;
 };
 

@@ -54,10 +54,9 @@ std::unique_ptr<Image> LoadPicture(const std::string& name, u32 bits, const wcha
 
 } // namespace
 
-Flashlight::Flashlight(Mode mode, SceneLayer* layer, GameTools::DataKeeper* dataKeeper, SceneVariableManager* variables)
+Flashlight::Flashlight(Mode mode, SceneLayer* layer, GameTools::DataKeeper* /*dataKeeper*/, SceneVariableManager* variables)
     : m_mode(mode),
       m_layerWindow(layer != nullptr ? layer->GetWindow() : nullptr),
-      m_dataKeeper(dataKeeper),
       m_variables(variables)
 {
     GameTools::XMLNode<char>* element = layer != nullptr ? layer->GetElement() : nullptr;

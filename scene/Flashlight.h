@@ -67,7 +67,6 @@ private:
     std::unique_ptr<LumoraEngine::Image> m_holeImage;
     LumoraEngine::GUIWindow* m_window = nullptr;
     LumoraEngine::GUIWindow* m_layerWindow = nullptr;
-    GameTools::DataKeeper* m_dataKeeper = nullptr;
     SceneVariableManager* m_variables = nullptr;
     std::string* m_radiusRequest = nullptr;
     std::string* m_positionRequest = nullptr;

@@ -70,9 +70,8 @@ void BlurLine(const u32* in, u32* out, size_t step, u32 n, i32 r, std::vector<u3
 
 } // namespace
 
-GaussianBlur::GaussianBlur(SceneLayer* layer, GameTools::DataKeeper* dataKeeper, SceneVariableManager* variables)
+GaussianBlur::GaussianBlur(SceneLayer* layer, GameTools::DataKeeper* /*dataKeeper*/, SceneVariableManager* variables)
     : m_layerWindow(layer != nullptr ? layer->GetWindow() : nullptr),
-      m_dataKeeper(dataKeeper),
       m_variables(variables)
 {
     std::string text;

@@ -63,7 +63,6 @@ private:
     bool m_ready = false;
     LumoraEngine::GUIWindow* m_window = nullptr;
     LumoraEngine::GUIWindow* m_layerWindow = nullptr;
-    GameTools::DataKeeper* m_dataKeeper = nullptr;
     SceneVariableManager* m_variables = nullptr;
     std::string* m_captureRequest = nullptr;
     std::string* m_radiusRequest = nullptr;

@@ -95,11 +95,10 @@ std::uint32_t PyroFileIO::Tell() { return m_file->GetPosition(); }
 
 // ---- Vertex buffer -------------------------------------------------------------------------------
 
-PyroVertexBuffer::PyroVertexBuffer(std::uint32_t vertexCount, std::uint32_t vertexSize, std::uint32_t flags)
+PyroVertexBuffer::PyroVertexBuffer(std::uint32_t vertexCount, std::uint32_t vertexSize, std::uint32_t /*flags*/)
     : m_memory(static_cast<std::size_t>(vertexCount) * vertexSize),
       m_vertexCount(vertexCount),
-      m_vertexSize(vertexSize),
-      m_flags(flags)
+      m_vertexSize(vertexSize)
 {
     RenderSystem* renderer = RenderSystem::Instance();
     if (renderer == nullptr || vertexCount == 0) {

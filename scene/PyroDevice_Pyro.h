@@ -63,7 +63,6 @@ private:
     std::vector<std::uint8_t> m_memory;
     std::uint32_t m_vertexCount = 0;
     std::uint32_t m_vertexSize = 0;
-    std::uint32_t m_flags = 0;
     std::unique_ptr<LumoraEngine::VertexBuffer> m_vertices;
     std::unique_ptr<LumoraEngine::IndexBuffer> m_indices;
 };

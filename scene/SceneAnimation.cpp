@@ -90,7 +90,6 @@ SceneAnimationDescription* SceneAnimationContainer::FindAnimation(const std::str
 SceneAnimation::SceneAnimation(const SceneAnimationContext& context)
     : m_container(context.container),
       m_layerContext(context.layerContext),
-      m_dataKeeper(context.dataKeeper),
       m_layer(context.layer)
 {
     const i32 controlType = m_layer != nullptr ? m_layer->GetControlType() : -1;

@@ -104,7 +104,6 @@ public:
 private:
     SceneLayerContainer* m_container = nullptr;
     void* m_layerContext = nullptr;
-    GameTools::DataKeeper* m_dataKeeper = nullptr;
     SceneLayer* m_layer = nullptr;
     std::array<std::unique_ptr<SceneSubAnimation>, SubAnimationTypeCount> m_slots;
 };

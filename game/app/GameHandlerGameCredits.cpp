@@ -7,10 +7,10 @@ using namespace LumoraEngine;
 
 namespace TheGame {
 
-GameHandlerGameCredits::GameHandlerGameCredits(GUIGameUI* ui, GameTools::GameSoundManager* sounds, GameData* resources,
-                                               GameFramework::ProfileManagerBase* profiles,
+GameHandlerGameCredits::GameHandlerGameCredits(GUIGameUI* ui, GameTools::GameSoundManager* /*sounds*/, GameData* /*resources*/,
+                                               GameFramework::ProfileManagerBase* /*profiles*/,
                                                GUITools::GUITextTool* texts)
-    : m_ui(ui), m_sounds(sounds), m_resources(resources), m_profiles(profiles), m_texts(texts)
+    : m_ui(ui), m_texts(texts)
 {
 }
 

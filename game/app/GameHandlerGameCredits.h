@@ -38,9 +38,6 @@ public:
 
 private:
     GUIGameUI* m_ui;
-    GameTools::GameSoundManager* m_sounds;
-    GameData* m_resources;
-    GameFramework::ProfileManagerBase* m_profiles;
     GUITools::GUITextTool* m_texts;
     std::unique_ptr<GameTools::CreditsScroller> m_scroller;
     bool m_closeRequested = false;

@@ -28,8 +28,8 @@ f32 FrameTime()
 
 } // namespace
 
-GameHandlerLogos::GameHandlerLogos(GameMainMenu* menu, MusicManager* music, GameTools::GameSoundManager* sounds)
-    : m_menu(menu), m_music(music), m_sounds(sounds)
+GameHandlerLogos::GameHandlerLogos(GameMainMenu* menu, MusicManager* /*music*/, GameTools::GameSoundManager* sounds)
+    : m_menu(menu), m_sounds(sounds)
 {
     GUIManager* gui = GUIManager::Instance();
     m_backdrop = gui->CreateChildWindow(nullptr);

@@ -52,7 +52,6 @@ private:
     void Release();
 
     GameMainMenu* m_menu;
-    MusicManager* m_music;
     GameTools::GameSoundManager* m_sounds;
     LumoraEngine::GUIWindow* m_backdrop = nullptr;
     LumoraEngine::GUIWindow* m_overlay = nullptr;

@@ -82,7 +82,7 @@ void GameHandlerGameCursor::Update()
     m_cursor->Update();
 }
 
-GameHandlerVideo::GameHandlerVideo(GUIGameUI* ui) : m_ui(ui) {}
+GameHandlerVideo::GameHandlerVideo(GUIGameUI* /*ui*/) {}
 
 GameHandlerVideo::~GameHandlerVideo() = default;
 

@@ -78,7 +78,6 @@ public:
     std::string GetName() const override { return "GameHandlerVideo"; }
 
 private:
-    GUIGameUI* m_ui;
     std::unique_ptr<GameTools::VideoPlayer> m_player;
 };
 

@@ -2,8 +2,8 @@
 
 namespace TheGame {
 
-CompassHintSystem::CompassHintSystem(GameTools::DataKeeper* keeper, LumoraEngine::GUIWindow* parent)
-    : m_keeper(keeper), m_parent(parent)
+CompassHintSystem::CompassHintSystem(GameTools::DataKeeper* /*keeper*/, LumoraEngine::GUIWindow* parent)
+    : m_parent(parent)
 {
 }
 

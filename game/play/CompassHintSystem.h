@@ -26,11 +26,8 @@ public:
     LumoraEngine::GUIWindow* GetParent() const { return m_parent; }
 
 private:
-    GameTools::DataKeeper* m_keeper;
     LumoraEngine::GUIWindow* m_parent;
     std::vector<LumoraEngine::Vector2> m_points;
-    LumoraEngine::f32 m_first = 0.0f;
-    LumoraEngine::f32 m_second = 0.0f;
 };
 
 } // namespace TheGame

@@ -59,7 +59,6 @@ CustomWallpaperBuilder::CustomWallpaperBuilder(const std::wstring& picturePath,
                                                const GameTools::XMLNode<char>& block,
                                                const GUITools::GUITextTool& texts, const Profile& profile)
     : m_profile(&profile),
-      m_texts(&texts),
       m_picturePath(picturePath),
       m_canvas(std::make_unique<Image>())
 {

@@ -74,7 +74,6 @@ private:
                    const LumoraEngine::Image& page);
 
     const Profile* m_profile;
-    const GUITools::GUITextTool* m_texts;
     std::wstring m_picturePath;
     std::wstring m_text;
     std::string m_font;

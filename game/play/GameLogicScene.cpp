@@ -41,7 +41,6 @@ using namespace LumoraEngine;
 
 namespace {
 
-constexpr f32 kCommentTime = 3.0f;
 constexpr f32 kLayerRingMargin = 8.0f;
 constexpr f32 kSlotRingRadius = 30.0f;
 constexpr f32 kSlotRingHeight = 45.0f;

@@ -56,8 +56,7 @@ ParticleSystem* CloneGUITrail(GameTools::DataKeeper* keeper, const char* name)
 HOItemFly::HOItemFly(GameTools::DataKeeper* keeper, QuestEngine::Group* group, GroupTitleBase* title,
                      SceneTools::ScenePlayer* scene, SceneTools::SceneLayer* itemLayer,
                      GameTools::GameSoundManager* sounds, GUIWindow* parent, bool waitForFinish, bool hideAnimation)
-    : m_keeper(keeper),
-      m_group(group),
+    : m_group(group),
       m_sounds(sounds),
       m_scene(scene),
       m_layer(itemLayer),

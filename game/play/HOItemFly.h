@@ -80,7 +80,6 @@ private:
     void Land();
     void DestroyTrail();
 
-    GameTools::DataKeeper* m_keeper;
     QuestEngine::Group* m_group;
     GameTools::GameSoundManager* m_sounds;
     SceneTools::ScenePlayer* m_scene;

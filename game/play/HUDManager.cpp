@@ -33,10 +33,9 @@ namespace TheGame {
 
 using namespace LumoraEngine;
 
-HUDManager::HUDManager(GUIGameUI* gameUI, GameTools::GameSoundManager* sounds, Profile* profile,
+HUDManager::HUDManager(GUIGameUI* /*gameUI*/, GameTools::GameSoundManager* sounds, Profile* profile,
                        GUIGameCursor* cursor, GameData* keeper, GUITools::GUITextTool* texts, GUIWindow* parent)
-    : m_gameUI(gameUI),
-      m_sounds(sounds),
+    : m_sounds(sounds),
       m_cursor(cursor),
       m_keeper(keeper),
       m_texts(texts),

@@ -23,7 +23,7 @@ class CommentManager;
 class Diary;
 class HintSystem;
 class Map;
-struct InventoryState;
+class InventoryState;
 } // namespace QuestEngine
 
 namespace SceneTools {
@@ -107,7 +107,6 @@ private:
     void LoadHints();
     void FillProfileName();
 
-    GUIGameUI* m_gameUI;
     GameTools::GameSoundManager* m_sounds;
     GUIGameCursor* m_cursor;
     GameData* m_keeper;

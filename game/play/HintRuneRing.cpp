@@ -24,7 +24,6 @@ constexpr f32 kDone = 0.9999f;
 } // namespace
 
 HintRuneRing::HintRuneRing(GameTools::DataKeeper* keeper, GUIWindow* runeWindow)
-    : m_keeper(keeper), m_runeWindow(runeWindow)
 {
     m_window.reset(GUIManager::Instance()->CreateWindowAt(Vector2(300.0f, 300.0f), Vector2(0.0f, 0.0f), runeWindow));
     m_window->SetLayer(10);

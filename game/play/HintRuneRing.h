@@ -56,8 +56,6 @@ private:
     void ResetRuneFrames();
     void PlaceRunes(LumoraEngine::f32 frameTime);
 
-    GameTools::DataKeeper* m_keeper = nullptr;
-    LumoraEngine::GUIWindow* m_runeWindow = nullptr;
     OwnedGUIWindow m_window;
     LumoraEngine::Vector2 m_centre;
     LumoraEngine::f32 m_targetRadius = kMinRadius;

@@ -34,7 +34,6 @@ SceneTools::SceneLayer* RequireLayer(const SceneTools::ScenePlayer& scene, const
 MiniGameDescription::MiniGameDescription(GameTools::DataKeeper* keeper, GUITools::GUITextTool* texts,
                                          SceneTools::SceneVariableManager* variables, GUIWindow* parent,
                                          GameTools::GameSoundManager* sounds)
-    : m_keeper(keeper)
 {
     m_scene = std::make_unique<SceneTools::ScenePlayer>(kScene, keeper, parent, texts, sounds, variables, nullptr,
                                                         nullptr, false, false);

@@ -64,7 +64,6 @@ public:
     LumoraEngine::GUITextLabel* GetLabel() const { return m_label; }
 
 private:
-    GameTools::DataKeeper* m_keeper = nullptr;
     std::unique_ptr<SceneTools::ScenePlayer> m_scene;
     LumoraEngine::GUIWindow* m_parent = nullptr;
     LumoraEngine::GUIWindow* m_background = nullptr;

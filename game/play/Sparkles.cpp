@@ -6,10 +6,9 @@
 
 namespace TheGame {
 
-Sparkles::Sparkles(GameTools::DataKeeper* keeper, DifficultySettings* settings, SceneTools::SceneLayer* layer,
+Sparkles::Sparkles(GameTools::DataKeeper* /*keeper*/, DifficultySettings* settings, SceneTools::SceneLayer* layer,
                    SceneTools::SceneVariableManager* variables)
-    : m_keeper(keeper),
-      m_settings(settings),
+    : m_settings(settings),
       m_layer(layer),
       m_pyro(std::make_unique<SceneTools::Pyro>(layer, variables))
 {

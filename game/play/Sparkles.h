@@ -31,7 +31,6 @@ public:
     SceneTools::Pyro* GetPyro() const { return m_pyro.get(); }
 
 private:
-    GameTools::DataKeeper* m_keeper;
     DifficultySettings* m_settings;
     SceneTools::SceneLayer* m_layer;
     std::unique_ptr<SceneTools::Pyro> m_pyro;

@@ -37,7 +37,7 @@ constexpr i32 kInteractiveListMode = 3;
 
 UI::UI(GameTools::DataKeeper* keeper, GUITools::GUITextTool* texts, GameTools::GameSoundManager* sounds,
        GUIWindow* parent, SceneTools::SceneVariableManager* variables)
-    : m_keeper(keeper), m_texts(texts), m_parent(parent), m_variables(variables), m_sounds(sounds)
+    : m_keeper(keeper), m_texts(texts), m_variables(variables), m_sounds(sounds)
 {
     variables->SetVariable(kItemListShown, "");
     m_mapClick = variables->GetOrCreateVariable(kMapClick);

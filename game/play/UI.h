@@ -138,7 +138,6 @@ private:
     GameTools::DataKeeper* m_keeper = nullptr;
     GUITools::GUITextTool* m_texts = nullptr;
     std::unique_ptr<SceneTools::ScenePlayer> m_scene;
-    LumoraEngine::GUIWindow* m_parent = nullptr;
     LumoraEngine::GUIWindow* m_leftCut = nullptr;
     LumoraEngine::GUIWindow* m_rightCut = nullptr;
     LumoraEngine::GUIWindow* m_leftPart = nullptr;

@@ -13,7 +13,7 @@ namespace GameToolsTests {
 
 using namespace LumoraEngine;
 
-SoundWorld::SoundWorld(const std::string& tag, bool withSound) : m_tree(tag), m_withSound(withSound)
+SoundWorld::SoundWorld(const std::string& tag, bool withSound) : m_tree(tag)
 {
     InstallFakeClock();
     SetFakeMs(1000);

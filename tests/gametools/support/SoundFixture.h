@@ -34,7 +34,6 @@ public:
 
 private:
     MediaDataTree m_tree;
-    bool m_withSound;
     std::vector<float> m_mix;
 };
 
