@@ -98,11 +98,13 @@ Engine::Engine(const EngineSettings& settings) : m_settings(std::make_unique<Eng
     Controls::Instance(new Controls_DI8(true));
 
     // 19. Sound, inside one handler that drops every Error: SoundSystem_BASS, install; then
-    //     SoundManager, install. When the sound system fails neither is installed; the game runs silent.
+    //     SoundManager, install. When the sound system fails neither is installed; the game runs silent,
+    //     and the log says why.
     try {
         SoundSystem::Instance(new SoundSystem_BASS());
         SoundManager::Instance(new SoundManager());
     } catch (const Error&) {
+        MessageManager::Instance()->LogWarning(L"No sound output device could be opened: the game runs without sound");
     }
 
     // 20. The GUI manager.

@@ -265,6 +265,9 @@ void Game::OnInitialised()
             sound.GetAttribute("store_in_memory", inMemory);
             sounds->AddSound(sound.GetName(), file, StringToInt(inMemory, 10) != 0);
         }
+    } else if (files != nullptr) {
+        MessageManager::Instance()->LogWarning(StringToWide(std::string(GuiSoundsFile)) +
+                                               L" not found: the GUI controls have no sounds");
     }
     if (GetSoundManager() != nullptr) {
         GetSoundManager()->LoadSounds(AudioFile);

@@ -260,6 +260,8 @@ TEST_F(GameStart, OptionalFilesAreSkipped)
     });
     EXPECT_TRUE(loader.Run());
     EXPECT_TRUE(ran);
+    // The log names the missing file.
+    EXPECT_NE(Log().find("data\\audio\\gui_sounds.xml not found"), std::string::npos);
 }
 
 TEST_F(GameStart, BadDataEndsTheRunThroughTheGuard)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/MessageManager.h"
 #include "engine/engine/Engine.h"
 #include "engine/platform/Sound.h"
 
@@ -60,6 +61,16 @@ int RunWithoutDevice()
         Engine engine{EngineSettings()};
         if (SoundSystem::Instance() != nullptr || SoundManager::Instance() != nullptr) {
             result = 1;
+        }
+        // The log says so, as a warning.
+        MessageManager* log = MessageManager::Instance();
+        bool said = false;
+        for (u32 i = 0; i < log->GetMessageCount(); ++i) {
+            const LogMessage& message = log->GetMessage(i);
+            said = said || (message.text.find(L"No sound output device") != std::wstring::npos && message.level == MessageManager::LevelWarning);
+        }
+        if (!said) {
+            result = 4;
         }
         engine.Update();
         engine.UpdateSystems(); // skips sound without error
