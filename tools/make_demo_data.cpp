@@ -1,7 +1,8 @@
 // Writes the demo data tree (the crate model loose, its material and texture in "data/pack0.pak",
 // the fonts baked from DejaVu in "data/fonts") under a folder, normally the folder of the program,
 // with what the game's start-up reads: the levels file, the picture logo "logos/0_logo_big.jpg" and
-// the short video logo "logos/1_logo_big.ogv", the menus' data and the extras screen's content.
+// the short video logo "logos/1_logo_big.ogv", the menus' data, the extras screen's content and the
+// study's jigsaw.
 //
 //   make_demo_data <base folder>
 
@@ -18,6 +19,7 @@
 #include "tools/fontbaker/DemoFonts.h"
 #include "tools/menu/MenuDemoData.h"
 #include "tools/media/VideoWriter.h"
+#include "tools/puzzle/HoPuzzleData.h"
 
 using namespace LumoraEngine;
 
@@ -40,6 +42,8 @@ int main(int argc, char** argv)
         LumoraTools::WriteDemoArt(std::filesystem::absolute(argv[1]));
         LumoraTools::WriteDemoSounds(std::filesystem::absolute(argv[1]));
         LumoraTools::WriteDemoModels(std::filesystem::absolute(argv[1]));
+        // The study's jigsaw, over the committed tree's empty "data/ho_puzzle/resources.xml".
+        LumoraTools::WriteDemoHoPuzzleData(std::filesystem::absolute(argv[1]));
         // One and a half seconds of the writer's frame colours at the logo's size.
         LumoraTools::VideoSpec video;
         video.width = 1366;

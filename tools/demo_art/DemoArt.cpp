@@ -549,6 +549,18 @@ void DrawMapButton(Canvas& c, std::uint32_t key)
     c.KeyPatch(s * 0.7f, s * 0.6f, s * 0.07f, key);
 }
 
+// A jigsaw piece: a square with a knob out at the top and at the right.
+void DrawJigsawButton(Canvas& c, std::uint32_t key)
+{
+    const float s = static_cast<float>(c.Width());
+    const Canvas::Paint wood = Wood(Rgb(200, 150, 80), 6.0f, 9);
+    c.Rect(s * 0.16f, s * 0.3f, s * 0.74f, s * 0.88f, wood);
+    c.Ellipse(s * 0.45f, s * 0.2f, s * 0.12f, s * 0.12f, wood);
+    c.Ellipse(s * 0.82f, s * 0.59f, s * 0.12f, s * 0.12f, wood);
+    c.Outline(kInk);
+    c.KeyPatch(s * 0.45f, s * 0.6f, s * 0.08f, key);
+}
+
 void DrawObject(const DemoObject& o, const fs::path& file)
 {
     Canvas c(static_cast<int>(o.w), static_cast<int>(o.h));
@@ -581,6 +593,8 @@ void DrawObject(const DemoObject& o, const fs::path& file)
         DrawBook(c, o.key);
     } else if (picture == "map_button") {
         DrawMapButton(c, o.key);
+    } else if (picture == "jigsaw_button") {
+        DrawJigsawButton(c, o.key);
     } else {
         throw std::runtime_error("no drawing for " + picture);
     }

@@ -152,11 +152,13 @@ void WriteMenuDemoData(const fs::path& base)
     });
     WritePng(ui / "credits_back.png", 64, 64, [](unsigned, unsigned) { return kCreditsBackColor; });
 
-    // The cursors: an arrow pointing to the upper left corner, the click look a shade darker.
+    // The cursors: an arrow pointing to the upper left corner, the click look a shade darker, the
+    // finger (over what can be picked up) between the two.
     const fs::path cursors = base / "data" / "cursors";
-    for (int n = 0; n < 2; ++n) {
-        const float dim = n == 0 ? 1.0f : 0.6f;
-        WritePng(cursors / (n == 0 ? "default.png" : "click.png"), 32, 32, [dim](unsigned x, unsigned y) {
+    const char* const cursorNames[] = {"default.png", "click.png", "finger.png"};
+    for (int n = 0; n < 3; ++n) {
+        const float dim = n == 0 ? 1.0f : n == 1 ? 0.6f : 0.8f;
+        WritePng(cursors / cursorNames[n], 32, 32, [dim](unsigned x, unsigned y) {
             const bool inside = x <= y && x + y / 2 < 24 && y < 24;
             const bool edge = inside && (x == 0 || x == y || x + y / 2 >= 22 || y == 23);
             if (!inside) {

@@ -92,4 +92,11 @@ void WriteHoPuzzleData(const fs::path& base, const HoPuzzleSpec& spec)
                     "</ho_puzzle></resources>\n");
 }
 
+void WriteDemoHoPuzzleData(const fs::path& base)
+{
+    HoPuzzleSpec spec;
+    spec.layout = kDemoHoPuzzleLayout;
+    WriteHoPuzzleData(base, spec);
+}
+
 } // namespace LumoraTools

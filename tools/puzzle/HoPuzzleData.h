@@ -29,4 +29,9 @@ struct HoPuzzleSpec {
 // Throws std::runtime_error when a file cannot be written.
 void WriteHoPuzzleData(const std::filesystem::path& base, const HoPuzzleSpec& spec);
 
+// The demo game's study offers the jigsaw of this layout (its level's "ho_puzzle_layout").
+inline constexpr const char* kDemoHoPuzzleLayout = "study";
+// The demo tree's jigsaw: the default spec under that layout.
+void WriteDemoHoPuzzleData(const std::filesystem::path& base);
+
 } // namespace LumoraTools

@@ -6,6 +6,7 @@
 
 #include "compat/win32/win32_ext.h"
 #include "tools/demo_art/DemoArt.h"
+#include "tools/puzzle/HoPuzzleData.h"
 
 namespace fs = std::filesystem;
 
@@ -35,6 +36,7 @@ const fs::path& DemoRun::DemoTree()
         LumoraTools::WriteDemoArt(tree.path);
         LumoraTools::WriteDemoSounds(tree.path);
         LumoraTools::WriteDemoModels(tree.path);
+        LumoraTools::WriteDemoHoPuzzleData(tree.path);
         tree.written = true;
     }
     return tree.path;

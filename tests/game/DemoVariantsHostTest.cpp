@@ -1,0 +1,238 @@
+// Variants of the demo game played through the game's loader on the demo tree, full screen on a
+// 1366 x 768 desktop (GUI units are screen pixels) with the fake clock: the study played through its
+// jigsaw instead of the search, and a run without "gui_sounds.xml" and without a sound device.
+// LM_DEMO_JIGSAW_PNG=<file.png> keeps the frame of the open jigsaw with a piece in hand.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "compat/win32/win32_ext.h"
+#include "engine/core/TimerManager.h"
+#include "engine/gui/GUIWindow.h"
+#include "engine/platform/Sound.h"
+#include "engine/platform/Window.h"
+#include "framework/ProfileManagerBase.h"
+#include "game/app/GUIGameUI.h"
+#include "game/app/Game.h"
+#include "game/app/GameMainMenu.h"
+#include "game/app/Profile.h"
+#include "game/play/GameLogic.h"
+#include "game/play/HUDManager.h"
+#include "game/play/HoPuzzle.h"
+#include "game/play/HoPuzzlePiecesManager.h"
+#include "game/play/PuzzlePiece.h"
+#include "game/support/DemoPlayer.h"
+#include "game/support/DemoRun.h"
+#include "gametools/Sprite2D.h"
+#include "host/support/EngineFrames.h"
+#include "quest/GroupManager.h"
+#include "scene/SceneVariableManager.h"
+#include "scene/SceneLayer.h"
+#include "scene/ScenePlayer.h"
+#include "tools/demo_art/DemoArt.h"
+#include "tools/puzzle/HoPuzzleData.h"
+
+using namespace LumoraEngine;
+using namespace GameTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+using TheGame::HoPuzzle::Puzzle;
+
+constexpr int kBudget = 300; // frames any one wait may take (ten seconds of the fake clock)
+
+class DemoVariantsHost : public DemoRun {
+protected:
+    // Frames until the condition holds, at most the budget; whether it held.
+    static bool Until(TheGame::Game& game, const std::function<bool()>& done, int budget = kBudget)
+    {
+        for (int i = 0; i < budget && !done(); ++i) {
+            Frame(game);
+        }
+        return done();
+    }
+    // A click at a GUI point (y up).
+    static D3D8Test::Image ClickAt(TheGame::Game& game, Vector2 at)
+    {
+        return Click(game, Pixel{static_cast<int>(at.x), static_cast<int>(LumoraTools::kScreenHeight - at.y)});
+    }
+    static Vector2 CentreOf(const char* scene, const char* layer)
+    {
+        const LumoraTools::DemoObject& o = *LumoraTools::FindDemoObject(scene, layer);
+        return Vector2(o.x + o.w * 0.5f, o.y + o.h * 0.5f);
+    }
+    static TheGame::GameLogic* Level(TheGame::Game& game) { return DemoPlayer::Level(game); }
+    static bool InLevel(TheGame::Game& game, const std::string& place)
+    {
+        bool unknown = false;
+        return DemoPlayer::InState(game, "level " + place, unknown) &&
+               game.GetGlobalStore()->GetVariable("_engine_game_logic_state") == "game";
+    }
+    static TheGame::Profile* Player(TheGame::Game& game)
+    {
+        return dynamic_cast<TheGame::Profile*>(game.GetProfileManager()->GetCurrentProfile());
+    }
+    // The logos clicked away, the welcome window's first profile, Play: the level of the place.
+    static void PlayInto(TheGame::Game& game, const std::string& place)
+    {
+        SpeedUp();
+        PassLogos(game);
+        ASSERT_TRUE(Until(game, [&] { return game.GetGlobalStore()->GetVariable("_engine_track_welcome") == "track"; }));
+        Frames(game, 12);
+        ClickMenu(game, "window_welcome/controls/button_ok");
+        ASSERT_TRUE(Until(game, [&] { return Player(game) != nullptr; }));
+        Frames(game, 12);
+        ClickMenu(game, "window_main_menu/controls/button_play");
+        ASSERT_TRUE(Until(game, [&] { return InLevel(game, place); })) << place;
+        Frames(game, 10);
+    }
+    // Game time runs five times as fast: a frame is 165 ms of it (the timers take steps up to 200 ms).
+    static void SpeedUp() { TimerManager::Instance()->SetSpeed(5.0f); }
+    static void ClickMenu(TheGame::Game& game, const std::string& layer)
+    {
+        const D3D8Test::Image frame = Frame(game);
+        Click(game, Centre(frame, *game.GetMainMenu()->GetLayerSprite(layer)->GetWindow()));
+    }
+    static void PressEscape(TheGame::Game& game)
+    {
+        HWND window = Window::Instance()->GetHandle();
+        win32compat::InjectKey(window, SDL_SCANCODE_ESCAPE, true);
+        Frame(game);
+        win32compat::InjectKey(window, SDL_SCANCODE_ESCAPE, false);
+        Frame(game);
+    }
+    static std::string ErrorLines(const std::string& log)
+    {
+        std::string lines;
+        for (size_t at = log.find("<FONT color=\"#FF0000\">"); at != std::string::npos;
+             at = log.find("<FONT color=\"#FF0000\">", at + 1)) {
+            lines += log.substr(at, log.find('\n', at) - at) + "\n";
+        }
+        return lines;
+    }
+};
+
+// The study entered from "start_location.txt"; its jigsaw button opens the jigsaw, whose pieces
+// placed three at a time give the item groups one after the other; the last completes the study with
+// the lamp as its reward, as after the search.
+TEST_F(DemoVariantsHost, TheStudyPlayedThroughTheJigsaw)
+{
+    OwnInstall();
+    WriteText(install / "start_location.txt", "study\r\n");
+    EXPECT_TRUE(Play([&](TheGame::Game& game) {
+        PlayInto(game, "study");
+        TheGame::GameLogic* level = Level(game);
+        SceneTools::SceneVariableManager& gameplay = *Player(game)->GetSceneVariableManager();
+        const QuestEngine::GroupManager& list = *level->GetItemLists().at(0);
+        ASSERT_EQ(list.GetRemainingItemCount(), 5u);
+        const auto jigsaw = [&] { return dynamic_cast<Puzzle*>(Level(game)->GetClickBlocker()); };
+
+        const Color lampKey(1.0f, 1.0f, 0.0f, 1.0f);
+        D3D8Test::Image frame = Frame(game);
+        EXPECT_GT(Count(frame, lampKey), 12);
+
+        // The button at the top right: the jigsaw opens over the study and deals its panel.
+        frame = ClickAt(game, CentreOf("study", "jigsaw"));
+        ASSERT_TRUE(Until(game, [&] {
+            return jigsaw() != nullptr && jigsaw()->GetWindowState() == Puzzle::Playing &&
+                   jigsaw()->GetPiecesManager()->GetAnimatingCount() == 0;
+        }));
+        EXPECT_EQ(gameplay.GetVariable("_ho_alternative_minigame_active"), "1");
+        TheGame::HoPuzzle::PiecesManager& pieces = *jigsaw()->GetPiecesManager();
+        // Three groups of three pieces each are left of the twenty; the rest lie in the picture.
+        EXPECT_EQ(pieces.GetPlacedCount(), 11u);
+        EXPECT_EQ(list.GetRemainingItemCount(), 5u);
+
+        // Each piece taken from the panel's first slot and dropped at its place.
+        int placed = 0;
+        while (jigsaw() != nullptr && !pieces.GetPanelPieces().empty() && placed < 20) {
+            SCOPED_TRACE("piece " + std::to_string(placed));
+            const TheGame::PuzzlePiece* piece = pieces.GetPanelPieces().front();
+            const Vector2 corner = jigsaw()->GetPictureWindow()->GetAbsolutePosition();
+            ClickAt(game, corner + piece->GetPosition() + piece->GetSize() * 0.5f);
+            ASSERT_EQ(pieces.GetHeldPiece(), piece);
+            frame = Frame(game);
+            if (placed == 0) {
+                if (const char* dump = std::getenv("LM_DEMO_JIGSAW_PNG")) {
+                    LumoraTest::SaveFrame(frame, dump);
+                }
+                // The veil darkens the study: the lamp's key colour is gone from the frame.
+                EXPECT_EQ(Count(frame, lampKey), 0);
+            }
+            // The piece hangs from the pointer by its middle.
+            ClickAt(game, corner + piece->GetHome() + piece->GetSize() * 0.5f + Vector2(4.0f, 4.0f));
+            ASSERT_TRUE(piece->IsPlaced());
+            ++placed;
+            // The pieces settle; every third lights the last lamp and gives a group.
+            const u32 remaining = list.GetRemainingItemCount();
+            ASSERT_TRUE(Until(game, [&] {
+                return jigsaw() == nullptr ||
+                       (pieces.GetAnimatingCount() == 0 && !jigsaw()->IsItemEarned() &&
+                        (placed % 3 != 0 || list.GetRemainingItemCount() < remaining));
+            }));
+        }
+        EXPECT_EQ(placed, 9);
+
+        // Every item earned: the jigsaw completes and closes, the study is completed.
+        ASSERT_TRUE(Until(game, [&] { return jigsaw() == nullptr; }));
+        EXPECT_EQ(list.GetRemainingItemCount(), 0u);
+        EXPECT_EQ(gameplay.GetVariable("_ho_alternative_minigame_active"), "");
+        ASSERT_TRUE(Until(game, [&] { return gameplay.GetVariable("_hidden_completed-study") == "1"; }));
+        EXPECT_EQ(gameplay.GetVariable("_all_items_collected_on-study"), "1");
+        EXPECT_EQ(gameplay.GetVariable("_item_name_after_hidden_completed"), "lamp");
+    }));
+    EXPECT_EQ(ErrorLines(Log()), "");
+}
+
+// Without "gui_sounds.xml" and with no sound device to open the game plays as usual: logos, welcome,
+// Play, the hall, ESCAPE, Main menu, Quit. The log names both lacks and holds no error line.
+TEST_F(DemoVariantsHost, NoGuiSoundsAndNoSoundDevice)
+{
+    OwnInstall();
+    fs::remove(install / "data" / "audio" / "gui_sounds.xml");
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = driver != nullptr ? driver : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    const bool played = Play([&](TheGame::Game& game) {
+        EXPECT_EQ(SoundSystem::Instance(), nullptr);
+        EXPECT_EQ(SoundManager::Instance(), nullptr);
+        PlayInto(game, "hall");
+        const D3D8Test::Image frame = Frame(game);
+        const LumoraTools::DemoObject& key = *LumoraTools::FindDemoObject("hall", "key");
+        EXPECT_GT(Count(frame, Color(((key.key >> 16) & 0xFF) / 255.0f, ((key.key >> 8) & 0xFF) / 255.0f,
+                                     (key.key & 0xFF) / 255.0f, 1.0f)),
+                  12);
+
+        PressEscape(game);
+        ASSERT_TRUE(Until(game, [&] { return game.GetGlobalStore()->GetVariable("_engine_game_logic_state") == "pause"; }));
+        Frames(game, 20);
+        const D3D8Test::Image paused = Frame(game);
+        Click(game, Centre(paused, *game.GetGUI()->GetLayerSprite("window_pause/controls/button_main_menu")->GetWindow()));
+        ASSERT_TRUE(Until(game, [&] {
+            return game.GetCurrentLogic() == nullptr && game.GetMainMenu()->IsLoaded() &&
+                   game.GetGlobalStore()->GetVariable("_activate_main_menu") == "ok";
+        }));
+        Frames(game, 25);
+        ClickMenu(game, "window_main_menu/controls/button_quit");
+        EXPECT_TRUE(Until(game, [&] { return game.IsQuitRequested(); }, 30));
+    });
+    EXPECT_TRUE(played);
+    if (driver != nullptr) {
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    } else {
+        unsetenv("SDL_AUDIODRIVER");
+    }
+    const std::string log = Log();
+    EXPECT_NE(log.find("No sound output device could be opened"), std::string::npos);
+    EXPECT_NE(log.find("data\\audio\\gui_sounds.xml not found"), std::string::npos);
+    EXPECT_EQ(ErrorLines(log), "") << log;
+}
+
+} // namespace
