@@ -21,6 +21,7 @@
 #include "engine/core/TextTools.h"
 #include "engine/engine/Engine.h"
 #include "engine/files/FileManager.h"
+#include "engine/gui/GUIManager.h"
 #include "engine/platform/Controls.h"
 #include "engine/platform/Sound.h"
 #include "engine/platform/Window.h"
@@ -97,6 +98,11 @@ class DemoHost : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // An engine of an earlier test leaves its sound system holding the device, and the next one
+        // could not open it; its GUI sounds go first, they use the sound manager.
+        GUIManager::Reset();
+        SoundManager::Reset();
+        SoundSystem::Reset();
         root = fs::temp_directory_path() / ("lm_demo_host_" + std::to_string(::getpid()));
         fs::remove_all(root);
         fs::create_directories(root / "user");
