@@ -1,51 +1,244 @@
 // The demo game played by its walkthrough (demo/walkthrough.txt) through the game's loader on the
 // demo tree, full screen on a 1366 x 768 desktop (GUI units are screen pixels) with the fake clock:
 // clicks injected at GUI points, keys and text injected into the window, each wait served within a
-// frame budget. LM_DEMO_PNG=<prefix> keeps the frames of the key moments.
+// frame budget; the key moments checked on the read-back frames and the files the runs leave.
+// LM_DEMO_PNG=<prefix> keeps those frames.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "engine/files/FileBinary.h"
 #include "game/app/Game.h"
 #include "game/app/Profile.h"
 #include "game/app/ProfileManager.h"
+#include "game/play/HUDManager.h"
+#include "game/play/HintRuneRing.h"
+#include "game/play/Inventory.h"
+#include "game/play/UI.h"
 #include "game/support/DemoPlayer.h"
 #include "game/support/DemoRun.h"
 #include "host/support/EngineFrames.h"
+#include "quest/GamePartState.h"
+#include "quest/InventoryItemInfo.h"
+#include "quest/InventoryItemManager.h"
+#include "quest/InventorySlotBase.h"
+#include "quest/QuestGraph.h"
 #include "scene/SceneVariableManager.h"
+#include "tools/demo_art/DemoArt.h"
 
 using namespace LumoraEngine;
 using namespace GameTest;
+namespace fs = std::filesystem;
 
 namespace {
 
+// Pixels of the frame within two steps a channel of an object's key colour, inside its place.
+int KeyPixels(const D3D8Test::Image& frame, const char* scene, const char* layer)
+{
+    const LumoraTools::DemoObject& object = *LumoraTools::FindDemoObject(scene, layer);
+    const Color key(((object.key >> 16) & 0xFF) / 255.0f, ((object.key >> 8) & 0xFF) / 255.0f,
+                    (object.key & 0xFF) / 255.0f, 1.0f);
+    const Pixel from = ToFrame(frame, object.x, object.y + object.h);
+    const Pixel to = ToFrame(frame, object.x + object.w, object.y);
+    int n = 0;
+    for (int y = std::max(0, from.y); y < std::min<int>(frame.height, to.y); ++y) {
+        for (int x = std::max(0, from.x); x < std::min<int>(frame.width, to.x); ++x) {
+            n += Near(frame.At(x, y), key, 2) ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+// How much darker the second frame is than the first in a rectangle of frame pixels: the slope of
+// the second's channels over the first's (a veil of alpha a scales every channel by 1 - a, give or
+// take a constant the blending's rounding adds).
+double Dimming(const D3D8Test::Image& lit, const D3D8Test::Image& dim, int x0, int y0, int x1, int y1)
+{
+    double n = 0, sa = 0, sb = 0, saa = 0, sab = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            for (int shift : {16, 8, 0}) {
+                const double a = (lit.At(x, y) >> shift) & 0xFF;
+                const double b = (dim.At(x, y) >> shift) & 0xFF;
+                n += 1;
+                sa += a;
+                sb += b;
+                saa += a * a;
+                sab += a * b;
+            }
+        }
+    }
+    return (sab - sa * sb / n) / (saa - sa * sa / n);
+}
+
+// The names of the items in the inventory strip's slots, in order.
+std::vector<std::string> SlotItems(TheGame::Game& game)
+{
+    std::vector<std::string> names;
+    const TheGame::HUDManager* hud = *game.GetHUDSlot();
+    if (hud == nullptr || hud->GetInventory() == nullptr) {
+        return names;
+    }
+    for (const QuestEngine::InventorySlotBase* slot : hud->GetInventory()->GetSlots()) {
+        const QuestEngine::InventoryItemManager* item = slot->GetItemManager();
+        if (item != nullptr && item->IsInSlot()) {
+            names.push_back(item->GetInfo()->name);
+        }
+    }
+    return names;
+}
+
+// A step that names the layer (the end of its click target).
+std::function<bool(const WalkStep&)> ClickOn(const std::string& layer)
+{
+    return [layer](const WalkStep& step) {
+        const size_t at = step.target.size() - layer.size();
+        return step.kind == WalkStep::Click && step.target.size() > layer.size() &&
+               step.target.compare(at, std::string::npos, layer) == 0 &&
+               (step.target[at - 1] == ':' || step.target[at - 1] == '/');
+    };
+}
+std::function<bool(const WalkStep&)> WaitFor(const std::string& state)
+{
+    return [state](const WalkStep& step) { return step.kind == WalkStep::WaitState && step.name == state; };
+}
+
 class DemoPlayThroughHost : public DemoRun {
 protected:
+    // Plays from step i up to the step the predicate picks (that step not played); false when the
+    // run failed or ended first.
+    bool PlayUpTo(TheGame::Game& game, size_t& i, const std::function<bool(const WalkStep&)>& at)
+    {
+        i = player.Play(game, i, at);
+        const bool reached = i < player.Steps().size() && at(player.Steps()[i]);
+        EXPECT_TRUE(reached) << "the walkthrough stopped at step " << i;
+        return reached;
+    }
+    // Plays step i and moves on.
+    bool PlayOne(TheGame::Game& game, size_t& i) { return player.PlayStep(game, player.Steps()[i++]); }
+
+    static void Keep(const D3D8Test::Image& frame, const char* name)
+    {
+        if (const char* prefix = std::getenv("LM_DEMO_PNG")) {
+            LumoraTest::SaveFrame(frame, (std::string(prefix) + name + ".png").c_str());
+        }
+    }
+
+    // The log's error lines (red), one a line.
+    std::string ErrorLines() const
+    {
+        const std::string log = Log();
+        const std::string red = "<FONT color=\"#FF0000\">";
+        std::string lines;
+        for (size_t at = log.find(red); at != std::string::npos; at = log.find(red, at + 1)) {
+            lines += log.substr(at + red.size(), log.find("</FONT>", at) - at - red.size()) + "\n";
+        }
+        return lines;
+    }
+
+    // The part folder of Ann's profile for the main part.
+    fs::path PartFolder() const
+    {
+        for (const fs::directory_entry& entry : fs::directory_iterator(user / "profiles")) {
+            if (entry.is_directory() && fs::exists(entry.path() / "se")) {
+                return entry.path() / "se";
+            }
+        }
+        return {};
+    }
+    std::vector<std::pair<std::string, bool>> SolvedQuests() const
+    {
+        FileBinary file((PartFolder() / "_hint_system_state.kts").wstring(), 0, 0);
+        QuestEngine::QuestGraphStateRecord record;
+        QuestEngine::QuestGraph::ReadState(file, record);
+        return record.solved;
+    }
+    std::vector<std::string> SavedItems() const
+    {
+        FileBinary file((PartFolder() / "_inventory.kts").wstring(), 0, 0);
+        QuestEngine::InventoryState inventory;
+        inventory.Read(file);
+        std::vector<std::string> names;
+        for (const auto& entry : inventory.entries) {
+            names.push_back(entry.item);
+        }
+        return names;
+    }
+
+    // Run 1: Ann, the key by a hint, the diary, the study's items, the lamp by the pop-up, back to the
+    // main menu and out.
+    void PlayRunOne(TheGame::Game& game)
+    {
+        ASSERT_EQ(Frame(game).width, 1366u);
+        size_t i = player.FirstOf(1);
+        ASSERT_TRUE(PlayUpTo(game, i, ClickOn("key")));
+        // The hint rings the key.
+        D3D8Test::Image frame = Frames(game, 10);
+        Keep(frame, "hall_hint");
+        EXPECT_GE(KeyPixels(frame, "hall", "key"), 12);
+        const TheGame::UI* ui = (*game.GetHUDSlot())->GetUI();
+        ASSERT_FALSE(ui->GetHintRunes().empty());
+        const LumoraTools::DemoObject& key = *LumoraTools::FindDemoObject("hall", "key");
+        EXPECT_LT((ui->GetHintRunes()[0]->GetCentre() - Vector2(key.x + key.w / 2, key.y + key.h / 2)).Length(), 4.0f);
+        // The key taken: its colour leaves the hall, then it settles in the first slot.
+        ASSERT_TRUE(PlayOne(game, i));
+        ASSERT_TRUE(PlayUpTo(game, i, ClickOn("book_selection")));
+        frame = FramesUntil(game, 60, [&] { return !SlotItems(game).empty(); });
+        Keep(frame, "hall_key_taken");
+        EXPECT_EQ(0, KeyPixels(frame, "hall", "key"));
+        EXPECT_EQ(SlotItems(game), std::vector<std::string>{"key"});
+        // The diary dims the hall to about 30 % beside its page.
+        const D3D8Test::Image lit = frame;
+        ASSERT_TRUE(PlayUpTo(game, i, ClickOn("page/close")));
+        frame = Frames(game, 12);
+        Keep(frame, "diary");
+        EXPECT_NEAR(0.3, Dimming(lit, frame, 20, 200, 300, 500), 0.05);
+        // The study: every item found after one hint, no misclick.
+        ASSERT_TRUE(PlayUpTo(game, i, ClickOn("go_hall")));
+        Keep(Frame(game), "study_done");
+        EXPECT_EQ("1", DemoPlayer::Variable(game, "gameplay", "_hint_used_on-study"));
+        EXPECT_EQ("", DemoPlayer::Variable(game, "gameplay", "_missclicked_on-study"));
+        // Back in the hall the lamp comes through the pop-up into the second slot.
+        ASSERT_TRUE(PlayUpTo(game, i, WaitFor("popup_closed")));
+        Keep(Frame(game), "hall_lamp_popup");
+        ASSERT_TRUE(PlayOne(game, i));
+        FramesUntil(game, 60, [&] { return SlotItems(game).size() == 2; });
+        EXPECT_EQ(SlotItems(game), (std::vector<std::string>{"key", "lamp"}));
+        // The pause window's Main menu: the menu shows a third of the main part played.
+        ASSERT_TRUE(PlayUpTo(game, i, [](const WalkStep& step) { return step.target.find("button_quit") != std::string::npos; }));
+        Keep(Frame(game), "menu_after_run_1");
+        EXPECT_EQ("33", game.GetGlobalStore()->GetVariable("MAIN_GAMEPLAY_PROGRESS"));
+        const size_t end = player.Play(game, i);
+        EXPECT_TRUE(end >= player.Steps().size() || player.Steps()[end].kind == WalkStep::Run);
+    }
+
+    // What run 1 leaves: Ann's profile, the part's solved quests and held items; no error line.
+    void CheckAfterRunOne()
+    {
+        TheGame::ProfileManager reread(user.wstring());
+        ASSERT_NE(nullptr, reread.GetCurrentProfile());
+        EXPECT_EQ(L"Ann", reread.GetCurrentProfile()->GetName());
+        const auto solved = SolvedQuests();
+        for (const char* quest : {"q_take_key", "q_find_lamp"}) {
+            EXPECT_TRUE(std::find(solved.begin(), solved.end(), std::make_pair(std::string(quest), true)) != solved.end())
+                << quest << " not solved";
+        }
+        EXPECT_EQ(SavedItems(), (std::vector<std::string>{"key", "lamp"}));
+        EXPECT_EQ("", ErrorLines());
+    }
+
     DemoPlayer player;
 };
 
 } // namespace
 
-// Run 1 from the logos through the welcome window to the main menu and into the hall. The log holds
-// no error line.
-TEST_F(DemoPlayThroughHost, RunOneReachesTheHallWithAnn)
+TEST_F(DemoPlayThroughHost, RunOneTakesTheKeyAndFindsTheLamp)
 {
-    EXPECT_TRUE(Play([&](TheGame::Game& game) {
-        ASSERT_EQ(Frame(game).width, 1366u);
-        const size_t stopped = player.PlayRun(game, 1, [](const WalkStep& step) {
-            return step.kind == WalkStep::WaitState && step.name == "level hall";
-        });
-        ASSERT_LT(stopped, player.Steps().size());
-        ASSERT_EQ(player.Steps()[stopped].name, "level hall");
-        EXPECT_EQ(game.GetGlobalStore()->GetVariable("_engine_is_any_profile"), "1");
-        EXPECT_TRUE(player.PlayStep(game, player.Steps()[stopped]));
-    }));
-    // "profiles.pmf" names Ann as the current profile.
-    TheGame::ProfileManager reread(user.wstring());
-    ASSERT_NE(nullptr, reread.GetCurrentProfile());
-    EXPECT_EQ(L"Ann", reread.GetCurrentProfile()->GetName());
-    const std::string log = Log();
-    EXPECT_EQ(log.find("<FONT color=\"#FF0000\">"), std::string::npos) << log;
+    EXPECT_TRUE(Play([&](TheGame::Game& game) { PlayRunOne(game); }));
+    CheckAfterRunOne();
 }

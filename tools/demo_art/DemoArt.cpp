@@ -856,9 +856,6 @@ void WriteDemoArt(const fs::path& base)
     DrawGlint(base / "data" / "scenes" / "common" / "glint.png");
 
     const fs::path diary = base / "data" / "diary";
-    Canvas veil(16, 16);
-    veil.Fill([](float, float, float) { return Rgba{0.0f, 0.0f, 0.0f, 0.7f}; });
-    veil.Save(diary / "veil.png");
     DrawPanel(diary / "page.png", 256, 256, Rgb(225, 210, 170));
     DrawPanel(diary / "close.png", 60, 60, Rgb(150, 50, 40));
     DrawPanel(map / "close.png", 60, 60, Rgb(150, 50, 40));

@@ -3,14 +3,12 @@
 function init(s)
 end
 
--- Hidden while closed: the book and its veil fade in when it opens and out when it closes.
+-- Hidden while closed: the book fades in when it opens and out when it closes.
 function ON_OPEN(s)
-  scene:play_animation_on_layer("show", "veil")
   scene:play_animation_on_layer("show", "page")
 end
 
 function ON_CLOSE(s)
-  scene:play_animation_on_layer("hide", "veil")
   scene:play_animation_on_layer("hide", "page")
 end
 

@@ -1,9 +1,21 @@
--- The UI bar: its diary and map buttons ask the game to open the diary or the map.
+-- The UI bar: its diary and map buttons ask the game to open the diary or the map; the hint button
+-- gives way to the skip button while a mini-game is in play.
 
 function init(s)
 end
 
 function update(s)
+  local mode = scene:get_var("_change_hint_button_mode")
+  if mode == "skip" then
+    scene:play_animation_on_layer("hide", "right_part_parent/hint_skip_button_parent/hint_button_parent/hint_button")
+    scene:play_animation_on_layer("show", "right_part_parent/hint_skip_button_parent/skip_button_parent/skip_button")
+  elseif mode == "hint" then
+    scene:play_animation_on_layer("show", "right_part_parent/hint_skip_button_parent/hint_button_parent/hint_button")
+    scene:play_animation_on_layer("hide", "right_part_parent/hint_skip_button_parent/skip_button_parent/skip_button")
+  end
+  if mode ~= "" then
+    scene:set_var("_change_hint_button_mode", "")
+  end
   if scene:is_clicked_on_layer("left_part_parent/diary_ui_parent/book_selection") then
     scene:set_var("_ui_open_diary", "1")
   end

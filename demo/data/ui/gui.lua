@@ -1,5 +1,5 @@
--- The GUI scene: reports the build flags it finds, opens and closes the credits' backdrop, and runs
--- the pause window over the level with its options window.
+-- The GUI scene: reports the build flags it finds, opens and closes the credits' backdrop, runs the
+-- pause window over the level with its options window, and carries travel from place to place.
 
 credits_shown = false
 pause_shown = false
@@ -67,8 +67,26 @@ function update_pause()
   end
 end
 
+-- Travel: a level that asks to be left for another place ("_engine_recreate_game_logic") is deleted
+-- (saved; the HUD stays), then the next place's resources load and its level is made.
+travel_step = 0
+function update_travel()
+  if scene:get_var("_engine_recreate_game_logic") == "1" then
+    scene:set_var("_engine_recreate_game_logic", "")
+    scene:set_var("_engine_destroy_game_logic", "1")
+    travel_step = 1
+  elseif travel_step == 1 and scene:get_var("_engine_destroy_game_logic") == "" then
+    scene:set_var("_engine_loading_game_logic_data_state", "can_load")
+    travel_step = 2
+  elseif travel_step == 2 and scene:get_var("_engine_loading_game_logic_data_state") == "loaded" then
+    scene:set_var("_engine_create_game_logic", "1")
+    travel_step = 0
+  end
+end
+
 function update(s)
   update_pause()
+  update_travel()
   -- The credits handler asks for the window to close once the last line has gone.
   if scene:get_var("_need_to_close_credits") == "1" then
     scene:set_var("_need_to_close_credits", "")

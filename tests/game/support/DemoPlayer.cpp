@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -20,9 +21,11 @@
 #include "game/play/HUDManager.h"
 #include "game/support/GameRun.h"
 #include "gametools/Sprite2D.h"
+#include "host/support/EngineFrames.h"
 #include "quest/Diary.h"
 #include "quest/Map.h"
 #include "scene/HoveredLayerRegistry.h"
+#include "scene/SceneLayer.h"
 #include "scene/SceneVariableManager.h"
 #include "tools/demo_art/DemoArt.h"
 
@@ -32,8 +35,14 @@ namespace GameTest {
 
 namespace {
 
-// True when a scene has the layer of that full path under the pointer.
-bool Hovered(const std::string& path) { return SceneTools::HoveredLayerRegistry::Instance().FindByPath(path) != nullptr; }
+// True when the layer of that full path (or one of its children, a button's label) is the front-most
+// hovered layer of all scenes.
+bool Hovered(const std::string& path)
+{
+    const SceneTools::HoveredLayerRegistry::Entry* front = SceneTools::HoveredLayerRegistry::Instance().GetFront();
+    const std::string hovered = front != nullptr ? front->layer->GetFullPath() : std::string();
+    return hovered == path || hovered.rfind(path + "/", 0) == 0;
+}
 
 // The layer path of a click's target, or empty.
 std::string TargetLayer(const WalkStep& step)
@@ -79,7 +88,15 @@ size_t DemoPlayer::Play(TheGame::Game& game, size_t first, const std::function<b
     const int run = m_steps[first].run;
     size_t i = first;
     for (; i < m_steps.size() && m_steps[i].run == run && m_steps[i].kind != WalkStep::Run; ++i) {
-        if ((stop && stop(m_steps[i])) || !PlayStep(game, m_steps[i])) {
+        if (stop && stop(m_steps[i])) {
+            return i;
+        }
+        if (!PlayStep(game, m_steps[i])) {
+            // The frame of a failed step, for a look.
+            if (const char* prefix = std::getenv("LM_DEMO_PNG")) {
+                LumoraTest::SaveFrame(GameRun::Frame(game),
+                                      (std::string(prefix) + "failed_line_" + std::to_string(m_steps[i].line) + ".png").c_str());
+            }
             return i;
         }
     }
@@ -96,7 +113,10 @@ bool DemoPlayer::PlayStep(TheGame::Game& game, const WalkStep& step)
         GameRun::Frame(game);
         const std::string layer = TargetLayer(step);
         if (!layer.empty() && !Until(game, waitFrames, [&] { return Hovered(layer); })) {
-            ADD_FAILURE() << "walkthrough line " << step.line << ": " << step.target << " never under the pointer";
+            const SceneTools::HoveredLayerRegistry::Entry* front = SceneTools::HoveredLayerRegistry::Instance().GetFront();
+            ADD_FAILURE() << "walkthrough line " << step.line << ": " << step.target
+                          << " never the front layer under the pointer, but "
+                          << (front != nullptr ? front->layer->GetFullPath() : std::string("none"));
             return false;
         }
         GameRun::Click(game, at);
@@ -138,7 +158,10 @@ bool DemoPlayer::PlayStep(TheGame::Game& game, const WalkStep& step)
             return false;
         }
         if (!Until(game, waitFrames, [&] { return InState(game, step.name, unknown); })) {
-            ADD_FAILURE() << "walkthrough line " << step.line << ": not in state " << step.name;
+            const TheGame::GameLogic* level = Level(game);
+            ADD_FAILURE() << "walkthrough line " << step.line << ": not in state " << step.name << " (level "
+                          << (level != nullptr ? level->GetPlace() + (level->IsLoaded() ? ", loaded" : ", loading") : "none")
+                          << ", logic state " << Variable(game, "global", "_engine_game_logic_state") << ")";
             return false;
         }
         return true;
