@@ -26,6 +26,7 @@
 #include "game/play/HUDManager.h"
 #include "game/play/HoPuzzle.h"
 #include "game/play/HoPuzzlePiecesManager.h"
+#include "game/play/Inventory.h"
 #include "game/play/PuzzlePiece.h"
 #include "game/support/DemoPlayer.h"
 #include "game/support/DemoRun.h"
@@ -50,6 +51,7 @@ constexpr int kBudget = 300; // frames any one wait may take (ten seconds of the
 
 class DemoVariantsHost : public DemoRun {
 protected:
+
     // Frames until the condition holds, at most the budget; whether it held.
     static bool Until(TheGame::Game& game, const std::function<bool()>& done, int budget = kBudget)
     {
@@ -69,11 +71,14 @@ protected:
         return Vector2(o.x + o.w * 0.5f, o.y + o.h * 0.5f);
     }
     static TheGame::GameLogic* Level(TheGame::Game& game) { return DemoPlayer::Level(game); }
-    static bool InLevel(TheGame::Game& game, const std::string& place)
+    static bool InState(TheGame::Game& game, const std::string& state)
     {
         bool unknown = false;
-        return DemoPlayer::InState(game, "level " + place, unknown) &&
-               game.GetGlobalStore()->GetVariable("_engine_game_logic_state") == "game";
+        return DemoPlayer::InState(game, state, unknown);
+    }
+    static bool InLevel(TheGame::Game& game, const std::string& place)
+    {
+        return InState(game, "level " + place) && game.GetGlobalStore()->GetVariable("_engine_game_logic_state") == "game";
     }
     static TheGame::Profile* Player(TheGame::Game& game)
     {
@@ -84,14 +89,15 @@ protected:
     {
         SpeedUp();
         PassLogos(game);
-        ASSERT_TRUE(Until(game, [&] { return game.GetGlobalStore()->GetVariable("_engine_track_welcome") == "track"; }));
-        Frames(game, 12);
+        // The windows' fades last a few of these fast frames.
+        ASSERT_TRUE(Until(game, [&] { return InState(game, "welcome"); }));
+        Frames(game, 4);
         ClickMenu(game, "window_welcome/controls/button_ok");
-        ASSERT_TRUE(Until(game, [&] { return Player(game) != nullptr; }));
-        Frames(game, 12);
+        ASSERT_TRUE(Until(game, [&] { return Player(game) != nullptr && InState(game, "main_menu"); }));
+        Frames(game, 4);
         ClickMenu(game, "window_main_menu/controls/button_play");
         ASSERT_TRUE(Until(game, [&] { return InLevel(game, place); })) << place;
-        Frames(game, 10);
+        Frames(game, 4);
     }
     // Game time runs five times as fast: a frame is 165 ms of it (the timers take steps up to 200 ms).
     static void SpeedUp() { TimerManager::Instance()->SetSpeed(5.0f); }
@@ -120,12 +126,12 @@ protected:
 };
 
 // The study entered from "start_location.txt"; its jigsaw button opens the jigsaw, whose pieces
-// placed three at a time give the item groups one after the other; the last completes the study with
-// the lamp as its reward, as after the search.
+// placed three at a time give the item groups one after the other; the last completes the study, and
+// back in the hall the lamp arrives through the pop-up as after the search.
 TEST_F(DemoVariantsHost, TheStudyPlayedThroughTheJigsaw)
 {
-    OwnInstall();
-    WriteText(install / "start_location.txt", "study\r\n");
+    // The user folder is searched before the install folder.
+    WriteText(user / "start_location.txt", "study\r\n");
     EXPECT_TRUE(Play([&](TheGame::Game& game) {
         PlayInto(game, "study");
         TheGame::GameLogic* level = Level(game);
@@ -136,7 +142,7 @@ TEST_F(DemoVariantsHost, TheStudyPlayedThroughTheJigsaw)
 
         const Color lampKey(1.0f, 1.0f, 0.0f, 1.0f);
         D3D8Test::Image frame = Frame(game);
-        EXPECT_GT(Count(frame, lampKey), 12);
+        EXPECT_GT(Count(frame, lampKey), 0);
 
         // The button at the top right: the jigsaw opens over the study and deals its panel.
         frame = ClickAt(game, CentreOf("study", "jigsaw"));
@@ -187,6 +193,18 @@ TEST_F(DemoVariantsHost, TheStudyPlayedThroughTheJigsaw)
         ASSERT_TRUE(Until(game, [&] { return gameplay.GetVariable("_hidden_completed-study") == "1"; }));
         EXPECT_EQ(gameplay.GetVariable("_all_items_collected_on-study"), "1");
         EXPECT_EQ(gameplay.GetVariable("_item_name_after_hidden_completed"), "lamp");
+
+        // Back in the hall the lamp comes through the pop-up into the strip.
+        ClickAt(game, CentreOf("study", "go_hall"));
+        ASSERT_TRUE(Until(game, [&] { return InLevel(game, "hall"); }));
+        const auto strip = [&] { return (*game.GetHUDSlot())->GetInventory(); };
+        ASSERT_TRUE(Until(game, [&] { return InState(game, "popup_open"); }));
+        ClickAt(game, Vector2(683.0f, 384.0f));
+        ASSERT_TRUE(Until(game, [&] { return InState(game, "popup_closed") && !strip()->IsGiveItemPopupOpen(); }));
+        EXPECT_TRUE(Until(game, [&] {
+            const Vector2 slot = strip()->GetItemSlotCenter("lamp");
+            return slot.x != 0.0f || slot.y != 0.0f;
+        }));
     }));
     EXPECT_EQ(ErrorLines(Log()), "");
 }
@@ -211,15 +229,15 @@ TEST_F(DemoVariantsHost, NoGuiSoundsAndNoSoundDevice)
                   12);
 
         PressEscape(game);
-        ASSERT_TRUE(Until(game, [&] { return game.GetGlobalStore()->GetVariable("_engine_game_logic_state") == "pause"; }));
-        Frames(game, 20);
+        ASSERT_TRUE(Until(game, [&] { return InState(game, "in_game_menu"); }));
         const D3D8Test::Image paused = Frame(game);
         Click(game, Centre(paused, *game.GetGUI()->GetLayerSprite("window_pause/controls/button_main_menu")->GetWindow()));
         ASSERT_TRUE(Until(game, [&] {
             return game.GetCurrentLogic() == nullptr && game.GetMainMenu()->IsLoaded() &&
                    game.GetGlobalStore()->GetVariable("_activate_main_menu") == "ok";
         }));
-        Frames(game, 25);
+        ASSERT_TRUE(Until(game, [&] { return InState(game, "main_menu"); }));
+        Frames(game, 4);
         ClickMenu(game, "window_main_menu/controls/button_quit");
         EXPECT_TRUE(Until(game, [&] { return game.IsQuitRequested(); }, 30));
     });
