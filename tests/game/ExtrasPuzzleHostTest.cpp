@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -15,7 +14,6 @@
 #include "engine/core/TextTools.h"
 #include "engine/core/Timer.h"
 #include "engine/engine/Engine.h"
-#include "engine/files/FileManager.h"
 #include "engine/gui/GUIButton.h"
 #include "engine/gui/GUIManager.h"
 #include "engine/platform/Sound.h"
@@ -120,12 +118,9 @@ private:
 
 TEST(ExtrasPuzzleHost, DraggedPiecesCompleteThePictureAndTheVeilCloses)
 {
-    const fs::path root = fs::temp_directory_path() / ("lm_extras_puzzle_host_" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root / "user");
-    fs::create_directories(root / "base");
-    EngineSettings settings = LumoraTest::SmallWindowSettings(L"Extras Puzzle Host", root / "user");
-    settings.baseFolder = (root / "base").wstring();
+    const LumoraTest::HostFolders folders("lm_extras_puzzle_host", L"Extras Puzzle Host");
+    const fs::path& root = folders.root;
+    const EngineSettings& settings = folders.settings;
     SetTickSource(FakeTicks);
     {
         Engine engine(settings);
@@ -252,10 +247,6 @@ TEST(ExtrasPuzzleHost, DraggedPiecesCompleteThePictureAndTheVeilCloses)
         keeper.reset();
         GameTools::SpriteManager::Reset();
     }
-    SetTickSource(nullptr);
-    MessageManager::Instance(new MessageManager(L"tests", false, false, L"", L""));
-    FileManager::Instance(new FileManager(fs::temp_directory_path().wstring(), L"", false));
-    fs::remove_all(root);
 }
 
 } // namespace

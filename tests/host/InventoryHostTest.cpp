@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -9,10 +7,8 @@
 
 #include "compat/d3d8/D3D8Test.h"
 #include "compat/win32/win32_ext.h"
-#include "engine/core/MessageManager.h"
 #include "engine/core/Timer.h"
 #include "engine/engine/Engine.h"
-#include "engine/files/FileManager.h"
 #include "engine/gui/GUIManager.h"
 #include "engine/platform/Window.h"
 #include "engine/render/ParticleSystem.h"
@@ -48,12 +44,9 @@ std::uint32_t PixelAt(const D3D8Test::Image& frame, const Vector2& point)
 
 TEST(InventoryHost, ItemFliesIntoItsSlotAndFollowsTheMouse)
 {
-    const fs::path root = fs::temp_directory_path() / ("lm_inventory_host_" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root / "user");
-    fs::create_directories(root / "base");
-    EngineSettings settings = LumoraTest::SmallWindowSettings(L"Inventory Host", root / "user");
-    settings.baseFolder = (root / "base").wstring();
+    const LumoraTest::HostFolders folders("lm_inventory_host", L"Inventory Host");
+    const fs::path& root = folders.root;
+    const EngineSettings& settings = folders.settings;
     SetTickSource(FakeTicks);
     {
         Engine engine(settings);
@@ -127,10 +120,6 @@ TEST(InventoryHost, ItemFliesIntoItsSlotAndFollowsTheMouse)
         keeper.reset();
         GameTools::SpriteManager::Reset();
     }
-    SetTickSource(nullptr);
-    MessageManager::Instance(new MessageManager(L"tests", false, false, L"", L""));
-    FileManager::Instance(new FileManager(fs::temp_directory_path().wstring(), L"", false));
-    fs::remove_all(root);
 }
 
 } // namespace

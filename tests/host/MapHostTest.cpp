@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -11,10 +9,8 @@
 
 #include "compat/d3d8/D3D8Test.h"
 #include "compat/win32/win32_ext.h"
-#include "engine/core/MessageManager.h"
 #include "engine/core/Timer.h"
 #include "engine/engine/Engine.h"
-#include "engine/files/FileManager.h"
 #include "engine/gui/GUIManager.h"
 #include "engine/gui/GUITextLabel.h"
 #include "engine/platform/Window.h"
@@ -64,12 +60,9 @@ unsigned CountIn(const D3D8Test::Image& frame, std::uint32_t colour, f32 x0, f32
 
 TEST(MapHost, HoveredSlotShowsItsTitleOnTheScroll)
 {
-    const fs::path root = fs::temp_directory_path() / ("lm_map_host_" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root / "user");
-    fs::create_directories(root / "base");
-    EngineSettings settings = LumoraTest::SmallWindowSettings(L"Map Host", root / "user");
-    settings.baseFolder = (root / "base").wstring();
+    const LumoraTest::HostFolders folders("lm_map_host", L"Map Host");
+    const fs::path& root = folders.root;
+    const EngineSettings& settings = folders.settings;
     SetTickSource(FakeTicks);
     {
         Engine engine(settings);
@@ -171,10 +164,6 @@ TEST(MapHost, HoveredSlotShowsItsTitleOnTheScroll)
         keeper.reset();
         GameTools::SpriteManager::Reset();
     }
-    SetTickSource(nullptr);
-    MessageManager::Instance(new MessageManager(L"tests", false, false, L"", L""));
-    FileManager::Instance(new FileManager(fs::temp_directory_path().wstring(), L"", false));
-    fs::remove_all(root);
 }
 
 } // namespace

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -9,9 +7,7 @@
 #include <string>
 
 #include "compat/d3d8/D3D8Test.h"
-#include "engine/core/MessageManager.h"
 #include "engine/engine/Engine.h"
-#include "engine/files/FileManager.h"
 #include "engine/gui/GUIManager.h"
 #include "engine/gui/GUIWindow.h"
 #include "engine/render/Image.h"
@@ -29,8 +25,6 @@
 using namespace LumoraEngine;
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::uint32_t kRed = 0xFFFF0000u;
 constexpr std::uint32_t kGreen = 0xFF00FF00u;
@@ -55,12 +49,8 @@ std::uint32_t PictureAt(const Image& picture, f32 fx, f32 fy)
 // view and keeps it while the quarters are gone; then a hole effect covers them but for a round hole.
 TEST(SceneEffectsHost, BlurAndHoleOverTheFrame)
 {
-    const fs::path root = fs::temp_directory_path() / ("lm_effects_host_" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root / "user");
-    fs::create_directories(root / "base");
-    EngineSettings settings = LumoraTest::SmallWindowSettings(L"Effects Host", root / "user");
-    settings.baseFolder = (root / "base").wstring();
+    const LumoraTest::HostFolders folders("lm_effects_host", L"Effects Host");
+    const EngineSettings& settings = folders.settings;
     {
         Engine engine(settings);
         GUIManager* gui = GUIManager::Instance();
@@ -232,9 +222,6 @@ TEST(SceneEffectsHost, BlurAndHoleOverTheFrame)
         EXPECT_GT((halfway >> 16) & 0xFF, 0xA0u) << std::hex << halfway;
         EXPECT_LT((halfway >> 16) & 0xFF, 0xF0u) << std::hex << halfway;
     }
-    MessageManager::Instance(new MessageManager(L"tests", false, false, L"", L""));
-    FileManager::Instance(new FileManager(fs::temp_directory_path().wstring(), L"", false));
-    fs::remove_all(root);
 }
 
 } // namespace

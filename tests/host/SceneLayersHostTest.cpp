@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -9,9 +7,7 @@
 #include <string>
 
 #include "compat/d3d8/D3D8Test.h"
-#include "engine/core/MessageManager.h"
 #include "engine/engine/Engine.h"
-#include "engine/files/FileManager.h"
 #include "engine/gui/GUIManager.h"
 #include "engine/gui/GUIWindow.h"
 #include "engine/render/ShaderDescriptor.h"
@@ -27,8 +23,6 @@
 using namespace LumoraEngine;
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // A panel with a snapped corner and a centred row, a later top-level layer over the corner, and a
 // layer faded out by an animation. Every layer is a sprite of the plain material "plain".
@@ -56,12 +50,8 @@ int PixelRow(f32 y) { return 479 - static_cast<int>(y * 2.0f); }
 
 TEST(SceneLayersHost, LayersDrawInOrderSnappedAndInARow)
 {
-    const fs::path root = fs::temp_directory_path() / ("lm_scene_host_" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root / "user");
-    fs::create_directories(root / "base");
-    EngineSettings settings = LumoraTest::SmallWindowSettings(L"Scene Host", root / "user");
-    settings.baseFolder = (root / "base").wstring();
+    const LumoraTest::HostFolders folders("lm_scene_host", L"Scene Host");
+    const EngineSettings& settings = folders.settings;
     {
         Engine engine(settings);
         GUIManager* gui = GUIManager::Instance();
@@ -109,9 +99,6 @@ TEST(SceneLayersHost, LayersDrawInOrderSnappedAndInARow)
         }
         EXPECT_NE(frame.At(0, 479), Argb(1, 0, 0));
     }
-    MessageManager::Instance(new MessageManager(L"tests", false, false, L"", L""));
-    FileManager::Instance(new FileManager(fs::temp_directory_path().wstring(), L"", false));
-    fs::remove_all(root);
 }
 
 } // namespace

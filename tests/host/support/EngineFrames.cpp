@@ -1,7 +1,12 @@
 #include "host/support/EngineFrames.h"
 
+#include <unistd.h>
+
+#include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
+#include "engine/core/Timer.h"
 #include "engine/engine/Engine.h"
+#include "engine/files/FileManager.h"
 #include "engine/render/Image.h"
 
 namespace LumoraTest {
@@ -16,6 +21,26 @@ LumoraEngine::EngineSettings SmallWindowSettings(const std::wstring& name, const
     s.displayMode = "640x480x32";
     s.fullScreenDefault = false;
     return s;
+}
+
+HostFolders::HostFolders(const std::string& tag, const std::wstring& windowName)
+    : root(std::filesystem::temp_directory_path() / (tag + "_" + std::to_string(::getpid())))
+{
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "user");
+    std::filesystem::create_directories(root / "base");
+    settings = SmallWindowSettings(windowName, root / "user");
+    settings.baseFolder = (root / "base").wstring();
+}
+
+HostFolders::~HostFolders()
+{
+    LumoraEngine::SetTickSource(nullptr);
+    LumoraEngine::MessageManager::Instance(new LumoraEngine::MessageManager(L"tests", false, false, L"", L""));
+    LumoraEngine::FileManager::Instance(
+        new LumoraEngine::FileManager(std::filesystem::temp_directory_path().wstring(), L"", false));
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
 }
 
 D3D8Test::Image RunFrame(LumoraEngine::Engine& engine, IDirect3DDevice8* device)

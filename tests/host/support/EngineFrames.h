@@ -15,6 +15,20 @@ namespace LumoraTest {
 
 // A windowed 640x480 engine whose settings file, user folder and log all lie in one folder.
 LumoraEngine::EngineSettings SmallWindowSettings(const std::wstring& name, const std::filesystem::path& folder);
+// The folders of a whole-engine test: "<temp>/<tag>_<pid>" made afresh with "user" and "base", and
+// the small window's settings over them (named windowName, the base folder "base"). When it goes
+// (also after a failed assertion) the tick source is taken away, the log and the file manager give
+// way to the tests' own and the folder is removed.
+struct HostFolders {
+    HostFolders(const std::string& tag, const std::wstring& windowName);
+    ~HostFolders();
+    HostFolders(const HostFolders&) = delete;
+    HostFolders& operator=(const HostFolders&) = delete;
+
+    std::filesystem::path root;
+    LumoraEngine::EngineSettings settings;
+};
+
 // One whole engine frame (update, systems, render, end), then the frame it presented.
 D3D8Test::Image RunFrame(LumoraEngine::Engine& engine, IDirect3DDevice8* device);
 // Writes a read-back frame as a picture file (PNG by the extension), for a look at it.
