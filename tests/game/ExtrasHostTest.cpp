@@ -89,6 +89,9 @@ TEST(ExtrasHost, MusicPageShowsTheCurrentTrackAndTakesAClick)
     settings.baseFolder = base.wstring();
     g_ticks = 1000;
     SetTickSource(FakeTicks);
+    // A sound system an earlier test left installed would keep this engine from starting its own.
+    SoundManager::Reset();
+    SoundSystem::Reset();
     try {
         Engine engine(settings);
         GUIManager* gui = GUIManager::Instance();
