@@ -32,15 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-u32 g_killAt = 0;
-u32 g_operations = 0;
-
-void CountAndMaybeDie()
-{
-    if (++g_operations == g_killAt) {
-        ::raise(SIGKILL);
-    }
-}
+using Killer = LumoraTest::OperationKiller;
 
 std::map<std::string, std::vector<u8>> Snapshot(const fs::path& folder) { return LumoraTest::SnapshotFiles(folder); }
 
@@ -106,9 +98,9 @@ TEST(ProfileCrash, KilledAtEveryStepOfASave)
         InChild(
             [&] {
                 ::close(fds[0]);
-                g_killAt = killAt;
-                g_operations = 0;
-                SetFileOperationHook(CountAndMaybeDie);
+                Killer::killAt = killAt;
+                Killer::operations = 0;
+                SetFileOperationHook(Killer::Count);
                 TestProfileManager manager(root.Wide());
                 manager.Load(true);
                 auto* kim = manager.Find(L"Kim");

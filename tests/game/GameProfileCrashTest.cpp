@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -34,15 +33,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-u32 g_killAt = 0;
-u32 g_operations = 0;
-
-void CountAndMaybeDie()
-{
-    if (++g_operations == g_killAt) {
-        ::raise(SIGKILL);
-    }
-}
+using Killer = LumoraTest::OperationKiller;
 
 // The profile's counter: the main part's level stage (in the profile file) and the variable "saves"
 // (in the main part's variables file), which a save writes together.
@@ -140,9 +131,9 @@ protected:
 TEST_F(GameProfileCrashTest, KilledAnywhereInASave)
 {
     // How many file operations a start and a save take.
-    g_killAt = 0;
-    g_operations = 0;
-    LumoraEngine::SetFileOperationHook(CountAndMaybeDie);
+    Killer::killAt = 0;
+    Killer::operations = 0;
+    LumoraEngine::SetFileOperationHook(Killer::Count);
     {
         ProfileManager manager(User());
         Profile* kim = static_cast<Profile*>(manager.FindProfile(L"kim"));
@@ -150,7 +141,7 @@ TEST_F(GameProfileCrashTest, KilledAnywhereInASave)
         ASSERT_TRUE(SaveAll(*kim, 2));
     }
     LumoraEngine::SetFileOperationHook(nullptr);
-    const u32 perSave = g_operations;
+    const u32 perSave = Killer::operations;
     ASSERT_GT(perSave, 20u);
     ASSERT_EQ(FreshCounter(), 2);
 
@@ -164,9 +155,9 @@ TEST_F(GameProfileCrashTest, KilledAnywhereInASave)
         LumoraTest::InChild(
             [&] {
                 ::close(fds[0]);
-                g_killAt = killAt;
-                g_operations = 0;
-                LumoraEngine::SetFileOperationHook(CountAndMaybeDie);
+                Killer::killAt = killAt;
+                Killer::operations = 0;
+                LumoraEngine::SetFileOperationHook(Killer::Count);
                 return SaveThreeTimes(fds[1]);
             },
             fds[1]);

@@ -3,6 +3,7 @@
 // Helpers of the crash tests: a child process that may die, every file of a folder with its bytes,
 // and a scratch folder in memory.
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +53,19 @@ int InChild(F&& body, int reportPipe = -1)
     ::waitpid(pid, &status, 0);
     return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
 }
+
+// The file-operation hook of the kill tests: counts the operations and kills the process by SIGKILL
+// at operation killAt (0: never).
+struct OperationKiller {
+    static inline LumoraEngine::u32 killAt = 0;
+    static inline LumoraEngine::u32 operations = 0;
+    static void Count()
+    {
+        if (++operations == killAt) {
+            ::raise(SIGKILL);
+        }
+    }
+};
 
 // A scratch folder in memory where there is one: a kill loses nothing that was written, so a kill
 // test needs no disk syncs, only their order.
