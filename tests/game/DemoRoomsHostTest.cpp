@@ -1,29 +1,41 @@
 // The demo game's rooms as the game shows them: the program started through its loader on the demo
 // tree, full screen on a 1366 x 768 desktop (so GUI units are screen pixels), the logos clicked
 // away, the menu put aside, and each room loaded as a level into the game's scene window; every
-// clickable object shows its key colour inside its place on the read-back frame.
+// clickable object shows its key colour inside its place on the read-back frame. The study entered
+// through the menu shows its item list's titles on the list's panel.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "compat/d3d8/D3D8Test.h"
+#include "engine/core/TextTools.h"
+#include "engine/gui/GUITextLabel.h"
 #include "engine/gui/GUIWindow.h"
 #include "framework/LevelManagerBase.h"
+#include "framework/ProfileManagerBase.h"
 #include "game/app/GUIGameUI.h"
 #include "game/app/Game.h"
 #include "game/app/GameData.h"
+#include "game/app/GameMainMenu.h"
 #include "game/app/Profile.h"
 #include "game/play/GameLogic.h"
 #include "game/play/GameLogicData.h"
+#include "game/play/GroupTitle.h"
+#include "game/play/GroupsDisplayList.h"
+#include "game/play/HUDManager.h"
 #include "game/play/LevelManager.h"
+#include "game/play/UI.h"
 #include "game/support/DemoRun.h"
+#include "gametools/Sprite2D.h"
 #include "host/support/EngineFrames.h"
 #include "scene/HoveredLayerRegistry.h"
+#include "scene/SceneVariableManager.h"
 #include "tools/demo_art/DemoArt.h"
 
 using namespace LumoraEngine;
@@ -46,6 +58,22 @@ int KeyPixels(const D3D8Test::Image& frame, const LumoraTools::DemoObject& objec
                               static_cast<int>((p >> 8) & 0xFF) - static_cast<int>((object.key >> 8) & 0xFF),
                               static_cast<int>(p & 0xFF) - static_cast<int>(object.key & 0xFF)};
             n += std::abs(d[0]) <= 2 && std::abs(d[1]) <= 2 && std::abs(d[2]) <= 2;
+        }
+    }
+    return n;
+}
+
+// Pixels of the frame inside the window's rectangle within 12 steps a channel of the ink.
+int InkPixels(const D3D8Test::Image& frame, const GUIWindow& window, const Color& ink)
+{
+    const Vector2 low = window.GetAbsolutePosition();
+    const Vector2 high = low + window.GetSize();
+    const GameTest::Pixel from = GameTest::ToFrame(frame, low.x, high.y);
+    const GameTest::Pixel to = GameTest::ToFrame(frame, high.x, low.y);
+    int n = 0;
+    for (int y = std::max(0, from.y); y < std::min<int>(frame.height, to.y); ++y) {
+        for (int x = std::max(0, from.x); x < std::min<int>(frame.width, to.x); ++x) {
+            n += GameTest::Near(frame.At(x, y), ink, 12) ? 1 : 0;
         }
     }
     return n;
@@ -95,6 +123,54 @@ TEST_F(DemoRoomsHost, EveryRoomShowsItsObjectsInTheirKeyColours)
                 logic.reset();
                 SceneTools::HoveredLayerRegistry::Instance().Clear();
             }
+        }
+    }));
+}
+
+// The study's item list at the bottom of the screen: each title shows its group's name in dark ink on
+// the list's panel, readable against it.
+TEST_F(DemoRoomsHost, TheStudysItemListShowsTheNamesToFind)
+{
+    OwnInstall();
+    GameTest::WriteText(install / "start_location.txt", "study\r\n");
+    EXPECT_TRUE(Play([&](TheGame::Game& game) {
+        PassLogos(game);
+        const auto until = [&](const std::function<bool()>& done) -> bool {
+            for (int i = 0; i < 300 && !done(); ++i) {
+                Frame(game);
+            }
+            return done();
+        };
+        const auto clickMenu = [&](const char* layer) {
+            const D3D8Test::Image frame = Frame(game);
+            Click(game, GameTest::Centre(frame, *game.GetMainMenu()->GetLayerSprite(layer)->GetWindow()));
+        };
+        ASSERT_TRUE(until([&] { return game.GetGlobalStore()->GetVariable("_engine_track_welcome") == "track"; }));
+        Frames(game, 12);
+        clickMenu("window_welcome/controls/button_ok");
+        ASSERT_TRUE(until([&] { return game.GetProfileManager()->GetCurrentProfile() != nullptr; }));
+        Frames(game, 12);
+        clickMenu("window_main_menu/controls/button_play");
+        const auto level = [&] { return dynamic_cast<TheGame::GameLogic*>(game.GetCurrentLogic()); };
+        ASSERT_TRUE(until([&] {
+            return level() != nullptr && level()->GetPlace() == "study" &&
+                   game.GetGlobalStore()->GetVariable("_engine_game_logic_state") == "game";
+        }));
+        // The list has slid in (a third of a second).
+        const D3D8Test::Image frame = Frames(game, 15);
+        if (const char* prefix = std::getenv("LM_DEMO_ROOM_PNG")) {
+            LumoraTest::SaveFrame(frame, (std::string(prefix) + "study_list.png").c_str());
+        }
+        TheGame::UI* ui = (*game.GetHUDSlot())->GetUI();
+        ASSERT_NE(nullptr, ui);
+        ASSERT_EQ(1u, ui->GetItemLists().size());
+        const TheGame::GroupsDisplayList& list = *ui->GetItemLists()[0];
+        ASSERT_EQ(3u, list.GetVisibleTitles().size());
+        for (const TheGame::GroupTitleBase* base : list.GetVisibleTitles()) {
+            const auto& title = dynamic_cast<const TheGame::GroupTitle&>(*base);
+            SCOPED_TRACE(WideToString(title.GetShownText()));
+            EXPECT_FALSE(title.GetShownText().empty());
+            EXPECT_GE(InkPixels(frame, *title.GetLabel(), title.GetColour()), 20);
         }
     }));
 }

@@ -838,6 +838,7 @@ void WriteDemoArt(const fs::path& base)
     DrawPanel(ui / "strip.png", 256, 110, Rgb(80, 60, 45));
     DrawPanel(ui / "button.png", 40, 70, Rgb(150, 120, 70));
     DrawPanel(ui / "popup.png", 256, 192, Rgb(225, 205, 160));
+    DrawPanel(ui / "ho_list.png", 512, 64, Rgb(225, 205, 160));
     DrawGlint(ui / "hint_runes.png");
     DrawGlint(ui / "gears.png");
     for (int n = 0; n < 3; ++n) {

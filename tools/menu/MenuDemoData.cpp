@@ -105,10 +105,12 @@ void WriteFonts(const fs::path& base)
                       {"credits_title", FontBaker::kDejaVuSans, 30},
                       {"credits_line", FontBaker::kDejaVuSans, 22},
                       {"menu", FontBaker::kDejaVuSans, 56}};
-    // The HUD's comment box, inventory item names and map titles are set in the demo font.
+    // The HUD's comment box, item list titles, inventory item names and map titles are set in the demo
+    // font.
     std::vector<std::pair<std::string, std::string>> names = {{"demo", "demo"},
                                                               {"console", "console"},
                                                               {"comment_box", "demo"},
+                                                              {"ho_item_title", "demo"},
                                                               {"inventory_item_name", "demo"},
                                                               {"map_location_title", "demo"}};
     for (const Font& font : list) {
