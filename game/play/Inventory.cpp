@@ -358,7 +358,10 @@ void Inventory::Update(bool paused)
         } else if (!m_applying && m_clicksEnabled) {
             InventoryItemManager* manager = m_hoveredSlot->GetItemManager();
             const QuestEngine::InventoryItemInfo* info = manager->GetInfo();
-            if (manager->GetCollectedCount() < info->partCount) {
+            // An item used up is vanishing from the cursor: taken again it would come back.
+            const bool usedUp = manager->GetState() == InventoryItemManager::StateUsingUp || manager->IsGone();
+            if (usedUp) {
+            } else if (manager->GetCollectedCount() < info->partCount) {
                 m_pendingComment = m_texts != nullptr ? m_texts->GetText(kPartiallyCollectedText) : std::wstring();
             } else if (info->interactive) {
                 m_interactiveRequest = info->name;

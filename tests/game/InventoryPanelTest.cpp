@@ -224,6 +224,27 @@ TEST_F(InventoryPanelTest, SlotClicks)
     EXPECT_EQ(inventory->GetCursorName(), "");
 }
 
+// An item used up on its last zone vanishes from the cursor; a click on its slot meanwhile does
+// not pick it up again.
+TEST_F(InventoryPanelTest, AnItemBeingUsedUpIsNotTakenAgain)
+{
+    MakePanel({"apple", "coin"});
+    inventory->SetSlideOpen(true);
+    Point(SlotCentre(1));
+    Frames(3);
+    inventory->TakeItem(inventory->GetSlots()[1]);
+    bool animated = true;
+    inventory->MarkSelectedItemDropZoneUsed("slot", animated);
+    inventory->ApplySelectedItem(false, animated);
+    ASSERT_EQ(Manager(1)->GetState(), InventoryItemManager::StateUsingUp);
+    Press();
+    Frame(10);
+    Release();
+    Frame(10);
+    EXPECT_EQ(inventory->GetSelectedSlot(), nullptr);
+    EXPECT_EQ(Manager(1)->GetState(), InventoryItemManager::StateUsingUp);
+}
+
 TEST_F(InventoryPanelTest, PausedSlotsPublishTheirPlacesAndNothingMoves)
 {
     MakePanel({"apple", "map", "gem", "wand"});
