@@ -257,7 +257,8 @@ void Inventory::Update(bool paused)
     // 1-2: the whole panel rises out of view while not shown; the scene; the strip's input.
     m_showProgress = Clamp01(m_showProgress + (m_shown ? kShowSpeed : -kShowSpeed) * frameTime);
     const f32 away = 1.0f - m_showProgress;
-    m_panelWindow->SetPosition(Vector2(0.0f, -kHiddenPanelRise * away * away));
+    // GUI units grow upwards: the hidden strip goes up out of the screen's top edge.
+    m_panelWindow->SetPosition(Vector2(0.0f, kHiddenPanelRise * away * away));
     m_panelWindow->SetVisible(m_visible);
     m_scene->Update();
     m_slideParent->SetEnabled(m_visible);

@@ -679,12 +679,12 @@ TEST_F(InventoryPanelTest, WhatTheGameLogicDrives)
     EXPECT_FALSE(inventory->GetPanelWindow()->IsOwnVisible());
     inventory->SetVisible(true);
 
-    // Not shown: the whole panel rises 220 units, quadratically.
+    // Not shown: the whole panel rises 220 units (y up) out of the screen's top, quadratically.
     inventory->SetShown(false);
     Frame();
-    EXPECT_NEAR(inventory->GetPanelWindow()->GetPosition().y, -220.0f * 0.04f, 0.001f);
+    EXPECT_NEAR(inventory->GetPanelWindow()->GetPosition().y, 220.0f * 0.04f, 0.001f);
     Frames(4);
-    EXPECT_NEAR(inventory->GetPanelWindow()->GetPosition().y, -220.0f, 0.001f);
+    EXPECT_NEAR(inventory->GetPanelWindow()->GetPosition().y, 220.0f, 0.001f);
     inventory->SetShown(true);
 
     // An interactive item: its plus sign follows its counter, a complete flag uses it up.
