@@ -1,5 +1,6 @@
 -- The GUI scene: reports the build flags it finds, opens and closes the credits' backdrop, runs the
--- pause window over the level with its options window, and carries travel from place to place.
+-- pause window over the level with its options window, carries travel from place to place and, at
+-- the game's end, leaves the level for the menu.
 
 credits_shown = false
 pause_shown = false
@@ -84,12 +85,31 @@ function update_travel()
   end
 end
 
+-- The game's end ("main_menu_credits_window_state" "show"): the level goes with the HUD, the menu
+-- comes back and, for the main part, the final credits run over it; the bonus part goes straight
+-- back to the menu.
+function update_game_end()
+  if scene:get_var("main_menu_credits_window_state") == "show" then
+    scene:set_var("main_menu_credits_window_state", "")
+    scene:set_var("main_menu_window_state", "")
+    scene:set_var("_engine_destroy_game_logic", "1")
+    if scene:get_var("_show_congrats_window") ~= "ce" then
+      scene:set_var("_is_in_credits_wnd", "final")
+    end
+  end
+end
+
 function update(s)
   update_pause()
   update_travel()
+  update_game_end()
   -- The credits handler asks for the window to close once the last line has gone.
   if scene:get_var("_need_to_close_credits") == "1" then
     scene:set_var("_need_to_close_credits", "")
+    scene:set_var("_is_in_credits_wnd", "")
+  end
+  -- A click ends the credits; the final credits hold their last title until then.
+  if credits_shown and scene:is_key_pressed_once("MOUSE1") then
     scene:set_var("_is_in_credits_wnd", "")
   end
   local open = scene:get_var("_is_in_credits_wnd") ~= ""

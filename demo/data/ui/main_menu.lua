@@ -6,8 +6,10 @@ shown = false
 in_credits = false
 in_extras = false
 in_options = false
--- Play pressed: waiting for the level's resources.
+-- Play pressed: waiting for the level's resources (choosing: for the game part to be taken first).
 starting = false
+choosing = false
+bonus_shown = false
 -- The profile window open above the menu ("welcome", "create", "delete"), nil for none; the list can
 -- stay open below the create and delete windows.
 dialog = nil
@@ -142,10 +144,27 @@ function update_extras()
   end
 end
 
--- Play: the level's resources load first ("can_load" until the program answers "loaded"), then the
--- level is made; the program unloads the menu once the level has loaded.
+-- Play and the bonus part: the profiles handler takes the game part first ("_gameplay_type" empties),
+-- then the level's resources load ("can_load" until the program answers "loaded"), then the level is
+-- made; the program unloads the menu once the level has loaded. The bonus part starts at its first
+-- place each time.
+function start_part(part)
+  scene:set_var("_engine_is_main_menu", "")
+  scene:set_var("_gameplay_type", part)
+  if part == "ce" then
+    scene:set_var("_engine_set_start_location_ce", "1")
+  end
+  starting = true
+  choosing = true
+end
+
 function update_play()
-  if scene:get_var("_engine_loading_game_logic_data_state") == "loaded" then
+  if choosing then
+    if scene:get_var("_gameplay_type") == "" then
+      choosing = false
+      scene:set_var("_engine_loading_game_logic_data_state", "can_load")
+    end
+  elseif scene:get_var("_engine_loading_game_logic_data_state") == "loaded" then
     scene:set_var("_engine_create_game_logic", "1")
     starting = false
   end
@@ -207,10 +226,15 @@ function update(s)
     update_list()
     return
   end
+  -- The bonus part's button once the main part is over.
+  if scene:get_var("_se_gameplay_was_completed") == "1" and not bonus_shown then
+    scene:play_animation_on_layer("show", "window_main_menu/controls/button_bonus")
+    bonus_shown = true
+  end
   if pushed("window_main_menu/controls/button_play") then
-    scene:set_var("_engine_is_main_menu", "")
-    scene:set_var("_engine_loading_game_logic_data_state", "can_load")
-    starting = true
+    start_part("se")
+  elseif bonus_shown and pushed("window_main_menu/controls/button_bonus") then
+    start_part("ce")
   elseif pushed("window_main_menu/controls/button_profile") then
     open_window("list")
   elseif pushed("window_main_menu/controls/button_options") then

@@ -19,10 +19,13 @@
 #include "game/play/Dialog.h"
 #include "game/play/GameLogic.h"
 #include "game/play/HUDManager.h"
+#include "game/play/Inventory.h"
 #include "game/support/GameRun.h"
 #include "gametools/Sprite2D.h"
 #include "host/support/EngineFrames.h"
 #include "quest/Diary.h"
+#include "quest/InventoryItemManager.h"
+#include "quest/InventorySlotBase.h"
 #include "quest/Map.h"
 #include "scene/HoveredLayerRegistry.h"
 #include "scene/SceneLayer.h"
@@ -187,7 +190,8 @@ bool DemoPlayer::InState(TheGame::Game& game, const std::string& state, bool& un
                global.GetVariable("_engine_track_welcome").empty() && global.GetVariable("_is_in_credits_wnd").empty();
     }
     if (state == "credits") {
-        return global.GetVariable("_is_in_credits_wnd") == "1";
+        // "1" from the menu's Credits button, "final" at the game's end.
+        return !global.GetVariable("_is_in_credits_wnd").empty();
     }
     if (state == "in_game_menu") {
         const GUIWindow* pause = game.GetGUI()->GetLayerSprite("window_pause")->GetWindow();
@@ -209,6 +213,20 @@ bool DemoPlayer::InState(TheGame::Game& game, const std::string& state, bool& un
     }
     if (state == "map_open") {
         return hud != nullptr && hud->GetMap() != nullptr && hud->GetMap()->IsOpen();
+    }
+    if (state == "inventory_idle") {
+        // Every item at rest in its slot and every slot at its place: the strip's slots are where
+        // the walkthrough clicks them.
+        const TheGame::Inventory* inventory = hud != nullptr ? hud->GetInventory() : nullptr;
+        if (inventory == nullptr) {
+            return false;
+        }
+        for (const QuestEngine::InventorySlotBase* slot : const_cast<TheGame::Inventory*>(inventory)->GetSlots()) {
+            if (!slot->GetItemManager()->IsInSlot() || (slot->GetPosition() - slot->GetTargetPosition()).Length() > 0.5f) {
+                return false;
+            }
+        }
+        return true;
     }
     if (state == "dialog") {
         return hud != nullptr && hud->GetDialog() != nullptr && hud->GetDialog()->IsRunning();
