@@ -1,25 +1,26 @@
-// The second half of the demo game, through the game's loader on the demo tree. A first run brings
-// Ann to where the first half leaves her (the hall, key and lamp in the inventory, their quests
-// solved) by the developer console's item command; the second run plays the walkthrough's run 2:
-// the garden by the map, key on the gate, lamp on the niche, the rune lock, the final talk, the
-// credits, the bonus part's attic, Quit. LM_GARDEN_PNG=<folder> keeps the frames of the garden, the
-// dialog and the credits.
+// The second half of the demo game, through the game's loader on the demo tree. The profile classes
+// write Ann where the first half leaves her (the hall, key and lamp in the inventory, their quests
+// solved); the game then plays the walkthrough's run 2: the garden by the map, key on the gate, lamp
+// on the niche, the rune lock, the final talk, the credits, the bonus part's attic, Quit.
+// LM_GARDEN_PNG=<folder> keeps the frame of every state the walkthrough waits for (the garden, the
+// dialog, the credits).
 
 #include <gtest/gtest.h>
-
-#include <SDL.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "compat/win32/win32_ext.h"
-#include "engine/engine/Console.h"
-#include "engine/platform/Window.h"
+#include "engine/files/FileManager.h"
+#include "framework/GameHandlerBase.h"
 #include "game/app/Game.h"
+#include "game/app/Profile.h"
+#include "game/app/ProfileManager.h"
 #include "game/support/DemoPlayer.h"
 #include "game/support/DemoRun.h"
 #include "host/support/EngineFrames.h"
+#include "quest/GamePartState.h"
+#include "quest/HintSystem.h"
 #include "scene/SceneVariableManager.h"
 
 using namespace LumoraEngine;
@@ -32,60 +33,24 @@ constexpr const char* kErrorLine = "<FONT color=\"#FF0000\">";
 
 class DemoGardenHost : public DemoRun {
 protected:
-    // A step of the walkthrough's kind, played by the shared player.
-    bool Step(TheGame::Game& game, WalkStep::Kind kind, const std::string& name, float x = 0, float y = 0,
-              const std::string& target = std::string())
+    // The state the first half leaves, written by the game's own profile classes: Ann, the current
+    // profile, in her main part's first place (the hall) with key and lamp in the inventory (each with
+    // its drop zone still to use) and their quests solved.
+    void WriteAnnInTheHall()
     {
-        WalkStep step;
-        step.kind = kind;
-        step.name = name;
-        step.x = x;
-        step.y = y;
-        step.target = target;
-        return player.PlayStep(game, step);
-    }
-
-    static void Key(TheGame::Game& game, SDL_Scancode key)
-    {
-        HWND window = Window::Instance()->GetHandle();
-        win32compat::InjectKey(window, key, true);
-        Frame(game);
-        win32compat::InjectKey(window, key, false);
-        Frame(game);
-    }
-
-    // The first run, to the state after the first half: Ann made in the welcome window, Play; in the
-    // hall the cheat phrase typed and the console's "g_add_inventory_item" gives key and lamp, which
-    // solves their quests; the pause window's Main menu saves; Quit.
-    void PrepareAnnInTheHall()
-    {
-        const bool ok = Play([&](TheGame::Game& game) {
-            PassLogos(game);
-            ASSERT_TRUE(Step(game, WalkStep::WaitState, "welcome"));
-            ASSERT_TRUE(Step(game, WalkStep::Type, "Ann"));
-            ASSERT_TRUE(Step(game, WalkStep::Click, "", 683, 286, "x:window_welcome/controls/button_ok"));
-            ASSERT_TRUE(Step(game, WalkStep::WaitState, "main_menu"));
-            ASSERT_TRUE(Step(game, WalkStep::Click, "", 683, 518, "x:window_main_menu/controls/button_play"));
-            ASSERT_TRUE(Step(game, WalkStep::WaitState, "level hall"));
-            for (const char letter : std::string(TheGame::Game::CheatPhrase)) {
-                Key(game, letter == ' ' ? SDL_SCANCODE_SPACE : static_cast<SDL_Scancode>(SDL_SCANCODE_A + (letter - 'a')));
-            }
-            ASSERT_TRUE(Console::Instance()->IsCheatModeOn());
-            Console::Instance()->ExecuteLine(L"g_add_inventory_item key");
-            Frame(game);
-            Console::Instance()->ExecuteLine(L"g_add_inventory_item lamp");
-            Frame(game);
-            ASSERT_TRUE(Step(game, WalkStep::Key, "ESCAPE"));
-            ASSERT_TRUE(Step(game, WalkStep::WaitState, "in_game_menu"));
-            ASSERT_TRUE(Step(game, WalkStep::Click, "", 683, 258, "x:window_pause/controls/button_main_menu"));
-            ASSERT_TRUE(Step(game, WalkStep::WaitState, "main_menu"));
-            EXPECT_EQ(game.GetGlobalStore()->GetVariable("MAIN_GAMEPLAY_PROGRESS"), "33");
-            ASSERT_TRUE(Step(game, WalkStep::Click, "", 683, 278, "x:window_main_menu/controls/button_quit"));
-        });
-        ReleaseEngineLeftovers();
-        ASSERT_TRUE(ok);
-        const std::string log = Log();
-        EXPECT_EQ(log.find(kErrorLine), std::string::npos) << log;
+        FileManager::Instance(new FileManager(install.wstring(), L"", false));
+        TheGame::ProfileManager profiles(user.wstring());
+        GameFramework::GameHandlerProfilesBase handler(&profiles);
+        ASSERT_TRUE(handler.CreateProfile(L"Ann"));
+        auto* ann = static_cast<TheGame::Profile*>(profiles.GetCurrentProfile());
+        ASSERT_NE(ann, nullptr);
+        QuestEngine::GamePartState& part = ann->GetMainPart();
+        part.GetHintSystem()->OnItemCollected("key");
+        part.GetHintSystem()->OnItemCollected("lamp");
+        part.GetInventoryState()->entries = {{"key", {"gate"}, 1}, {"lamp", {"niche"}, 1}};
+        ann->SaveHintSystemStates();
+        ann->SaveInventories();
+        ASSERT_TRUE(ann->Save());
     }
 
     DemoPlayer player;
@@ -95,7 +60,7 @@ protected:
 
 TEST_F(DemoGardenHost, RunTwoPlaysTheGardenToTheEndAndTheBonusPart)
 {
-    PrepareAnnInTheHall();
+    WriteAnnInTheHall();
     ASSERT_FALSE(HasFatalFailure());
 
     const char* dump = std::getenv("LM_GARDEN_PNG");
@@ -103,6 +68,10 @@ TEST_F(DemoGardenHost, RunTwoPlaysTheGardenToTheEndAndTheBonusPart)
         size_t i = player.FirstOf(2);
         while (i < player.Steps().size() && player.Steps()[i].run == 2) {
             const WalkStep& step = player.Steps()[i];
+            // The menu tells the first half's progress: two of six quests.
+            if (step.target.find("button_play") != std::string::npos) {
+                EXPECT_EQ(game.GetGlobalStore()->GetVariable("MAIN_GAMEPLAY_PROGRESS"), "33");
+            }
             if (!player.PlayStep(game, step)) {
                 break;
             }

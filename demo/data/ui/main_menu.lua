@@ -6,9 +6,8 @@ shown = false
 in_credits = false
 in_extras = false
 in_options = false
--- Play pressed: waiting for the level's resources (choosing: for the game part to be taken first).
+-- Play pressed: waiting for the level's resources.
 starting = false
-choosing = false
 bonus_shown = false
 -- The profile window open above the menu ("welcome", "create", "delete"), nil for none; the list can
 -- stay open below the create and delete windows.
@@ -144,27 +143,22 @@ function update_extras()
   end
 end
 
--- Play and the bonus part: the profiles handler takes the game part first ("_gameplay_type" empties),
--- then the level's resources load ("can_load" until the program answers "loaded"), then the level is
--- made; the program unloads the menu once the level has loaded. The bonus part starts at its first
--- place each time.
+-- Play and the bonus part: the game part is named with the load request (the profiles handler takes
+-- it in the frame's turn before the loading handler), the level's resources load ("can_load" until the
+-- program answers "loaded"), then the level is made; the program unloads the menu once the level
+-- has loaded. The bonus part starts at its first place each time.
 function start_part(part)
   scene:set_var("_engine_is_main_menu", "")
   scene:set_var("_gameplay_type", part)
   if part == "ce" then
     scene:set_var("_engine_set_start_location_ce", "1")
   end
+  scene:set_var("_engine_loading_game_logic_data_state", "can_load")
   starting = true
-  choosing = true
 end
 
 function update_play()
-  if choosing then
-    if scene:get_var("_gameplay_type") == "" then
-      choosing = false
-      scene:set_var("_engine_loading_game_logic_data_state", "can_load")
-    end
-  elseif scene:get_var("_engine_loading_game_logic_data_state") == "loaded" then
+  if scene:get_var("_engine_loading_game_logic_data_state") == "loaded" then
     scene:set_var("_engine_create_game_logic", "1")
     starting = false
   end
