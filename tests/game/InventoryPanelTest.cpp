@@ -224,27 +224,6 @@ TEST_F(InventoryPanelTest, SlotClicks)
     EXPECT_EQ(inventory->GetCursorName(), "");
 }
 
-// An item used up on its last zone vanishes from the cursor; a click on its slot meanwhile does
-// not pick it up again.
-TEST_F(InventoryPanelTest, AnItemBeingUsedUpIsNotTakenAgain)
-{
-    MakePanel({"apple", "coin"});
-    inventory->SetSlideOpen(true);
-    Point(SlotCentre(1));
-    Frames(3);
-    inventory->TakeItem(inventory->GetSlots()[1]);
-    bool animated = true;
-    inventory->MarkSelectedItemDropZoneUsed("slot", animated);
-    inventory->ApplySelectedItem(false, animated);
-    ASSERT_EQ(Manager(1)->GetState(), InventoryItemManager::StateUsingUp);
-    Press();
-    Frame(10);
-    Release();
-    Frame(10);
-    EXPECT_EQ(inventory->GetSelectedSlot(), nullptr);
-    EXPECT_EQ(Manager(1)->GetState(), InventoryItemManager::StateUsingUp);
-}
-
 TEST_F(InventoryPanelTest, PausedSlotsPublishTheirPlacesAndNothingMoves)
 {
     MakePanel({"apple", "map", "gem", "wand"});
@@ -326,6 +305,17 @@ TEST_F(InventoryPanelTest, SavedStateLeavesUsedUpItemsOut)
     state.firstVisibleSlot = -4;
     other->LoadState(state);
     EXPECT_EQ(other->GetScrollOffset(), 0.0f);
+
+    // Applied, the used-up coin vanishes from the cursor; a click on its slot meanwhile does not pick
+    // it up again.
+    inventory->ApplySelectedItem(false, animated);
+    ASSERT_EQ(inventory->GetSlots()[1]->GetItemManager()->GetState(), InventoryItemManager::StateUsingUp);
+    Press();
+    Frame(10);
+    Release();
+    Frame(10);
+    EXPECT_EQ(inventory->GetSelectedSlot(), nullptr);
+    EXPECT_EQ(inventory->GetSlots()[1]->GetItemManager()->GetState(), InventoryItemManager::StateUsingUp);
 }
 
 // The strip's motion: 950 units a second, 95 in each frame of 100 ms.

@@ -31,7 +31,7 @@ namespace {
 
 constexpr const char* kErrorLine = "<FONT color=\"#FF0000\">";
 
-class DemoGardenHost : public DemoRun {
+class WalkthroughGardenHost : public DemoRun {
 protected:
     // The state the first half leaves, written by the game's own profile classes: Ann, the current
     // profile, in her main part's first place (the hall) with key and lamp in the inventory (each with
@@ -58,7 +58,7 @@ protected:
 
 } // namespace
 
-TEST_F(DemoGardenHost, RunTwoPlaysTheGardenToTheEndAndTheBonusPart)
+TEST_F(WalkthroughGardenHost, RunTwoPlaysTheGardenToTheEndAndTheBonusPart)
 {
     WriteAnnInTheHall();
     ASSERT_FALSE(HasFatalFailure());
