@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -141,22 +144,33 @@ protected:
         return lines;
     }
 
-    // The part folder of Ann's profile for the main part.
-    fs::path PartFolder() const
+    // The part folder of Ann's profile for the part ("se" main, "ce" bonus).
+    fs::path PartFolder(const char* part = "se") const
     {
         for (const fs::directory_entry& entry : fs::directory_iterator(user / "profiles")) {
-            if (entry.is_directory() && fs::exists(entry.path() / "se")) {
-                return entry.path() / "se";
+            if (entry.is_directory() && fs::exists(entry.path() / part)) {
+                return entry.path() / part;
             }
         }
         return {};
     }
-    std::vector<std::pair<std::string, bool>> SolvedQuests() const
+    // The file of Ann's profile.
+    fs::path ProfileFile() const
     {
-        FileBinary file((PartFolder() / "_hint_system_state.kts").wstring(), 0, 0);
+        for (const fs::directory_entry& entry : fs::directory_iterator(user / "profiles")) {
+            if (entry.path().extension() == ".upf") {
+                return entry.path();
+            }
+        }
+        return {};
+    }
+    bool Solved(const char* quest, const char* part = "se") const
+    {
+        FileBinary file((PartFolder(part) / "_hint_system_state.kts").wstring(), 0, 0);
         QuestEngine::QuestGraphStateRecord record;
         QuestEngine::QuestGraph::ReadState(file, record);
-        return record.solved;
+        return std::find(record.solved.begin(), record.solved.end(), std::make_pair(std::string(quest), true)) !=
+               record.solved.end();
     }
     std::vector<std::string> SavedItems() const
     {
@@ -223,13 +237,74 @@ protected:
         TheGame::ProfileManager reread(user.wstring());
         ASSERT_NE(nullptr, reread.GetCurrentProfile());
         EXPECT_EQ(L"Ann", reread.GetCurrentProfile()->GetName());
-        const auto solved = SolvedQuests();
         for (const char* quest : {"q_take_key", "q_find_lamp"}) {
-            EXPECT_TRUE(std::find(solved.begin(), solved.end(), std::make_pair(std::string(quest), true)) != solved.end())
-                << quest << " not solved";
+            EXPECT_TRUE(Solved(quest)) << quest << " not solved";
         }
         EXPECT_EQ(SavedItems(), (std::vector<std::string>{"key", "lamp"}));
         EXPECT_EQ("", ErrorLines());
+    }
+
+    // Run 2 up to the hall: Play continues there with both items.
+    void PlayIntoTheHall(TheGame::Game& game, size_t& i)
+    {
+        i = player.FirstOf(2);
+        ASSERT_TRUE(PlayUpTo(game, i, WaitFor("level hall")));
+        ASSERT_TRUE(PlayOne(game, i));
+        FramesUntil(game, 60, [&] { return SlotItems(game).size() == 2; });
+        Keep(Frame(game), "hall_run_2");
+        EXPECT_EQ(SlotItems(game), (std::vector<std::string>{"key", "lamp"}));
+        EXPECT_EQ(0, KeyPixels(Frame(game), "hall", "key"));
+    }
+
+    // Run 2: the garden by the map, key and lamp used, the runes, the final talk, the credits, the
+    // menu with the main part completed, the bonus part played.
+    void PlayRunTwo(TheGame::Game& game)
+    {
+        size_t i = 0;
+        PlayIntoTheHall(game, i);
+        if (HasFatalFailure()) {
+            return;
+        }
+        ASSERT_TRUE(PlayUpTo(game, i, WaitFor("dialog")));
+        Keep(Frame(game), "garden_solved");
+        ASSERT_TRUE(PlayUpTo(game, i, WaitFor("main_menu")));
+        Keep(Frame(game), "credits");
+        ASSERT_TRUE(PlayOne(game, i));
+        FramesUntil(game, 30, [&] { return game.GetGlobalStore()->GetVariable("MAIN_GAMEPLAY_PROGRESS") == "100"; });
+        EXPECT_EQ("100", game.GetGlobalStore()->GetVariable("MAIN_GAMEPLAY_PROGRESS"));
+        EXPECT_EQ("1", game.GetGlobalStore()->GetVariable("_is_game_completed_se"));
+        const size_t end = player.Play(game, i);
+        EXPECT_TRUE(end >= player.Steps().size() || player.Steps()[end].kind == WalkStep::Run);
+    }
+
+    // The user folder as run 1 left it, kept for the cases after the first (run 1 is played when
+    // there is none yet).
+    static const fs::path& AfterRunOne()
+    {
+        static const struct Kept {
+            fs::path path = fs::temp_directory_path() / ("lm_demo_after_run_1_" + std::to_string(::getpid()));
+            ~Kept()
+            {
+                std::error_code ignored;
+                fs::remove_all(path, ignored);
+            }
+        } kept;
+        return kept.path;
+    }
+    void KeepRunOne() const
+    {
+        fs::remove_all(AfterRunOne());
+        fs::copy(user, AfterRunOne(), fs::copy_options::recursive);
+    }
+    void StartAfterRunOne()
+    {
+        if (!fs::exists(AfterRunOne())) {
+            EXPECT_TRUE(Play([&](TheGame::Game& game) { PlayRunOne(game); }));
+            KeepRunOne();
+        }
+        fs::remove_all(user);
+        fs::create_directories(user.parent_path());
+        fs::copy(AfterRunOne(), user, fs::copy_options::recursive);
     }
 
     DemoPlayer player;
@@ -237,8 +312,42 @@ protected:
 
 } // namespace
 
+// Run 1 from a fresh user folder; the folder it leaves is kept for the cases after it.
 TEST_F(DemoPlayThroughHost, RunOneTakesTheKeyAndFindsTheLamp)
 {
     EXPECT_TRUE(Play([&](TheGame::Game& game) { PlayRunOne(game); }));
     CheckAfterRunOne();
+    if (!HasFailure()) {
+        KeepRunOne();
+    }
+}
+
+// A profile file damaged between the runs: the profile comes back from its backup and run 2 goes on
+// from the last save, in the hall with both items.
+TEST_F(DemoPlayThroughHost, ADamagedProfileComesBackFromItsBackup)
+{
+    StartAfterRunOne();
+    const fs::path profile = ProfileFile();
+    ASSERT_FALSE(profile.empty());
+    std::string bytes = ReadText(profile);
+    ASSERT_GT(bytes.size(), 16u);
+    for (size_t at = bytes.size() / 2; at < bytes.size(); ++at) {
+        bytes[at] = static_cast<char>(~bytes[at]);
+    }
+    WriteText(profile, bytes);
+    fs::remove(user / "Larkmoor 8 Survey.html");
+    EXPECT_TRUE(Play([&](TheGame::Game& game) {
+        size_t i = 0;
+        PlayIntoTheHall(game, i);
+    }));
+    TheGame::ProfileManager reread(user.wstring());
+    ASSERT_NE(nullptr, reread.GetCurrentProfile());
+    EXPECT_EQ(L"Ann", reread.GetCurrentProfile()->GetName());
+    // The damaged file is the only complaint.
+    const std::string errors = ErrorLines();
+    EXPECT_NE(errors, "");
+    std::istringstream lines(errors);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_NE(line.find(profile.filename().string()), std::string::npos) << line;
+    }
 }

@@ -4,8 +4,18 @@
 function init(s)
 end
 
+-- The hint button shows from the start; the skip button is hidden in the scene's data.
+shown_mode = "hint"
+
 function update(s)
   local mode = scene:get_var("_change_hint_button_mode")
+  if mode == shown_mode then
+    mode = ""
+    scene:set_var("_change_hint_button_mode", "")
+  end
+  if mode ~= "" then
+    shown_mode = mode
+  end
   if mode == "skip" then
     scene:play_animation_on_layer("hide", "right_part_parent/hint_skip_button_parent/hint_button_parent/hint_button")
     scene:play_animation_on_layer("show", "right_part_parent/hint_skip_button_parent/skip_button_parent/skip_button")

@@ -228,6 +228,8 @@ bool GameRun::Play(const std::function<void(TheGame::Game&)>& frames)
         frames(game);
     });
     const bool ok = loader.Run();
+    // A second run in the same case starts from a clean slate.
+    ReleaseEngineLeftovers();
     EXPECT_TRUE(ran) << "the game did not start";
     return ok && ran;
 }
