@@ -322,6 +322,20 @@ TEST_F(DemoPlayThroughHost, RunOneTakesTheKeyAndFindsTheLamp)
     }
 }
 
+// Run 2 in the user folder run 1 left: the garden, the game's end, the bonus part; its log free of
+// error lines too.
+TEST_F(DemoPlayThroughHost, RunTwoPlaysTheGameToItsEnd)
+{
+    StartAfterRunOne();
+    fs::remove(user / "Larkmoor 8 Survey.html");
+    EXPECT_TRUE(Play([&](TheGame::Game& game) { PlayRunTwo(game); }));
+    for (const char* quest : {"q_open_gate", "q_light_niche", "q_rune_lock", "q_final_talk"}) {
+        EXPECT_TRUE(Solved(quest)) << quest << " not solved";
+    }
+    EXPECT_TRUE(Solved("q_open_chest", "ce"));
+    EXPECT_EQ("", ErrorLines());
+}
+
 // A profile file damaged between the runs: the profile comes back from its backup and run 2 goes on
 // from the last save, in the hall with both items.
 TEST_F(DemoPlayThroughHost, ADamagedProfileComesBackFromItsBackup)
