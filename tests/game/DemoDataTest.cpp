@@ -26,6 +26,7 @@
 #include "game/app/Profile.h"
 #include "game/play/GameLogic.h"
 #include "game/play/GameLogicData.h"
+#include "game/support/DemoRun.h"
 #include "game/support/Walkthrough.h"
 #include "gametools/xml/XMLParser.h"
 #include "game/play/HUDManager.h"
@@ -177,14 +178,8 @@ TEST_F(DemoData, EveryLevelOfBothPartsLoadsWithoutErrorLines)
         ASSERT_EQ(levels.GetLevels(part.part).size(), part.places.size());
         for (size_t i = 0; i < part.places.size(); ++i) {
             GameFramework::LevelRecord* level = levels.GetLevel(part.part, static_cast<i32>(i));
-            std::vector<std::string> lists;
-            levels.GetLevelResources(level, lists);
-            EXPECT_FALSE(lists.empty()) << part.places[i];
             TheGame::GameLogicData keeper;
-            for (const std::string& list : lists) {
-                keeper.LoadResourcesFile(list, true);
-            }
-            keeper.LoadExtraStep(-1);
+            EXPECT_NE(0u, GameTest::LoadLevelResources(levels, level, keeper)) << part.places[i];
             auto logic = std::make_unique<TheGame::GameLogic>(nullptr, levels.GetStage(part.part), level, &levels,
                                                               nullptr, nullptr, profile.get(), nullptr, game.get(),
                                                               &keeper, texts.get(), parent, parent, nullptr);
@@ -213,13 +208,8 @@ TEST_F(DemoData, TheStudyIsTheHiddenObjectRoomWithTheLampAsReward)
     TheGame::LevelManager levels;
     const TheGame::LevelLocation at = levels.FindLevelByPlace("study");
     GameFramework::LevelRecord* level = levels.GetLevel(at.stage, at.level);
-    std::vector<std::string> lists;
-    levels.GetLevelResources(level, lists);
     TheGame::GameLogicData keeper;
-    for (const std::string& list : lists) {
-        keeper.LoadResourcesFile(list, true);
-    }
-    keeper.LoadExtraStep(-1);
+    GameTest::LoadLevelResources(levels, level, keeper);
     TheGame::GameLogic logic(nullptr, levels.GetStage(at.stage), level, &levels, nullptr, nullptr, profile.get(), nullptr,
                              game.get(), &keeper, texts.get(), parent, parent, nullptr);
     while (!logic.Load()) {
@@ -278,13 +268,8 @@ TEST_F(DemoData, TheHUDAndTheHallLoadTogetherWithoutErrorLines)
     hud->Load();
     TheGame::LevelManager levels;
     GameFramework::LevelRecord* level = levels.GetLevel(0, 0);
-    std::vector<std::string> lists;
-    levels.GetLevelResources(level, lists);
     TheGame::GameLogicData keeper;
-    for (const std::string& list : lists) {
-        keeper.LoadResourcesFile(list, true);
-    }
-    keeper.LoadExtraStep(-1);
+    GameTest::LoadLevelResources(levels, level, keeper);
     {
         TheGame::GameLogic logic(nullptr, levels.GetStage(0), level, &levels, &sounds, nullptr, profile.get(), nullptr,
                                  game.get(), &keeper, texts.get(), parent, parent, hud.get());

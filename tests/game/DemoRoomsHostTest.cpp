@@ -96,13 +96,8 @@ TEST_F(DemoRoomsHost, EveryRoomShowsItsObjectsInTheirKeyColours)
             profile.Activate(true);
             profile.SetGamePart(part);
             for (GameFramework::LevelRecord* level : levels.GetLevels(part)) {
-                std::vector<std::string> lists;
-                levels.GetLevelResources(level, lists);
                 TheGame::GameLogicData keeper;
-                for (const std::string& list : lists) {
-                    keeper.LoadResourcesFile(list, true);
-                }
-                keeper.LoadExtraStep(-1);
+                GameTest::LoadLevelResources(levels, level, keeper);
                 auto logic = std::make_unique<TheGame::GameLogic>(
                     nullptr, levels.GetStage(part), level, &levels, nullptr, nullptr, &profile, nullptr,
                     game.GetGameData(), &keeper, nullptr, game.GetGUI()->GetGameLogicBottomWindow(),

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "compat/win32/win32_ext.h"
+#include "game/play/GameLogicData.h"
+#include "game/play/LevelManager.h"
 #include "tools/demo_art/DemoArt.h"
 #include "tools/puzzle/HoPuzzleData.h"
 
@@ -61,6 +63,18 @@ void DemoRun::OwnInstall()
     fs::remove_all(own);
     fs::copy(DemoTree(), own, fs::copy_options::recursive);
     NameInstall(own);
+}
+
+size_t LoadLevelResources(TheGame::LevelManager& levels, GameFramework::LevelRecord* level,
+                          TheGame::GameLogicData& keeper)
+{
+    std::vector<std::string> lists;
+    levels.GetLevelResources(level, lists);
+    for (const std::string& list : lists) {
+        keeper.LoadResourcesFile(list, true);
+    }
+    keeper.LoadExtraStep(-1);
+    return lists.size();
 }
 
 } // namespace GameTest

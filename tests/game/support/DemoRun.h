@@ -8,6 +8,9 @@
 
 #include "game/support/GameRun.h"
 
+namespace GameFramework { class LevelRecord; }
+namespace TheGame { class LevelManager; class GameLogicData; }
+
 namespace GameTest {
 
 class DemoRun : public GameRun {
@@ -20,5 +23,10 @@ protected:
     // case that changes the data.
     void OwnInstall();
 };
+
+// Loads every resource list of the level into the keeper and its extra step, as the loading
+// handler does in stages; returns the number of lists.
+size_t LoadLevelResources(TheGame::LevelManager& levels, GameFramework::LevelRecord* level,
+                          TheGame::GameLogicData& keeper);
 
 } // namespace GameTest
