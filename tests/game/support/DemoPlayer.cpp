@@ -31,6 +31,7 @@
 #include "scene/SceneLayer.h"
 #include "scene/SceneVariableManager.h"
 #include "tools/demo_art/DemoArt.h"
+#include "tools/menu/MenuDemoData.h"
 
 using namespace LumoraEngine;
 
@@ -64,6 +65,8 @@ bool Until(TheGame::Game& game, int count, const std::function<bool()>& done)
 }
 
 } // namespace
+
+std::filesystem::path WalkthroughFile() { return LumoraTools::MenuDemoTextFolder().parent_path() / "walkthrough.txt"; }
 
 DemoPlayer::DemoPlayer()
 {

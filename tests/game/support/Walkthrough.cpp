@@ -3,11 +3,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "tools/menu/MenuDemoData.h"
-
 namespace GameTest {
-
-std::filesystem::path WalkthroughFile() { return LumoraTools::MenuDemoTextFolder().parent_path() / "walkthrough.txt"; }
 
 std::vector<WalkStep> ParseWalkthrough(const std::string& text)
 {

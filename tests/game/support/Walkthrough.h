@@ -19,7 +19,7 @@ struct WalkStep {
     std::string value;  // WaitVariable: the value ("" written as two double quotes)
 };
 
-// The walkthrough file of the sources.
+// The walkthrough file of the sources (defined with the player, so the parser stands alone).
 std::filesystem::path WalkthroughFile();
 // The steps of a walkthrough text; a line that is no step throws std::runtime_error naming the line.
 std::vector<WalkStep> ParseWalkthrough(const std::string& text);
