@@ -82,32 +82,36 @@ bool Shows(const Frame& frame, std::initializer_list<Probe> probes)
 
 // The looks of the screens, from the menus' own colours.
 constexpr std::uint32_t kMenuBand = 0x243055;  // the band behind the title
-constexpr std::uint32_t kButton = 0x73401A;    // a menu button at rest
+constexpr std::uint32_t kButton = 0x73401A;    // a menu button at rest (hovered 0xB37326, held 0x4D260D)
 constexpr std::uint32_t kPanel = 0x331F14;     // the windows' dark panel
 constexpr std::uint32_t kFrameEdge = 0xF2D999; // the big windows' light edge
 constexpr std::uint32_t kMenuGround = 0x1D2744;
 
+// A menu button in any of its looks (at rest, hovered, held).
+bool Button(const Frame& f, int x, int y, int size = 24)
+{
+    return Shows(f, {{x, y, kButton, 8, size}}) || Shows(f, {{x, y, 0xB37326, 8, size}}) || Shows(f, {{x, y, 0x4D260D, 8, size}});
+}
 bool MainMenu(const Frame& f)
 {
-    return Shows(f, {{50, 150, kMenuBand, 6}, {600, 250, kButton, 8}, {600, 490, kButton, 8}, {450, 300, kMenuGround, 8},
-                     {1200, 450, 0x202B4B, 10}});
+    return Shows(f, {{50, 150, kMenuBand, 6}, {450, 300, kMenuGround, 8}, {1200, 450, 0x202B4B, 10}}) && Button(f, 600, 250) &&
+           Button(f, 600, 490);
 }
 bool Welcome(const Frame& f)
 {
-    return Shows(f, {{50, 150, kMenuBand, 6}, {450, 300, kPanel, 8}, {600, 470, kButton, 8}, {1200, 450, 0x202B4B, 10}});
+    return Shows(f, {{50, 150, kMenuBand, 6}, {450, 300, kPanel, 8}, {1200, 450, 0x202B4B, 10}}) && Button(f, 600, 470);
 }
 bool ProfileList(const Frame& f)
 {
-    return Shows(f, {{290, 400, kFrameEdge, 10, 8}, {683, 400, kPanel, 8}, {500, 640, kButton, 8, 12}, {1300, 400, 0x202B4B, 14}});
+    return Shows(f, {{290, 400, kFrameEdge, 10, 8}, {683, 400, kPanel, 8}, {1300, 400, 0x202B4B, 14}}) && Button(f, 500, 640, 12);
 }
 bool OptionsWindow(const Frame& f)
 {
-    return Shows(f, {{290, 400, kFrameEdge, 10, 8}, {700, 262, 0x140F0D, 10, 8}, {500, 606, kButton, 8}, {780, 606, kButton, 8}});
+    return Shows(f, {{290, 400, kFrameEdge, 10, 8}, {700, 262, 0x140F0D, 10, 8}}) && Button(f, 500, 606) && Button(f, 780, 606);
 }
 bool PauseWindow(const Frame& f)
 {
-    return Shows(f, {{450, 300, kPanel, 8}, {600, 350, kButton, 8}, {600, 510, kButton, 8}}) &&
-           !Shows(f, {{50, 150, kMenuBand, 6}});
+    return Shows(f, {{450, 300, kPanel, 8}}) && Button(f, 600, 350) && Button(f, 600, 510) && !Shows(f, {{50, 150, kMenuBand, 6}});
 }
 bool Logo(const Frame& f)
 {
@@ -388,7 +392,7 @@ void PlayThrough::Drag(int fromX, int fromY, int toX, int toY)
     ToScreen(fromX, fromY);
     ToScreen(toX, toY);
     m_x.Move(fromX, fromY);
-    Pause(100);
+    Pause(m_options.gentle ? 300 : 100);
     m_x.Button(1, true);
     for (int i = 1; i <= 10; ++i) {
         Pause(30);
@@ -502,7 +506,7 @@ std::function<bool(const Frame&)> PlayThrough::VariableSeen(const WalkStep& step
     }
     if (what == "global MAIN_GAMEPLAY_PROGRESS 100" || what == "global _is_game_completed_se 1") {
         // The menu offers the bonus part.
-        return [](const Frame& f) { return MainMenu(f) && Shows(f, {{900, 250, kButton, 8}, {1000, 250, kButton, 8}}); };
+        return [](const Frame& f) { return MainMenu(f) && Button(f, 900, 250) && Button(f, 1000, 250); };
     }
     if (what == "global _is_game_completed_ce 1") {
         return MainMenu;
