@@ -394,11 +394,12 @@ void PlayThrough::Drag(int fromX, int fromY, int toX, int toY)
     m_x.Move(fromX, fromY);
     Pause(m_options.gentle ? 300 : 100);
     m_x.Button(1, true);
-    for (int i = 1; i <= 10; ++i) {
-        Pause(30);
-        m_x.Move(fromX + (toX - fromX) * i / 10, fromY + (toY - fromY) * i / 10);
+    // A player's drag: most of a second.
+    for (int i = 1; i <= 20; ++i) {
+        Pause(40);
+        m_x.Move(fromX + (toX - fromX) * i / 20, fromY + (toY - fromY) * i / 20);
     }
-    Pause(100);
+    Pause(200);
     m_x.Button(1, false);
     Pause(150);
 }
