@@ -45,6 +45,7 @@
 #include "scene/SceneVariableManager.h"
 #include "support/WavWriter.h"
 #include "fuzz/MediaSeeds.h"
+#include "fuzz/GameSeeds.h"
 #include "fuzz/GameProfileLayout.h"
 #include "fuzz/PartStateLayout.h"
 #include "fuzz/SceneSnapshotTree.h"
@@ -826,6 +827,7 @@ int main(int argc, char** argv)
         WriteHoPuzzleStateSeeds();
         WritePartStateSeeds();
         WriteVideoStateSeeds();
+        FuzzSupport::WriteGameSeeds(g_root);
     } catch (const Error& error) {
         std::fprintf(stderr, "%s\n", WideToString(error.GetMessage()).c_str());
         return 1;

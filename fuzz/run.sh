@@ -1,49 +1,71 @@
 #!/bin/bash
 # Builds the fuzz targets and runs each for a given time, several at once, at low priority.
 #
-#   fuzz/run.sh [-t seconds] [-j parallel] [-b build folder] [target...]
+#   fuzz/run.sh [-t seconds] [-j parallel] [-b build folder] [-s] [target...]
 #
 # Targets are the fuzz/fuzz_<name>.cpp names without "fuzz_" (default: all). Corpora grow under
 # <build>/corpus/<target> (seeded by fuzz_seeds), inputs that fail land in
 # <build>/findings/<target>/, logs in <build>/logs/<target>.log. A target keeps running after a
-# finding (fork mode), so one run reports all it finds. Not part of CI.
+# finding (fork mode), so one run reports all it finds. With -s (smoke) each target only runs its
+# seeds once, and the script fails when any target fails on them.
 set -eu
 
 seconds=600
 parallel=3
+smoke=0
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 build="$root/build/fuzz"
-while getopts "t:j:b:" opt; do
+while getopts "t:j:b:s" opt; do
     case $opt in
         t) seconds=$OPTARG ;;
         j) parallel=$OPTARG ;;
         b) build=$OPTARG ;;
-        *) echo "usage: $0 [-t seconds] [-j parallel] [-b build folder] [target...]" >&2; exit 2 ;;
+        s) smoke=1 ;;
+        *) echo "usage: $0 [-t seconds] [-j parallel] [-b build folder] [-s] [target...]" >&2; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
+build=$(mkdir -p "$build" && cd "$build" && pwd)
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 \
     -DLM_SANITIZE=ON -DLM_TESTS=OFF -DLM_FUZZ=ON >/dev/null
+# The default target: the fuzz targets and the demo tree the game's targets play.
 nice cmake --build "$build" -j "$parallel"
 
 if [ $# -eq 0 ]; then
     set -- $(cd "$here" && ls fuzz_*.cpp | sed 's/^fuzz_//; s/\.cpp$//')
 fi
 
+# Scratch files in memory where the machine has it: the game's targets copy the demo tree and write
+# profiles durably, which costs a disk dearly.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    export LM_FUZZ_TMP=$(mktemp -d /dev/shm/lm-fuzz-run.XXXXXX)
+else
+    export LM_FUZZ_TMP="$build/work"
+fi
+trap 'rm -rf "$LM_FUZZ_TMP"' EXIT
 seeds="$build/seeds"
 rm -rf "$seeds"
-"$build/fuzz/fuzz_seeds" "$seeds"
-export LM_FUZZ_TMP="$build/work"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+"$build/fuzz/fuzz_seeds" "$seeds"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 mkdir -p "$build/logs" "$LM_FUZZ_TMP"
 
 run_one() {
     t=$1
+    if [ "$smoke" -eq 1 ]; then
+        if "$build/fuzz/fuzz_$t" "$seeds/$t" -runs=0 -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=60 \
+            >"$build/logs/$t.smoke.log" 2>&1; then
+            echo "fuzz_$t: seeds pass"
+        else
+            echo "fuzz_$t: FAILED on its seeds, see $build/logs/$t.smoke.log"
+            return 1
+        fi
+        return 0
+    fi
     mkdir -p "$build/corpus/$t" "$build/findings/$t"
     [ -d "$seeds/$t" ] && cp -n "$seeds/$t"/* "$build/corpus/$t"/ 2>/dev/null || true
     echo "fuzz_$t: ${seconds}s"
@@ -55,15 +77,22 @@ run_one() {
     echo "fuzz_$t: done, $n finding file(s) in $build/findings/$t"
 }
 
-# Up to $parallel targets at once.
+# Up to $parallel targets at once; the status counts the failed ones (smoke runs).
+failed=0
 running=0
 for t in "$@"; do
     run_one "$t" &
     running=$((running + 1))
     if [ "$running" -ge "$parallel" ]; then
-        wait -n 2>/dev/null || wait
+        wait -n || failed=$((failed + 1))
         running=$((running - 1))
     fi
 done
-wait
-rm -rf "$LM_FUZZ_TMP"
+while [ "$running" -gt 0 ]; do
+    wait -n || failed=$((failed + 1))
+    running=$((running - 1))
+done
+if [ "$failed" -ne 0 ]; then
+    echo "$failed target(s) failed" >&2
+    exit 1
+fi

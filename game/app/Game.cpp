@@ -250,10 +250,17 @@ void Game::RegisterConsoleVariables()
 
 void Game::OnInitialised()
 {
+    LoadGuiSounds(GUIManager::Instance() != nullptr ? GUIManager::Instance()->GetSoundManager() : nullptr);
+    if (GetSoundManager() != nullptr) {
+        GetSoundManager()->LoadSounds(AudioFile);
+    }
+}
+
+void Game::LoadGuiSounds(GUISoundManager* sounds)
+{
     const FileManager* files = FileManager::Instance();
     if (files != nullptr && files->Exists(GuiSoundsFile)) {
         std::unique_ptr<GameTools::XMLNode<char>> root = ParseOrFatal(GuiSoundsFile);
-        GUISoundManager* sounds = GUIManager::Instance() != nullptr ? GUIManager::Instance()->GetSoundManager() : nullptr;
         for (int i = 0; root != nullptr && sounds != nullptr && i < root->GetChildCount(); ++i) {
             const GameTools::XMLNode<char>& sound = *root->GetChild(i);
             if (sound.GetName().empty()) {
@@ -268,9 +275,6 @@ void Game::OnInitialised()
     } else if (files != nullptr) {
         MessageManager::Instance()->LogWarning(StringToWide(std::string(GuiSoundsFile)) +
                                                L" not found: the GUI controls have no sounds");
-    }
-    if (GetSoundManager() != nullptr) {
-        GetSoundManager()->LoadSounds(AudioFile);
     }
 }
 

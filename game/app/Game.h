@@ -5,6 +5,10 @@
 
 #include "framework/GameBase.h"
 
+namespace LumoraEngine {
+class GUISoundManager;
+}
+
 namespace SceneTools {
 class SceneVariableManager;
 }
@@ -62,6 +66,9 @@ public:
     void RegisterConsoleVariables() override;
     // The GUI sounds of "data\audio\gui_sounds.xml" when present, then the sound list "data\audio\audio.xml".
     void OnInitialised() override;
+    // The sounds of "data\audio\gui_sounds.xml" added to the GUI sounds (an unreadable file is fatal;
+    // a missing one leaves the controls silent, with a warning).
+    static void LoadGuiSounds(LumoraEngine::GUISoundManager* sounds);
     GameFramework::LevelManagerBase* CreateLevelManager() override;
     GameFramework::ProfileManagerBase* CreateProfileManager() override;
     // The base's lines, then the game's cheat help.
