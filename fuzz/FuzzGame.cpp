@@ -38,6 +38,7 @@ namespace FuzzSupport {
 namespace {
 
 TheGame::Game* g_game = nullptr;
+bool g_wantAllResources = false;
 fs::path g_tree;
 u32 g_now = 1000;
 
@@ -55,6 +56,12 @@ fs::path Relative(const std::string& name)
 }
 
 } // namespace
+
+bool WantAllResources()
+{
+    g_wantAllResources = true;
+    return true;
+}
 
 TheGame::Game& StartGame()
 {
@@ -289,3 +296,13 @@ void PlayPlaceWithFile(const std::string& file, const std::uint8_t* data, std::s
 }
 
 } // namespace FuzzSupport
+
+// libFuzzer calls this once before the first input.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FuzzSupport::StartGame();
+    if (FuzzSupport::g_wantAllResources) {
+        FuzzSupport::AllResources();
+    }
+    return 0;
+}

@@ -3,7 +3,8 @@
 // The game itself for the targets of the game's readers: made once per process over a copy of the
 // demo tree the build writes (LM_FUZZ_GAME_TREE), with the menus skipped ("data\ui\skip_menus.txt",
 // so the profile "Player" exists and is current), the user folders inside the working folder, a fake
-// clock and a file-less log. A target replaces files of the copy with its input, drives the game's
+// clock and a file-less log, all made before the first input (LLVMFuzzerInitialize), so no input's
+// time limit pays for the start-up. A target replaces files of the copy with its input, drives the game's
 // own objects over them and puts the built files back.
 
 #include <cstddef>
@@ -31,6 +32,9 @@ class Profile;
 namespace FuzzSupport {
 
 TheGame::Game& StartGame();
+// Asks for the keeper of every resource list (AllResources) to be made with the game, before the
+// first input; answers true, for a target's static flag.
+bool WantAllResources();
 
 // The data-tree name of a relative name ('\' between names, as the engine names its files).
 std::string DataName(const std::string& name);

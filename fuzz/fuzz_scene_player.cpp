@@ -20,6 +20,9 @@
 
 namespace {
 
+// Scenes of any folder draw with the resources of every list.
+const bool kAllResources = FuzzSupport::WantAllResources();
+
 // Animations played and events fired at most.
 constexpr int kMaxNamed = 8;
 

@@ -14,6 +14,13 @@
 #include "game/app/Profile.h"
 #include "scene/ScenePlayer.h"
 
+namespace {
+
+// Scenes of any folder draw with the resources of every list.
+const bool kAllResources = FuzzSupport::WantAllResources();
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzSupport::AllResources();

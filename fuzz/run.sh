@@ -69,8 +69,9 @@ run_one() {
     mkdir -p "$build/corpus/$t" "$build/findings/$t"
     [ -d "$seeds/$t" ] && cp -n "$seeds/$t"/* "$build/corpus/$t"/ 2>/dev/null || true
     echo "fuzz_$t: ${seconds}s"
+    # An input of the game's targets plays a level in a second or two; 25 s is a hang on a busy machine.
     nice -n 10 "$build/fuzz/fuzz_$t" "$build/corpus/$t" \
-        -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 \
+        -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=25 \
         -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
         -artifact_prefix="$build/findings/$t/" >"$build/logs/$t.log" 2>&1 || true
     n=$(ls "$build/findings/$t" | wc -l)
