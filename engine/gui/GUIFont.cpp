@@ -221,7 +221,7 @@ void GUIFont::CountPageCharacter(u32 page)
     }
 }
 
-void GUIFont::TakePageQuad(u32 page, Model*& model, u16& quadIndex)
+void GUIFont::TakePageQuad(u32 page, Model*& model, u32& quadIndex)
 {
     model = nullptr;
     quadIndex = 0;
@@ -232,7 +232,7 @@ void GUIFont::TakePageQuad(u32 page, Model*& model, u16& quadIndex)
         m_pageModels[page] = BuildTextModel(m_pageCharacters[page], page);
     }
     model = m_pageModels[page];
-    quadIndex = static_cast<u16>(m_pageQuads[page]++);
+    quadIndex = m_pageQuads[page]++;
 }
 
 void GUIFont::CollectPageModels(std::vector<Model*>& models) const
@@ -280,11 +280,11 @@ Model* GUIFont::BuildTextModel(u32 quadCount, u32 page)
     return model;
 }
 
-void GUIFont::WriteQuad(const GUIFontGlyph& glyph, Model* model, ColouredVertex* vertices, u16 quadIndex, f32 x,
+void GUIFont::WriteQuad(const GUIFontGlyph& glyph, Model* model, ColouredVertex* vertices, u32 quadIndex, f32 x,
                         f32 y, f32 width, f32 height, const Color& color)
 {
     VertexBuffer* buffer = model->GetVertexBuffer();
-    if (buffer == nullptr || vertices == nullptr || 4u * quadIndex + 4 > buffer->GetVertexCount()) {
+    if (buffer == nullptr || vertices == nullptr || 4ull * quadIndex + 4 > buffer->GetVertexCount()) {
         return;
     }
     const u32 packed = buffer->PackColor(color);
@@ -292,7 +292,7 @@ void GUIFont::WriteQuad(const GUIFontGlyph& glyph, Model* model, ColouredVertex*
     const f32 y0 = std::trunc(y);
     const f32 x1 = std::trunc(x + width);
     const f32 y1 = std::trunc(y + height);
-    ColouredVertex* q = vertices + 4 * quadIndex;
+    ColouredVertex* q = vertices + 4 * static_cast<size_t>(quadIndex);
     const struct {
         f32 x, y, u, v;
     } corners[4] = {
@@ -308,7 +308,7 @@ void GUIFont::WriteQuad(const GUIFontGlyph& glyph, Model* model, ColouredVertex*
         q[i].v = corners[i].v;
         q[i].color = packed;
     }
-    if (4u * quadIndex + 4 == buffer->GetVertexCount()) {
+    if (4ull * quadIndex + 4 == buffer->GetVertexCount()) {
         buffer->Unlock();
         model->UpdateBoundingBox();
     }

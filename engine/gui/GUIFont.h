@@ -74,14 +74,15 @@ public:
     // take one quad per character (the page model is built at its first quad), collect the models.
     void ResetPages();
     void CountPageCharacter(u32 page);
-    void TakePageQuad(u32 page, Model*& model, u16& quadIndex);
+    void TakePageQuad(u32 page, Model*& model, u32& quadIndex);
     void CollectPageModels(std::vector<Model*>& models) const;
 
     // A registered model of n quads showing the page's material frame; the caller owns it.
     Model* BuildTextModel(u32 quadCount, u32 page);
     // Fills quad q of a page model whose vertices the caller locked; unlocks them after the last
-    // quad and recomputes the model's box.
-    static void WriteQuad(const GUIFontGlyph& glyph, Model* model, ColouredVertex* vertices, u16 quadIndex, f32 x,
+    // quad and recomputes the model's box. Quad indices are 32-bit: a page may hold more than
+    // 65,536 characters.
+    static void WriteQuad(const GUIFontGlyph& glyph, Model* model, ColouredVertex* vertices, u32 quadIndex, f32 x,
                           f32 y, f32 width, f32 height, const Color& color);
 
     i32 GetVersion() const { return m_version; }

@@ -97,9 +97,11 @@ void GUISlider::Drag(const Vector2& cursor)
     if (m_inverted) {
         t = 1.0f - t;
     }
-    const f32 f = static_cast<f32>(m_tickCount - 1) * t;
-    const f32 whole = std::floor(f);
-    SetTick(static_cast<u32>(whole) + (f - whole >= 0.5f ? 1u : 0u));
+    // In double: a float holds tick counts exactly only up to 2^24, and the far end must give the
+    // last tick of any count.
+    const double f = static_cast<double>(m_tickCount - 1) * t;
+    const double whole = std::floor(f);
+    SetTick(static_cast<u32>(std::min(static_cast<double>(m_tickCount - 1), whole + (f - whole >= 0.5 ? 1.0 : 0.0))));
 }
 
 bool GUISlider::Update(const Vector2& cursor, bool mouseDown, bool mousePressed)
@@ -145,7 +147,7 @@ bool GUISlider::PrepareRender()
     if (!GUIWindow::PrepareRender()) {
         return false;
     }
-    f32 t = static_cast<f32>(m_tick) / static_cast<f32>(m_tickCount - 1);
+    f32 t = static_cast<f32>(static_cast<double>(m_tick) / static_cast<double>(m_tickCount - 1));
     if (m_inverted) {
         t = 1.0f - t;
     }

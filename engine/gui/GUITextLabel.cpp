@@ -318,7 +318,8 @@ void GUITextLabel::WriteQuads()
     if (m_render.size() != m_characters.size()) {
         return;
     }
-    // Quad 0 of a page comes first in character order: its vertices are locked there.
+    // Each page model's vertices are locked once, at its first character; the last quad unlocks
+    // them, and whatever a pass left locked is unlocked after it.
     std::vector<std::pair<Model*, ColouredVertex*>> locked;
     for (size_t i = 0; i < m_characters.size(); ++i) {
         const GUITextCharacter& character = m_characters[i];
@@ -329,21 +330,24 @@ void GUITextLabel::WriteQuads()
         if (buffer == nullptr) {
             continue;
         }
-        ColouredVertex* vertices = nullptr;
-        if (character.quadIndex == 0) {
-            vertices = buffer->LockVertices<ColouredVertex>(0, buffer->GetVertexCount());
-            locked.emplace_back(character.pageModel, vertices);
-        } else {
-            for (const auto& entry : locked) {
-                if (entry.first == character.pageModel) {
-                    vertices = entry.second;
-                }
-            }
+        auto entry = std::find_if(locked.begin(), locked.end(),
+                                  [&](const auto& pair) { return pair.first == character.pageModel; });
+        if (entry == locked.end()) {
+            locked.emplace_back(character.pageModel,
+                                buffer->LockVertices<ColouredVertex>(0, buffer->GetVertexCount()));
+            entry = locked.end() - 1;
         }
         const GUITextRender& render = m_render[i];
         const Color color(render.color.r, render.color.g, render.color.b, render.color.a * m_lastAlpha);
-        GUIFont::WriteQuad(*character.glyph, character.pageModel, vertices, character.quadIndex, render.x, render.y,
-                           character.width, character.height, color);
+        GUIFont::WriteQuad(*character.glyph, character.pageModel, entry->second, character.quadIndex, render.x,
+                           render.y, character.width, character.height, color);
+    }
+    for (const auto& entry : locked) {
+        VertexBuffer* buffer = entry.first->GetVertexBuffer();
+        if (buffer->IsLocked()) {
+            buffer->Unlock();
+            entry.first->UpdateBoundingBox();
+        }
     }
 }
 

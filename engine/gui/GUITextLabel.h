@@ -35,7 +35,7 @@ struct GUITextCharacter {
     f32 width = 0.0f;
     f32 height = 0.0f;
     Model* pageModel = nullptr;
-    u16 quadIndex = 0;
+    u32 quadIndex = 0;
     const GUIFontGlyph* glyph = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/gui/GUIWindow.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "engine/core/BoundingBox.h"
@@ -401,9 +402,20 @@ void GUIWindow::SetLayer(i32 layer)
     }
 }
 
+namespace {
+
+// Layers add up in 64 bits and saturate at the 32-bit range: extreme layers from data never wrap.
+i32 SaturatedLayer(i64 layer) { return static_cast<i32>(std::clamp<i64>(layer, INT32_MIN, INT32_MAX)); }
+
+} // namespace
+
 i32 GUIWindow::GetAbsoluteLayer() const
 {
-    return m_layer + (m_parent != nullptr ? m_parent->GetAbsoluteLayer() : 0);
+    i64 sum = 0;
+    for (const GUIWindow* window = this; window != nullptr; window = window->m_parent) {
+        sum += window->m_layer;
+    }
+    return SaturatedLayer(sum);
 }
 
 void GUIWindow::PlaceAbove(const GUIWindow* other)
@@ -411,8 +423,14 @@ void GUIWindow::PlaceAbove(const GUIWindow* other)
     if (other == nullptr) {
         return;
     }
-    const i32 steps = static_cast<i32>((m_depth - other->m_depth) / kLayerStep);
-    SetLayer(m_layer + steps + 1);
+    // The single-precision quotient, truncated toward zero; the sum is taken in double and saturated
+    // (the quotient of extreme depths exceeds 32 bits).
+    const f32 quotient = (m_depth - other->m_depth) / kLayerStep;
+    if (std::isnan(quotient)) {
+        return;
+    }
+    const double layer = static_cast<double>(m_layer) + std::trunc(static_cast<double>(quotient)) + 1.0;
+    SetLayer(SaturatedLayer(static_cast<i64>(std::clamp(layer, double(INT32_MIN), double(INT32_MAX)))));
 }
 
 // ---- geometry --------------------------------------------------------------------------------------

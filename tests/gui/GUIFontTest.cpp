@@ -223,14 +223,14 @@ TEST_F(GUIFontTest, MultiFrameMaterialPutsGlyphsOnTheirIndexPage)
         font.CountPageCharacter(font.FindGlyph(static_cast<u16>(c))->page);
     }
     Model* m[3] = {};
-    u16 q[3] = {};
+    u32 q[3] = {};
     font.TakePageQuad(1, m[0], q[0]);
     font.TakePageQuad(3, m[1], q[1]);
     font.TakePageQuad(1, m[2], q[2]);
     EXPECT_EQ(m[0], m[2]);
     EXPECT_NE(m[0], m[1]);
-    EXPECT_EQ(q[0], 0);
-    EXPECT_EQ(q[2], 1);
+    EXPECT_EQ(q[0], 0u);
+    EXPECT_EQ(q[2], 1u);
     std::vector<Model*> models;
     font.CollectPageModels(models);
     EXPECT_EQ(models, (std::vector<Model*>{m[0], m[1]}));
@@ -249,10 +249,10 @@ TEST_F(GUIFontTest, MaterialWithoutStagesHasOnePage)
     font.ResetPages();
     font.CountPageCharacter(0);
     Model* model = nullptr;
-    u16 quad = 7;
+    u32 quad = 7;
     font.TakePageQuad(0, model, quad);
     ASSERT_NE(model, nullptr);
-    EXPECT_EQ(quad, 0);
+    EXPECT_EQ(quad, 0u);
     ModelManager::Instance()->DestroyModel(model);
 }
 
@@ -264,10 +264,10 @@ TEST_F(GUIFontTest, ThreeCharactersOnOnePageMakeOneModelOfThreeQuads)
         font->CountPageCharacter(0);
     }
     Model* models[3] = {};
-    u16 quads[3] = {};
+    u32 quads[3] = {};
     for (int i = 0; i < 3; ++i) {
         font->TakePageQuad(0, models[i], quads[i]);
-        EXPECT_EQ(quads[i], i);
+        EXPECT_EQ(quads[i], static_cast<u32>(i));
     }
     Model* model = models[0];
     ASSERT_NE(model, nullptr);

@@ -70,6 +70,22 @@ TEST_F(GUISliderTest, DraggingTheThumbPicksTheNearestTick)
     }
 }
 
+// Tick counts far beyond what a float counts exactly: the ends and the middle of the track still
+// give their ticks.
+TEST_F(GUISliderTest, EveryTickCountReachesItsLastTick)
+{
+    for (const u32 count : {5u, 33554435u, 2147483648u, UINT32_MAX}) {
+        GUISlider* slider = MakeSlider(Vector2(0, 0), Vector2(200, 0));
+        slider->SetTickCount(count);
+        EXPECT_EQ(DragTo(slider, Vector2(500, 10)), count - 1) << count;
+        EXPECT_EQ(DragTo(slider, Vector2(110, 10)), count / 2) << count;
+        EXPECT_EQ(DragTo(slider, Vector2(-50, 10)), 0u) << count;
+        slider->SetTick(count - 1);
+        slider->PrepareRender();
+        EXPECT_FLOAT_EQ(slider->GetThumbButton()->GetPosition().x, 200.0f) << count;
+    }
+}
+
 TEST_F(GUISliderTest, TickAndCountAreClamped)
 {
     GUISlider* slider = gui->CreateSlider(Vector2(0, 0), Vector2(10, 10), nullptr, nullptr, nullptr);

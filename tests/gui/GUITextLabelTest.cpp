@@ -174,6 +174,31 @@ TEST_F(GUITextLabelTest, QuadsAreWrittenAndAFadeWritesItsLastColours)
     EXPECT_FLOAT_EQ(page->GetVertexBuffer()->GetVertexColor(5).r, 1.0f);
 }
 
+// More quads on one page than a 16-bit index counts: every character gets its own quad, in order,
+// and the page's vertices are left unlocked for drawing.
+TEST_F(GUITextLabelTest, TextBeyondSixtyFiveThousandCharactersDrawsEveryCharacter)
+{
+    const u32 count = 65536 + 3;
+    GUITextLabel* label = MakeLabel(Vector2(1.0e7f, 20.0f), std::wstring(count - 1, L'a') + L"b");
+    ASSERT_TRUE(label->PrepareRender());
+    ASSERT_EQ(label->GetPageModels().size(), 1u);
+    VertexBuffer* buffer = label->GetPageModels()[0]->GetVertexBuffer();
+    ASSERT_EQ(buffer->GetVertexCount(), 4 * count);
+    EXPECT_FALSE(buffer->IsLocked());
+    const auto* v = reinterpret_cast<const ColouredVertex*>(buffer->GetVertexData());
+    // Quad corner 1 is the left edge; each character stands one advance right of the one before.
+    const f32 advance = v[4 + 1].position.x - v[1].position.x;
+    ASSERT_GT(advance, 0.0f);
+    for (const u32 quad : {0u, 65535u, 65536u, count - 1}) {
+        EXPECT_FLOAT_EQ(v[4 * quad + 1].position.x, static_cast<f32>(quad) * advance) << quad;
+    }
+    // A new colour writes the quads again through the same single lock.
+    label->SetColor(Color(0.0f, 1.0f, 0.0f, 1.0f));
+    ASSERT_TRUE(label->PrepareRender());
+    EXPECT_FALSE(buffer->IsLocked());
+    EXPECT_FLOAT_EQ(buffer->GetVertexColor(4 * (count - 1)).g, 1.0f);
+}
+
 TEST_F(GUITextLabelTest, LabelsOutliveTheirFonts)
 {
     GUITextLabel* label = MakeLabel(Vector2(100.0f, 20.0f), L"ab");

@@ -127,6 +127,38 @@ TEST_F(GUIWindowTest, DepthFollowsParentAndLayer)
     EXPECT_EQ(gui->GetFrontLayerWindow()->GetChildCount(), 1u);
 }
 
+// Layers at the ends of the 32-bit range (scene data can give any "height") saturate instead of
+// wrapping round to the other end of the draw order.
+TEST_F(GUIWindowTest, ExtremeLayersSaturate)
+{
+    GUIWindow* parent = Quad(Vector2(0, 0), Vector2(1, 1), gui->GetMiddleLayerWindow());
+    GUIWindow* child = Quad(Vector2(0, 0), Vector2(1, 1), parent);
+    struct Case {
+        i32 parentLayer, childLayer, absolute;
+    } cases[] = {
+        {INT32_MAX, INT32_MAX, INT32_MAX},
+        {INT32_MIN, -8000, INT32_MIN},
+        {INT32_MAX, INT32_MIN, 1 + 7500 - 1},
+        {5, 7, 1 + 7500 + 5 + 7},
+    };
+    for (const Case& c : cases) {
+        parent->SetLayer(c.parentLayer);
+        child->SetLayer(c.childLayer);
+        EXPECT_EQ(child->GetAbsoluteLayer(), c.absolute) << c.parentLayer << " " << c.childLayer;
+    }
+
+    // A window far behind another is placed in front of it at the largest layer there is.
+    GUIWindow* front = Quad(Vector2(0, 0), Vector2(1, 1), gui->GetFrontLayerWindow());
+    front->SetLayer(INT32_MAX);
+    child->SetLayer(INT32_MIN);
+    child->PlaceAbove(front);
+    EXPECT_EQ(child->GetLayer(), INT32_MAX);
+    EXPECT_LT(child->GetDepth(), parent->GetDepth());
+    child->SetLayer(INT32_MAX);
+    child->PlaceAbove(front);
+    EXPECT_EQ(child->GetLayer(), INT32_MAX);
+}
+
 TEST_F(GUIWindowTest, ReparentingIntoOwnSubtreeIsRefused)
 {
     GUIWindow* a = Quad(Vector2(1, 1), Vector2(10, 10), gui->GetRootWindow());
