@@ -61,6 +61,21 @@ StereoDownmix StereoDownmix::FromSpeakers(const std::uint32_t* speakers, std::ui
             mix.m_left[c] = mix.m_right[c] = kMinus3dB;
         }
     }
+    // One factor for both sides, so that the louder side's gains sum to 1: full-scale input cannot
+    // clip, and the balance between channels and sides stays.
+    float left = 0.0f;
+    float right = 0.0f;
+    for (std::uint32_t c = 0; c < mix.m_count; ++c) {
+        left += mix.m_left[c];
+        right += mix.m_right[c];
+    }
+    const float louder = std::max(left, right);
+    if (louder > 1.0f) {
+        for (std::uint32_t c = 0; c < mix.m_count; ++c) {
+            mix.m_left[c] /= louder;
+            mix.m_right[c] /= louder;
+        }
+    }
     return mix;
 }
 

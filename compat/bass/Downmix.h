@@ -6,8 +6,9 @@
 // - front left and right (and left and right of centre) go to their own side at full level;
 // - every other left or right position (back, side, top) goes to its own side at -3 dB;
 // - middle positions (front, back and top centres) go to both sides at -3 dB;
-// - the low-frequency channel and channels without a position are dropped.
-// Nothing is normalised; the mixer clamps its sum.
+// - the low-frequency channel and channels without a position are dropped;
+// - then every gain is divided by the larger of the two sides' sums when that exceeds 1, so a side's
+//   gains add up to at most 1 (full-scale input never clips) and the proportions stay.
 
 #include <array>
 #include <cstdint>

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "compat/bass/Downmix.h"
 #include "compat/bass/bass.h"
 #include "compat/support/VorbisWriter.h"
 #include "support/WavWriter.h"
@@ -119,11 +120,14 @@ std::vector<DecodeCase> DecodeCases()
     // Extensible header naming integer PCM.
     cases.push_back({"extensible", BuildRiff({{"fmt ", ExtensibleFormatBody(1, 1, 44100, 16, 4)}, {"data", Pcm16({4096})}}),
                      {0.125f}, {}});
-    // Three channels: without a mask left, right and centre (-3 dB to both sides); a mask that names
-    // the low-frequency channel third drops it; channels past the mask's bits are dropped.
+    // Three channels: without a mask left, right and centre (-3 dB to both sides), each side's gains
+    // scaled to sum to 1; a mask that names the low-frequency channel third drops it; channels past
+    // the mask's bits are dropped.
     const std::vector<std::uint8_t> three = Pcm16({8192, -8192, 16384});
     const float centre = 0.5f * 0.70710678f;
-    cases.push_back({"3 channels", BuildWav(1, 3, 44100, 16, three), {0.25f + centre}, {-0.25f + centre}});
+    const float side = 1.0f + 0.70710678f;
+    cases.push_back(
+        {"3 channels", BuildWav(1, 3, 44100, 16, three), {(0.25f + centre) / side}, {(-0.25f + centre) / side}});
     cases.push_back({"3 channels, mask FL FR LFE",
                      BuildRiff({{"fmt ", ExtensibleFormatBody(1, 3, 44100, 16, 0x1 | 0x2 | 0x8)}, {"data", three}}),
                      {0.25f}, {-0.25f}});
@@ -260,6 +264,30 @@ double ToneAmplitude(const std::vector<float>& out, std::size_t offset, std::siz
 
 // Each channel a tone of its own: the Vorbis file plays every tone on the side its position belongs to,
 // and the same decoded channels stored as an extensible WAV (in mask order) and as a plain WAV play alike.
+// Every layout a file can name, at full scale on every channel: no side goes past full scale, and the
+// louder side reaches it.
+TEST(StereoDownmix, FullScaleInputNeverClips)
+{
+    std::vector<std::pair<std::string, bass_compat::StereoDownmix>> mixes;
+    for (std::uint32_t n = 1; n <= 9; ++n) {
+        mixes.emplace_back("vorbis " + std::to_string(n), bass_compat::StereoDownmix::ForVorbis(n));
+        mixes.emplace_back("wav " + std::to_string(n), bass_compat::StereoDownmix::ForWav(n, 0));
+    }
+    mixes.emplace_back("wav, every top position", bass_compat::StereoDownmix::ForWav(8, 0x3F800));
+    mixes.emplace_back("wav, left only", bass_compat::StereoDownmix::ForWav(3, 0x1 | 0x10 | 0x200));
+    for (const auto& [name, mix] : mixes) {
+        SCOPED_TRACE(name);
+        for (const float sign : {1.0f, -1.0f}) {
+            const std::vector<float> frame(bass_compat::StereoDownmix::kMaxChannels, sign);
+            float out[2] = {};
+            mix.Mix(frame.data(), out);
+            EXPECT_LE(std::fabs(out[0]), 1.0f + 1e-6f);
+            EXPECT_LE(std::fabs(out[1]), 1.0f + 1e-6f);
+            EXPECT_NEAR(std::max(std::fabs(out[0]), std::fabs(out[1])), 1.0f, 1e-6f);
+        }
+    }
+}
+
 TEST_F(BassTest, MultichannelLayoutsMixToTheirSidesAlikeInEveryContainer)
 {
     enum Side { Left, Right, Both, None };
@@ -287,6 +315,14 @@ TEST_F(BassTest, MultichannelLayoutsMixToTheirSidesAlikeInEveryContainer)
     for (const std::vector<Speaker>& layout : layouts) {
         const std::size_t n = layout.size();
         SCOPED_TRACE(std::to_string(n) + " channels");
+        // Every gain is divided by the louder side's sum when it exceeds 1.
+        double leftSum = 0.0;
+        double rightSum = 0.0;
+        for (const Speaker& s : layout) {
+            leftSum += s.side == Left || s.side == Both ? s.gain : 0.0;
+            rightSum += s.side == Right || s.side == Both ? s.gain : 0.0;
+        }
+        const double scale = std::max({1.0, leftSum, rightSum});
         std::vector<float> tones(frames * n);
         for (std::size_t i = 0; i < frames; ++i) {
             for (std::size_t c = 0; c < n; ++c) {
@@ -339,8 +375,8 @@ TEST_F(BassTest, MultichannelLayoutsMixToTheirSidesAlikeInEveryContainer)
             const double cycles = double(120 + 100 * c) / double(frames);
             const double left = ToneAmplitude(outs[0], 0, frames, cycles);
             const double right = ToneAmplitude(outs[0], 1, frames, cycles);
-            const double expectLeft = s.side == Left || s.side == Both ? amplitude * s.gain : 0.0;
-            const double expectRight = s.side == Right || s.side == Both ? amplitude * s.gain : 0.0;
+            const double expectLeft = s.side == Left || s.side == Both ? amplitude * s.gain / scale : 0.0;
+            const double expectRight = s.side == Right || s.side == Both ? amplitude * s.gain / scale : 0.0;
             EXPECT_NEAR(left, expectLeft, 0.1 * amplitude);
             EXPECT_NEAR(right, expectRight, 0.1 * amplitude);
         }
