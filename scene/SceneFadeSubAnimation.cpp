@@ -81,10 +81,20 @@ std::unique_ptr<SceneSubAnimationState> SceneFadeSubAnimation::CreateState(i32 t
     return state;
 }
 
+// A fade that never started keeps the record's defaults, as every kind does: its alpha pair is only
+// the layer's alpha at creation, not a fade of its own.
 void SceneFadeSubAnimation::SaveState(SceneSubAnimationState& state) const
 {
     SceneSubAnimation::SaveState(state);
     if (auto* record = dynamic_cast<SceneFadeSubAnimationState*>(&state)) {
+        if (m_neverStarted) {
+            const SceneFadeSubAnimationState defaults(record->typeId);
+            record->time = defaults.time;
+            record->alpha = defaults.alpha;
+            record->loop = defaults.loop;
+            record->startTime = defaults.startTime;
+            return;
+        }
         record->time = m_time;
         record->alpha = m_alpha;
         record->loop = m_loop;
@@ -95,6 +105,9 @@ void SceneFadeSubAnimation::SaveState(SceneSubAnimationState& state) const
 void SceneFadeSubAnimation::LoadState(const SceneSubAnimationState& state)
 {
     SceneSubAnimation::LoadState(state);
+    if (m_neverStarted) {
+        return;
+    }
     if (const auto* record = dynamic_cast<const SceneFadeSubAnimationState*>(&state)) {
         m_time = record->time;
         m_alpha = record->alpha;

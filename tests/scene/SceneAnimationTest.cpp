@@ -299,6 +299,38 @@ TEST_F(SceneAnimationTest, StateRoundTripsEveryFlagAndField)
     EXPECT_EQ(static_cast<const SceneFadeSubAnimation*>(restored)->GetStartTime(), fade->startTime);
 }
 
+// A fade that never ran stores the record's defaults, not the layer's alpha it was made with, and a
+// never-started record leaves a fade's own values alone.
+TEST_F(SceneAnimationTest, NeverStartedFadeKeepsTheRecordDefaults)
+{
+    TestScene scene = Load("<layers><a alpha='0.3'/></layers>");
+    SceneAnimation* animation = scene["a"]->GetAnimation();
+    auto* fade = static_cast<SceneFadeSubAnimation*>(animation->GetSubAnimation(SubAnimationFade));
+    ASSERT_FLOAT_EQ(fade->GetAlpha().x, 0.3f);
+    std::unique_ptr<SceneAnimationState> state = animation->CreateState();
+    auto* record = dynamic_cast<SceneFadeSubAnimationState*>(state->Get(SubAnimationFade));
+    ASSERT_NE(record, nullptr);
+    record->time = 4.0f;
+    record->alpha = LumoraEngine::Vector2(0.5f, 0.6f);
+    record->loop = true;
+    record->startTime = 2.0f;
+    animation->SaveState(*state);
+    EXPECT_TRUE(record->neverStarted);
+    EXPECT_EQ(record->time, 0.0f);
+    EXPECT_EQ(record->alpha.x, 1.0f);
+    EXPECT_EQ(record->alpha.y, 1.0f);
+    EXPECT_FALSE(record->loop);
+    EXPECT_EQ(record->startTime, 0.0f);
+
+    record->alpha = LumoraEngine::Vector2(0.5f, 0.6f);
+    record->time = 4.0f;
+    animation->LoadState(*state);
+    EXPECT_TRUE(fade->IsNeverStarted());
+    EXPECT_FLOAT_EQ(fade->GetAlpha().x, 0.3f);
+    EXPECT_FLOAT_EQ(fade->GetAlpha().y, 0.3f);
+    EXPECT_EQ(fade->GetTime(), 0.0f);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Layers and event maps
 
