@@ -156,8 +156,7 @@ TEST_F(ConsoleHost, ExecutedLinesAreEchoedAndAnswered)
     console->ExecuteLine(L"v_gamma");
     EXPECT_EQ(Line(1), L"]\\v_gamma");
     EXPECT_FALSE(LineColor(1).NotEqual(Color(0.0f, 0.0f, 1.0f, 1.0f)));
-    EXPECT_EQ(Line(0), L"'v_gamma' is '" + StringToWide(Config::Instance()->GetValueText("v_gamma")) +
-                           L"', default is '" + StringToWide(Config::Instance()->GetDefaultText("v_gamma")) + L"'\n");
+    EXPECT_EQ(Line(0), L"'v_gamma' is '1.000000', default is '1.0'\n");
     EXPECT_FALSE(LineColor(0).NotEqual(Color(1.0f, 1.0f, 1.0f, 1.0f)));
 
     console->ExecuteLine(L"No_Such_Name 1");
@@ -300,7 +299,7 @@ TEST_F(ConsoleHost, SlidesByFrameTimeAndSpeed)
     Config::Instance()->SetValueText("ui_console_speed", "0");
     Press(SDL_SCANCODE_GRAVE);
     EXPECT_EQ(2 + FramesUntil(Console::StateOpen), normal);
-    EXPECT_EQ(Config::Instance()->GetValueText("ui_console_speed"), Config::Instance()->GetValueText("ui_console_speed"));
+    EXPECT_EQ(Config::Instance()->GetValueText("ui_console_speed"), "0.000000");
 }
 
 TEST_F(ConsoleHost, MissingFontUsesTheDefaultSizeAndOutputIsCapped)
