@@ -11,6 +11,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/TextTools.h"
 #include "engine/core/TimerManager.h"
+#include "engine/files/FileBinary.h"
 #include "engine/platform/Sound.h"
 #include "gametools/xml/XMLNode.h"
 #include "gametools/xml/XMLParser.h"
@@ -130,6 +131,8 @@ void GameSoundManager::LoadSounds(const std::string& path)
     if (root == nullptr) {
         return;
     }
+    const std::wstring file = StringToWide(path);
+    const FatalContext context(L"Sounds file '" + file + L"': ", L"'" + file + L"'");
     try {
         for (int i = 0; i < root->GetChildCount(); ++i) {
             ReadSoundNode(*root->GetChild(i), std::string());
@@ -151,6 +154,8 @@ void GameSoundManager::ReadSoundNode(const XMLNode<char>& node, const std::strin
         }
         return;
     }
+    // Scene snapshots keep playing sounds by this name.
+    RequireStorableName(path, "Sound");
     bool loop = false;
     int count = 1;
     bool memory = false;

@@ -33,6 +33,7 @@ void Achievement::Receive(const std::string& key)
     if (IsCounted()) {
         m_current = m_total;
     }
+    LumoraEngine::RequireStorableName(key, "Achievement '" + m_id + "': key");
     m_keys.push_back(key);
     m_received = true;
 }
@@ -44,6 +45,7 @@ void Achievement::SetProgress(const std::string& key, i32 amount)
     }
     const LumoraEngine::i64 sum = static_cast<LumoraEngine::i64>(m_current) + amount;
     m_current = static_cast<i32>(std::min<LumoraEngine::i64>(sum, m_total));
+    LumoraEngine::RequireStorableName(key, "Achievement '" + m_id + "': key");
     m_keys.push_back(key);
     if (m_current == m_total) {
         m_received = true;
@@ -109,6 +111,7 @@ Achievement* AchievementManager::AddAchievement(const std::string& id, i32 total
         LumoraEngine::LogErrorText(LumoraEngine::StringToWide("Achievement '" + id + "' is already received!"));
         return existing;
     }
+    LumoraEngine::RequireStorableName(id, "Achievement"); // the achievements file keeps it
     m_list.push_back(std::make_unique<Achievement>(id, total));
     m_byId[id] = m_list.back().get();
     return m_list.back().get();

@@ -5,6 +5,7 @@
 #include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
+#include "engine/files/FileBinary.h"
 #include "gametools/xml/XMLNode.h"
 #include "gametools/xml/XMLParser.h"
 #include "guitools/GUITextTool.h"
@@ -174,6 +175,9 @@ GroupManager::GroupManager(const GUITools::GUITextTool* texts, const std::string
         if (group == nullptr) {
             QuestFatal("Group attribute not found in " + path + " file!");
         }
+        // The scene's record in the profile keeps both names.
+        LumoraEngine::RequireStorableName(group, "Item group", path);
+        LumoraEngine::RequireStorableName(child.GetName(), "Hidden-object item", path);
         GetOrCreateGroup(group)->ReadItem(child);
     }
 }

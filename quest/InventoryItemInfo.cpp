@@ -4,6 +4,7 @@
 
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
+#include "engine/files/FileBinary.h"
 #include "gametools/LogicalExpression.h"
 #include "gametools/xml/XMLNode.h"
 #include "guitools/GUITextTool.h"
@@ -17,6 +18,7 @@ using GameTools::XMLNode;
 namespace {
 
 const std::string kEmpty;
+const char* const kItemsFile = "data\\inventory\\inventory.xml";
 
 // Each child element of the node (the text between elements is left out), in document order.
 template <class F>
@@ -47,6 +49,8 @@ bool EvaluateCondition(const std::string& condition, const SceneTools::SceneVari
 InventoryItemInfo::InventoryItemInfo(const XMLNode<char>& element, const GUITools::GUITextTool* texts)
     : name(element.GetName())
 {
+    // The inventory's saved state keeps the item and its unused drop zones by name.
+    LumoraEngine::RequireStorableName(name, "Inventory item", kItemsFile);
     element.GetAttribute("shader", shader);
     element.GetAttribute("icon_animation_speed", iconAnimationSpeed);
     element.GetAttribute("big_item_animation_speed", bigItemAnimationSpeed);
@@ -65,6 +69,7 @@ InventoryItemInfo::InventoryItemInfo(const XMLNode<char>& element, const GUITool
     ForEachElement(element.GetChildByName("drop_zones"), [&](const XMLNode<char>& node) {
         auto zone = std::make_unique<InventoryDropZone>();
         zone->name = node.GetName();
+        LumoraEngine::RequireStorableName(zone->name, "Drop zone of '" + name + "'", kItemsFile);
         node.GetAttribute("animated_application", zone->animatedApplication);
         node.GetAttribute("optional", zone->optional);
         node.GetAttribute("sound", zone->sound);

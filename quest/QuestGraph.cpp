@@ -28,7 +28,7 @@ void QuestFatal(const std::string& text)
     const std::wstring message = LumoraEngine::StringToWide(text);
     LumoraEngine::MessageManager* log = LumoraEngine::MessageManager::Instance();
     if (log == nullptr) {
-        throw LumoraEngine::FatalError(message);
+        throw LumoraEngine::FatalError(LumoraEngine::FatalContext::Apply(message));
     }
     log->LogFatal(message);
 }
@@ -217,6 +217,7 @@ QuestGraph::QuestGraph(SceneTools::SceneVariableManager* variables, const std::s
             if (!quest.HasAttribute("type")) {
                 QuestFatal("type attribute not found in " + questPath);
             }
+            LumoraEngine::RequireStorableName(quest.GetName(), "Quest", questPath); // the state stream keeps it
             CreateQuest(quest, group.GetName(), false);
         });
         if (!alternativePath.empty()) {
@@ -317,6 +318,7 @@ void QuestGraph::LoadAlternativeQuests(const std::string& path, const std::strin
         if (!quest.HasAttribute("type")) {
             QuestFatal("AutoTest: type attribute not found in " + path);
         }
+        LumoraEngine::RequireStorableName(quest.GetName(), "Quest", path);
         CreateQuest(quest, group, true);
     });
 }
@@ -462,8 +464,10 @@ void QuestGraph::UpdateProgress(bool log)
         const double divisor = static_cast<double>(total) - static_cast<double>(m_demoBaseCount);
         double value = 0.0;
         if (divisor != 0.0) {
-            value = (100.0 - maxDemo) * (static_cast<double>(solved) - static_cast<double>(m_demoBaseCount)) / divisor +
-                    maxDemo;
+            // One division of exact products: a whole percentage is never a hair below itself.
+            value = ((100.0 - maxDemo) * (static_cast<double>(solved) - static_cast<double>(m_demoBaseCount)) +
+                     maxDemo * divisor) /
+                    divisor;
             m_progress = toPercent(value);
         } else {
             m_progress = 0;
@@ -497,8 +501,10 @@ void QuestGraph::UpdateProgress(bool log)
     f32 price = 0.0f;
     double value = 0.0;
     if (divisor != 0.0) {
+        // The price is logged as the float it is; the progress is taken from the exact quotient, since
+        // solved x a rounded price can fall a hair below a whole percentage and lose a point.
         price = static_cast<f32>(maxDemo / divisor);
-        value = static_cast<double>(solved) * price;
+        value = static_cast<double>(solved) * maxDemo / divisor;
         m_progress = toPercent(value);
     } else {
         m_progress = 0;

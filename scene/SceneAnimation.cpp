@@ -1,8 +1,11 @@
 #include "scene/SceneAnimation.h"
 
+#include <cstring>
+
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
 #include "engine/core/ValueText.h"
+#include "engine/files/FileBinary.h"
 #include "scene/SceneAnimationState.h"
 #include "scene/SceneControlSubAnimations.h"
 #include "scene/SceneFadeSubAnimation.h"
@@ -27,6 +30,21 @@ SceneSubAnimationDescription::SceneSubAnimationDescription(XMLNode<char>* elemen
     m_typeId = FindTypeId(name);
     if (m_typeId == SubAnimationNone) {
         LogFatalText(StringToWide("SceneSubAnimationDescription: Unknown '" + name + "' animation type"));
+    }
+    // A name the snapshot keeps, given as it is (not a "%variable%"), is checked at load; a value read
+    // from a variable is checked when it is applied.
+    const char* stored = m_typeId == SubAnimationWindow        ? "cursor"
+                         : m_typeId == SubAnimationScenePlayer ? "scene_player_state"
+                         : m_typeId == SubAnimationModel       ? "model"
+                         : m_typeId == SubAnimationShader      ? "shader"
+                                                               : nullptr;
+    const char* value = stored != nullptr ? element->GetAttribute(stored) : nullptr;
+    const size_t length = value != nullptr ? std::strlen(value) : 0;
+    const bool variable = length > 1 && value[0] == '%' && value[length - 1] == '%';
+    if (value != nullptr && !variable) {
+        const XMLNode<char>* animation = element->GetParent();
+        RequireStorableName(value, "Animation '" + (animation != nullptr ? animation->GetName() : std::string()) +
+                                       "': " + name + " \"" + stored + "\"");
     }
 }
 

@@ -72,6 +72,9 @@ void SceneCameraAnimation::SetModel(const std::string& name)
         return;
     }
     const Model* source = m_keeper->GetModel(name);
+    if (source != nullptr) {
+        RequireStorableName(name, "Camera model"); // the camera file keeps it
+    }
     ModelManager* models = ModelManager::Instance();
     Model* copy = source != nullptr && models != nullptr ? models->CloneModelUnowned(source, nullptr, 0) : nullptr;
     if (copy == nullptr) {
@@ -135,6 +138,8 @@ void SceneCameraAnimation::Command(const std::string& text)
         }
         m_command = "resume";
     } else {
+        // Saved with its load mark appended: the whole must fit the camera file.
+        RequireStorableName(EndsWith(text, kOnLoad) ? text : text + kOnLoad, "Camera command");
         m_command = text;
     }
 }

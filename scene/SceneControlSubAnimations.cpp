@@ -41,7 +41,7 @@ void SceneWindowSubAnimation::Change(XMLNode<char>* element, f32, f32, f32, bool
         m_layer->SetPosition(vector);
     }
     std::string cursor;
-    if (ReadAttribute(element, "cursor", cursor)) {
+    if (ReadStoredName(element, "cursor", cursor)) {
         m_layer->SetCursorName(cursor);
     }
     u32 height = 0;
@@ -59,8 +59,7 @@ void SceneWindowSubAnimation::Change(XMLNode<char>* element, f32, f32, f32, bool
 
 // ---------------------------------------------------------------------------------------------
 
-SceneControlSubAnimation::SceneControlSubAnimation(const SceneAnimationContext& context)
-    : SceneSubAnimation(context), m_container(context.container)
+SceneControlSubAnimation::SceneControlSubAnimation(const SceneAnimationContext& context) : SceneSubAnimation(context)
 {
 }
 

@@ -44,8 +44,6 @@ protected:
         return control;
     }
     LumoraEngine::GUIWindow* Window() const;
-
-    SceneLayerContainer* m_container = nullptr;
 };
 
 // A button: "selection" links another layer's window as the button's hover and click area.

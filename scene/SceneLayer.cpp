@@ -5,6 +5,7 @@
 
 #include "engine/core/TextTools.h"
 #include "engine/core/TimerManager.h"
+#include "engine/files/FileBinary.h"
 #include "engine/gui/GUIButton.h"
 #include "engine/gui/GUIEditBox.h"
 #include "engine/gui/GUIManager.h"
@@ -57,6 +58,9 @@ SceneLayer::SceneLayer(const std::string& fullPath, GameTools::XMLNode<char>* el
     if (m_element != nullptr) {
         m_name = m_element->GetName();
         m_element->GetAttribute("cursor", m_cursor);
+        // The snapshot keeps both: checked here, at load.
+        RequireStorableName(m_name, "Layer name");
+        RequireStorableName(m_cursor, "Layer '" + m_fullPath + "': \"cursor\"");
         m_element->GetAttribute("camera_ignored", m_cameraIgnored);
         m_element->GetAttribute("click_offset", m_clickOffset);
         std::string text;

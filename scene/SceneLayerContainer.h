@@ -93,6 +93,9 @@ public:
     void SetInputEnabled(bool enabled) { m_inputEnabled = enabled; }
     bool IsInputEnabled() const { return m_inputEnabled; }
     LumoraEngine::f32 GetMobileZoom() const { return m_mobileZoom; }
+    // The scene file the layers came from (set by the scene player), for messages about its data.
+    void SetSceneFile(const std::string& file) { m_sceneFile = file; }
+    const std::string& GetSceneFile() const { return m_sceneFile; }
     LumoraEngine::GUIWindow* GetRootWindow() const { return m_rootWindow; }
     LumoraEngine::GUIWindow* GetOverlayWindow() const { return m_overlayWindow; }
     const std::vector<SceneLayer*>& GetTopLayers() const { return m_topLayers; }
@@ -134,6 +137,7 @@ private:
     bool m_hovered = false;
     bool m_inputEnabled = true;
     LumoraEngine::f32 m_mobileZoom = 1.0f;
+    std::string m_sceneFile;
 };
 
 } // namespace SceneTools

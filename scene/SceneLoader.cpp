@@ -58,7 +58,7 @@ void SceneFatal(const std::wstring& message)
     if (MessageManager* log = MessageManager::Instance()) {
         log->LogFatal(message);
     }
-    throw FatalError(message);
+    throw FatalError(FatalContext::Apply(message));
 }
 
 // ---------------------------------------------------------------------------------------------

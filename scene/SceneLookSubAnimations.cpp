@@ -200,7 +200,7 @@ void SceneModelSubAnimation::Change(XMLNode<char>* element, f32, f32 timeValue, 
 {
     Start();
     std::string name;
-    if (ReadAttribute(element, "model", name)) {
+    if (ReadStoredName(element, "model", name)) {
         SetOwnModel(name);
     }
     AnimationControl* control = GetControl();
@@ -337,7 +337,7 @@ void SceneShaderSubAnimation::Change(XMLNode<char>* element, f32, f32 timeValue,
 {
     Start();
     std::string name;
-    if (ReadAttribute(element, "shader", name)) {
+    if (ReadStoredName(element, "shader", name)) {
         SetMaterial(name);
     }
     const bool toFrameGiven = element != nullptr && element->GetAttribute("to_frame") != nullptr;

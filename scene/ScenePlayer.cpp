@@ -9,6 +9,7 @@
 #include "engine/core/TextTools.h"
 #include "engine/core/TimerManager.h"
 #include "engine/core/ValueText.h"
+#include "engine/files/FileBinary.h"
 #include "engine/files/FileSystem.h"
 #include "engine/gui/GUIManager.h"
 #include "engine/gui/GUIWindow.h"
@@ -167,6 +168,9 @@ void ScenePlayer::Load()
 
 bool ScenePlayer::LoadStep(bool incremental)
 {
+    // Every fatal error of the load names the scene file, also those raised by the layers below.
+    const std::wstring file = StringToWide(m_file);
+    const FatalContext context(L"Scene '" + file + L"': Error loading: ", L"'" + file + L"'");
     try {
         switch (m_loadStage) {
         case 0: {
@@ -187,6 +191,7 @@ bool ScenePlayer::LoadStep(bool incremental)
         case 1:
             m_layers = std::make_unique<SceneLayerContainer>(m_root.get(), m_dataKeeper, m_variables, m_layerContext,
                                                              m_rootWindow);
+            m_layers->SetSceneFile(m_file);
             m_loadStage = 2;
             break;
         case 2:
@@ -209,6 +214,7 @@ bool ScenePlayer::LoadStep(bool incremental)
                 const size_t slash = m_file.rfind('\\');
                 m_name = slash == std::string::npos ? m_file : m_file.substr(slash + 1);
             }
+            RequireStorableName(m_name, "Scene name"); // the snapshot keeps it
             break;
         default:
             break;
@@ -216,7 +222,7 @@ bool ScenePlayer::LoadStep(bool incremental)
     } catch (const FatalError&) {
         throw;
     } catch (const Error& error) {
-        SceneFatal(L"Scene '" + StringToWide(m_file) + L"': Error loading: " + error.GetMessage());
+        SceneFatal(L"Scene '" + file + L"': Error loading: " + error.GetMessage());
     }
     return m_loadStage == LoadDone;
 }

@@ -70,7 +70,8 @@ public:
     ~ScenePlayer() override;
 
     const std::string& GetName() const override { return m_name; }
-    void SetName(const std::string& name) { m_name = name; }
+    // The snapshot keeps the name: one longer than a saved state holds is fatal.
+    void SetName(const std::string& name);
     const std::string& GetFile() const { return m_file; }
 
     // The next step of an incremental load (one load stage; the layers in 0.05 s slices); true once

@@ -5,6 +5,7 @@
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
 #include "engine/core/ValueText.h"
+#include "engine/files/FileBinary.h"
 #include "engine/gui/GUIButton.h"
 #include "engine/gui/GUIEditBox.h"
 #include "engine/gui/GUIManager.h"
@@ -376,13 +377,22 @@ std::vector<std::pair<std::string, std::string>> ScenePlayer::FindMultiplySubscr
     return found;
 }
 
+void ScenePlayer::SetName(const std::string& name)
+{
+    RequireStorableName(name, "Scene name", m_file);
+    m_name = name;
+}
+
+// The snapshot keeps the timers by name: a name it cannot hold is refused when the script makes it.
 void ScenePlayer::CreateTimer(const std::string& name, f32 duration)
 {
+    RequireStorableName(name, "Scene '" + m_name + "': timer", m_file);
     m_timers->CreateTimer(name, Vector2(duration, 0.0f));
 }
 
 void ScenePlayer::CreateTimer(const std::string& name, f32 first, f32 second)
 {
+    RequireStorableName(name, "Scene '" + m_name + "': timer", m_file);
     m_timers->CreateTimer(name, Vector2(second, first));
 }
 

@@ -15,7 +15,7 @@ void ScenePlayerSubAnimation::Change(GameTools::XMLNode<char>* element, LumoraEn
 {
     Start();
     std::string word;
-    if (GetLayer() != nullptr && ReadAttribute(element, "scene_player_state", word)) {
+    if (GetLayer() != nullptr && ReadStoredName(element, "scene_player_state", word)) {
         GetLayer()->SetEmbeddedSceneState(word);
     }
 }

@@ -3,7 +3,10 @@
 #include <cstring>
 
 #include "engine/core/ValueText.h"
+#include "engine/files/FileBinary.h"
 #include "scene/SceneAnimationState.h"
+#include "scene/SceneLayer.h"
+#include "scene/SceneLayerContainer.h"
 #include "scene/SceneVariableManager.h"
 
 using namespace LumoraEngine;
@@ -78,8 +81,21 @@ bool ReadAttributeValue(const char* value, const SceneVariableManager* variables
 }
 
 SceneSubAnimation::SceneSubAnimation(const SceneAnimationContext& context)
-    : m_layer(context.layer), m_dataKeeper(context.dataKeeper), m_variableManager(context.variableManager)
+    : m_container(context.container), m_layer(context.layer), m_dataKeeper(context.dataKeeper),
+      m_variableManager(context.variableManager)
 {
+}
+
+bool SceneSubAnimation::ReadStoredName(const GameTools::XMLNode<char>* element, const char* name,
+                                       std::string& out) const
+{
+    if (!ReadAttribute(element, name, out)) {
+        return false;
+    }
+    const std::string layer = m_layer != nullptr ? m_layer->GetFullPath() : std::string();
+    RequireStorableName(out, "Layer '" + layer + "': \"" + name + "\"",
+                        m_container != nullptr ? m_container->GetSceneFile() : std::string());
+    return true;
 }
 
 SceneSubAnimation::~SceneSubAnimation() = default;

@@ -130,6 +130,11 @@ public:
         return element != nullptr && ReadAttributeValue(element->GetAttribute(name), m_variableManager, out);
     }
 
+    // A name the scene's snapshot keeps (a cursor, an embedded-scene word, a model or material name),
+    // read like any text; one longer than a saved state holds is fatal, naming the layer and the scene
+    // file.
+    bool ReadStoredName(const GameTools::XMLNode<char>* element, const char* name, std::string& out) const;
+
     bool IsNeverStarted() const { return m_neverStarted; }
     bool IsJustFinished() const { return m_justFinished; }
     bool WasPlaying() const { return m_wasPlaying; }
@@ -138,6 +143,7 @@ public:
     SceneVariableManager* GetVariableManager() const { return m_variableManager; }
 
 protected:
+    SceneLayerContainer* m_container = nullptr;
     SceneLayer* m_layer = nullptr;
     GameTools::DataKeeper* m_dataKeeper = nullptr;
     SceneVariableManager* m_variableManager = nullptr;

@@ -144,11 +144,6 @@ void SceneTimerManager::SaveState(SceneTimerManagerState& state) const
 {
     state.Clear();
     for (const auto& timer : m_timers) {
-        if (timer.first.size() > FileBinary::MaxShortStringLength) {
-            LogWarningText(L"SceneTimerManager: the timer '" + StringToWide(timer.first.substr(0, 32)) +
-                           L"...' has a name too long to be saved");
-            continue;
-        }
         state.GetRecords().push_back(
             new SceneTimerState(timer.first, timer.second->GetElapsed(), timer.second->GetDuration()));
     }

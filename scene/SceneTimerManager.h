@@ -78,7 +78,7 @@ public:
     void RemoveFinished();
 
     SceneTimerManagerState* CreateState() const;
-    // Timers whose name cannot be saved (over 254 characters) are left out with a warning.
+    // Every timer; the scene player refuses names a saved state cannot hold when they are made.
     void SaveState(SceneTimerManagerState& state) const;
     void LoadState(const SceneTimerManagerState& state);
 

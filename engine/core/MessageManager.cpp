@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <ctime>
+#include <utility>
 
 #include "engine/core/Error.h"
 #include "engine/core/TextTools.h"
@@ -173,8 +174,32 @@ void MessageManager::LogWarning(const std::wstring& text) { Write(LevelWarning, 
 
 void MessageManager::LogError(const std::wstring& text) { Write(LevelError, L"\n" + text + L"!"); }
 
-void MessageManager::LogFatal(const std::wstring& text)
+namespace {
+
+thread_local FatalContext* g_fatalContext = nullptr;
+
+} // namespace
+
+FatalContext::FatalContext(std::wstring prefix, std::wstring mark)
+    : m_prefix(std::move(prefix)), m_mark(std::move(mark)), m_outer(g_fatalContext)
 {
+    g_fatalContext = this;
+}
+
+FatalContext::~FatalContext() { g_fatalContext = m_outer; }
+
+std::wstring FatalContext::Apply(const std::wstring& text)
+{
+    const FatalContext* context = g_fatalContext;
+    if (context == nullptr || (!context->m_mark.empty() && text.find(context->m_mark) != std::wstring::npos)) {
+        return text;
+    }
+    return context->m_prefix + text;
+}
+
+void MessageManager::LogFatal(const std::wstring& message)
+{
+    const std::wstring text = FatalContext::Apply(message);
     std::FILE* file = nullptr;
     if (HasDisk()) {
         file = g_disk.open(g_disk.executableFolder() + L"\\FatalErrorLog.txt", "at");
@@ -279,7 +304,7 @@ void MessageManager::LogFatalFormat(const char* format, ...)
     if (MessageManager* log = Instance()) {
         log->LogFatal(text);
     }
-    throw FatalError(text);
+    throw FatalError(FatalContext::Apply(text));
 }
 
 void LogText(const std::wstring& text)
@@ -308,7 +333,7 @@ void LogFatalText(const std::wstring& text)
     if (MessageManager* log = MessageManager::Instance()) {
         log->LogFatal(text);
     }
-    throw FatalError(text);
+    throw FatalError(FatalContext::Apply(text));
 }
 
 } // namespace LumoraEngine

@@ -80,6 +80,25 @@ private:
     std::vector<LogMessage> m_messages;
 };
 
+// While one lives, fatal messages (LogFatal, LogFatalText, LogFatalFormat) read prefix + message,
+// unless the message already contains the mark: a load names the file it was reading whatever
+// ends it, also from the layers below that never saw the file. The innermost one counts.
+class FatalContext {
+public:
+    FatalContext(std::wstring prefix, std::wstring mark);
+    ~FatalContext();
+    FatalContext(const FatalContext&) = delete;
+    FatalContext& operator=(const FatalContext&) = delete;
+
+    // The message as the innermost context has it (unchanged without one).
+    static std::wstring Apply(const std::wstring& text);
+
+private:
+    std::wstring m_prefix;
+    std::wstring m_mark;
+    FatalContext* m_outer = nullptr;
+};
+
 // Logging through the installed log; nothing happens when none is installed (tools, some tests).
 void LogText(const std::wstring& text);
 void LogWarningText(const std::wstring& text);

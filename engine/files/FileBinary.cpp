@@ -749,4 +749,18 @@ void FileBinary::WriteStringVector(const std::vector<std::string>& data)
     }
 }
 
+void RequireStorableName(const std::string& name, const std::string& what, const std::string& file)
+{
+    if (name.size() <= FileBinary::MaxShortStringLength) {
+        return;
+    }
+    std::string text = what + " '" + name.substr(0, 40) + "...'";
+    if (!file.empty()) {
+        text += " in '" + file + "'";
+    }
+    text += " has " + std::to_string(name.size()) + " characters (a saved state keeps at most " +
+            std::to_string(FileBinary::MaxShortStringLength) + ")";
+    LogFatalText(StringToWide(text));
+}
+
 } // namespace LumoraEngine

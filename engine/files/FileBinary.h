@@ -195,4 +195,12 @@ private:
     u32 m_writeFill = 0;
 };
 
+// The one rule for names a saved state keeps in the short form (scene snapshots, the quest engine's
+// part files): wherever such a name enters the game - a data file at load, a script or a scene
+// variable at run time - one longer than a short string holds is broken data, refused at once so
+// that no later save fails. Fatal (LogFatalText) with "<what> '<its first 40 characters>...' in
+// '<file>' has <n> characters (a saved state keeps at most 254)"; without a file the part " in ..."
+// is left out (a load's fatal context names the file then).
+void RequireStorableName(const std::string& name, const std::string& what, const std::string& file = std::string());
+
 } // namespace LumoraEngine

@@ -124,6 +124,9 @@ void VideoManager::CreatePlayer(bool looping, f32 alpha)
 
 void VideoManager::Play(const std::string& fileName, const std::string& soundName, const VideoPlayOptions& options)
 {
+    // The level's video state file keeps both names.
+    RequireStorableName(fileName, "Full-screen video");
+    RequireStorableName(soundName, "Full-screen video sound");
     m_player.reset();
     m_fileName = fileName;
     m_soundName = soundName;

@@ -4,6 +4,7 @@
 
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
+#include "engine/files/FileBinary.h"
 #include "engine/core/TimerManager.h"
 #include "engine/gui/GUITextLabel.h"
 #include "engine/gui/GUIWindow.h"
@@ -67,6 +68,7 @@ void Dialog::Begin(const std::string& name, bool modal)
 
 void Dialog::StartDialog(const std::string& name, bool modal)
 {
+    RequireStorableName(name, "Dialog"); // the part state keeps the running dialog by name
     Begin(name, modal);
     if (m_phraseIds.empty()) {
         MessageManager::Instance()->LogFatal(L"Dialog list '" + StringToWide(name) + L"' is empty!");

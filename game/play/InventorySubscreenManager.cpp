@@ -5,6 +5,7 @@
 #include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
+#include "engine/files/FileBinary.h"
 #include "engine/gui/GUIWindow.h"
 #include "gametools/xml/XMLParser.h"
 #include "quest/LogicFrameState.h"
@@ -84,6 +85,7 @@ void InventorySubscreenManager::Build(const std::string& dataFolder, const GameT
             LogFatalText(L"InventorySubscreenManager: inventory subscreen '" + StringToWide(child.GetName()) +
                          L"' has no 'scene_folder' or 'scene_file'");
         }
+        RequireStorableName(child.GetName(), "Inventory subscreen", dataFolder + kDataFile); // the part state keeps it
         m_subscreens.push_back(std::make_unique<Subscreen>(child.GetName(), dataFolder + folder + "\\" + file,
                                                            m_group.get(), parent, parentWindow, layer));
         const Subscreen& made = *m_subscreens.back();

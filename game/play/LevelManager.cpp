@@ -4,6 +4,7 @@
 
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
+#include "engine/files/FileBinary.h"
 #include "gametools/xml/XMLNode.h"
 
 namespace TheGame {
@@ -11,9 +12,43 @@ namespace TheGame {
 using namespace LumoraEngine;
 using GameTools::XMLNode;
 
+namespace {
+
+const char* const kLevelsFile = "data\\levels\\levels.xml";
+
+// Subscreen names at any depth below a level's "subscreens".
+void CheckSubscreenNames(const XMLNode<char>& element)
+{
+    for (int i = 0; i < element.GetChildCount(); ++i) {
+        const XMLNode<char>& child = *element.GetChild(i);
+        if (!child.GetName().empty()) {
+            RequireStorableName(child.GetName(), "Subscreen", kLevelsFile);
+            CheckSubscreenNames(child);
+        }
+    }
+}
+
+} // namespace
+
 LevelManager::LevelManager()
 {
     Load();
+    // The profile keeps these names: a place names its scene's record and snapshot, and the open
+    // subscreen is saved by name.
+    for (i32 stage = 0; stage < GetStageCount(); ++stage) {
+        for (i32 index = 0; index < GetStage(stage)->levelCount; ++index) {
+            const GameFramework::LevelRecord* level = GetLevel(stage, index);
+            if (level == nullptr || level->element == nullptr) {
+                continue;
+            }
+            if (const char* place = level->element->GetAttribute("place")) {
+                RequireStorableName(place, "Place", kLevelsFile);
+            }
+            if (const XMLNode<char>* subscreens = level->element->GetChildByName("subscreens")) {
+                CheckSubscreenNames(*subscreens);
+            }
+        }
+    }
 }
 
 LevelManager::~LevelManager() = default;

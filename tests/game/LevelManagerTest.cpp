@@ -118,6 +118,27 @@ TEST_F(LevelManagerTest, LevelsPastTheEightBitRange)
     EXPECT_EQ(LogLines(LumoraEngine::MessageManager::LevelError).size(), 1u);
 }
 
+// The profile keeps place and subscreen names (a place names its scene's record and snapshot):
+// names longer than a saved state holds are refused when the file is read.
+TEST_F(LevelManagerTest, NamesTheProfileCannotKeepAreRefusedAtLoad)
+{
+    const std::string longName(255, 'n');
+    const std::string tail = "...' in 'data\\levels\\levels.xml' has 255 characters (a saved state keeps at most 254)";
+    struct Case {
+        std::string level;
+        std::string fatal;
+    } const cases[] = {
+        {"<level place='" + longName + "'/>", "Place '" + longName.substr(0, 40) + tail},
+        {"<level place='hall'><subscreens><desk><" + longName + "/></desk></subscreens></level>",
+         "Subscreen '" + longName.substr(0, 40) + tail},
+        {"<level place='" + std::string(254, 'n') + "'><subscreens><desk/></subscreens></level>", "<no fatal>"},
+    };
+    for (const Case& c : cases) {
+        WriteLevels("<levels><main>" + c.level + "</main></levels>");
+        EXPECT_EQ(FatalOf([] { LevelManager levels; }), c.fatal);
+    }
+}
+
 TEST_F(LevelManagerTest, MissingFileIsTheBasesError)
 {
     EXPECT_NE(FatalOf([] { LevelManager levels; }), "<no fatal>");

@@ -6,6 +6,7 @@
 #include "engine/core/Error.h"
 #include "engine/gui/GUISoundManager.h"
 #include "engine/platform/Sound.h"
+#include "engine/core/TextTools.h"
 #include "engine/core/TimerManager.h"
 #include "gametools/GameSoundManager.h"
 #include "gametools/support/SoundFixture.h"
@@ -262,4 +263,16 @@ TEST(GameSoundManager, BrokenListsAreFatal)
     EXPECT_THROW(sounds.LoadSounds("data\\audio\\none.xml"), FatalError);
     world.Tree().WriteText("data\\audio\\bad.xml", "<s><a file_name=\"x.wav\"></s>");
     EXPECT_THROW(sounds.LoadSounds("data\\audio\\bad.xml"), FatalError);
+
+    // Scene snapshots keep playing sounds by their path: a path longer than they hold is refused.
+    const std::string group(200, 'g');
+    const std::string name(54, 'n');
+    world.Tree().WriteText("data\\audio\\long.xml", "<s><" + group + "><" + name + " file_name=\"a.wav\"/></" + group + "></s>");
+    try {
+        sounds.LoadSounds("data\\audio\\long.xml");
+        ADD_FAILURE() << "no fatal error";
+    } catch (const FatalError& error) {
+        EXPECT_EQ(WideToString(error.GetMessage()), "Sounds file 'data\\audio\\long.xml': Sound '" + group.substr(0, 40) +
+                                                        "...' has 255 characters (a saved state keeps at most 254)");
+    }
 }

@@ -147,6 +147,13 @@ TEST_F(HOSceneTest, ItemGroupsFatalTexts)
               "Group attribute not found in data\\scenes\\hall\\items.xml file!");
     EXPECT_NE(FatalOf([&] { GroupManager(&texts, "hall", "data\\scenes\\hall\\none.xml"); }), "<no fatal>");
     EXPECT_EQ(Groups("<items silhouette_mode='1'/>")->GetListMode(), 2);
+    // The scene's record keeps group and item names: longer than it holds, refused at load.
+    const std::string longName(255, 'n');
+    const std::string tail = "...' in 'data\\scenes\\hall\\items.xml' has 255 characters (a saved state keeps at most 254)";
+    EXPECT_EQ(FatalOf([&] { Groups("<items><a group='" + longName + "'/></items>"); }),
+              "Item group '" + longName.substr(0, 40) + tail);
+    EXPECT_EQ(FatalOf([&] { Groups("<items><" + longName + " group='g'/></items>"); }),
+              "Hidden-object item '" + longName.substr(0, 40) + tail);
 }
 
 TEST_F(HOSceneTest, GroupTitles)

@@ -133,6 +133,20 @@ TEST_F(InventoryTest, IconsByCountAndByCondition)
     std::unique_ptr<GameTools::XMLNode<char>> both(root);
     EXPECT_EQ(FatalOf([&] { InventoryItemInfo info(*both, texts.get()); }),
               "Item 'both' in inventory.xml contains both 'icon' and 'icon_by_condition' nodes!");
+
+    // The inventory's saved state keeps item and drop-zone names: longer than it holds, refused.
+    const std::string longName(255, 'n');
+    const std::string tail = "...' in 'data\\inventory\\inventory.xml' has 255 characters (a saved state keeps at most 254)";
+    for (const auto& [xml, fatal] : std::vector<std::pair<std::string, std::string>>{
+             {"<" + longName + "/>", "Inventory item '" + longName.substr(0, 40) + tail},
+             {"<key><drop_zones><" + longName + "/></drop_zones></key>",
+              "Drop zone of 'key' '" + longName.substr(0, 40) + tail},
+         }) {
+        GameTools::XMLNode<char>* parsed = nullptr;
+        GameTools::XMLParser().ParseString(xml, parsed);
+        std::unique_ptr<GameTools::XMLNode<char>> item(parsed);
+        EXPECT_EQ(FatalOf([&] { InventoryItemInfo info(*item, texts.get()); }), fatal);
+    }
 }
 
 TEST_F(InventoryTest, DropZonesAreUsedUpAppliedSavedAndLoaded)

@@ -151,6 +151,20 @@ TEST_F(QuestGraphTest, BrokenDataStopsWithItsMessage)
         EXPECT_EQ(fatal.substr(0, c.fatal.size()), c.fatal) << c.file;
     }
     EXPECT_NE(FatalOf([&] { QuestGraph(&m_variables, "data\\nothing.xml", ""); }), "<no fatal>");
+
+    // A name the state stream cannot hold (at most 254 characters) is refused at load, in either
+    // file, so that no later save fails.
+    const std::string longName(255, 'q');
+    const std::string quests = "<q final_quest=\"a\"><g><a type=\"dialog\"/></g></q>";
+    EXPECT_EQ(FatalOf([&] { Load("<q final_quest=\"a\"><g><" + longName + " type=\"dialog\"/></g></q>"); }),
+              "Quest '" + longName.substr(0, 40) + "...' in '" + QuestFile() +
+                  "' has 255 characters (a saved state keeps at most 254)");
+    EXPECT_EQ(FatalOf([&] {
+                  Load(quests, "<s active=\"1\"><g><" + longName + " type=\"dialog\"/></g></s>", true);
+              }),
+              "Quest '" + longName.substr(0, 40) + "...' in '" + AlternativeFile() +
+                  "' has 255 characters (a saved state keeps at most 254)");
+    EXPECT_NE(Load("<q final_quest=\"a\"><g><" + std::string(254, 'q') + " type=\"dialog\"/></g></q>"), nullptr);
 }
 
 TEST_F(QuestGraphTest, UnknownKindIsLoggedAndSkipped)
@@ -291,6 +305,32 @@ TEST_F(QuestGraphTest, ProgressFollowsSolvedQuestsAndDemoFinals)
         EXPECT_EQ(graph->GetProgress(), 40);
         EXPECT_EQ(LogLines(MessageManager::LevelMessage).back(),
                   "Progress: 40(40.000000); Price: 20.000000; Solved: 0; Total: 0; Solved total: 2");
+    }
+}
+
+// Demo prices that a float cannot hold (10 / 3, 10 / 6): a whole percentage is shown as itself, not a
+// point below.
+TEST_F(QuestGraphTest, WholePercentagesAreNeverAPointShort)
+{
+    struct Case {
+        const char* extra;
+        int expected;
+        const char* log;
+    } cases[] = {
+        // S = 3, nothing reachable (the demo final is ignored): 3 x 10 / 3.
+        {"<demo type=\"dialog\" ignore_for_game_progress=\"1\"/>", 10,
+         "Progress: 10(10.000000); Price: 3.333333; Solved: 0; Total: 0; Solved total: 3"},
+        // S = 3, three unsolved reachable: 3 x 10 / 6.
+        {"<demo type=\"dialog\"><dependency><q3/><q4/></dependency></demo>", 5,
+         "Progress: 5(5.000000); Price: 1.666667; Solved: 0; Total: 3; Solved total: 3"},
+    };
+    for (const Case& c : cases) {
+        auto graph = Load(ProgressFile(6, "demo_final_quests=\"demo\" max_demo_progress=\"10\"", c.extra));
+        SolveFirst(*graph, 3);
+        ClearLog();
+        graph->UpdateProgress(true);
+        EXPECT_EQ(graph->GetProgress(), c.expected) << c.extra;
+        EXPECT_EQ(LogLines(MessageManager::LevelMessage).back(), c.log);
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -307,17 +308,35 @@ TEST_F(ScenePlayerTest, BadScenesAreFatal)
         const char* what;
         std::string scene;
         bool start;
-        const char* message;
+        std::string message;
     };
+    // Every load failure names the scene file, also those raised below the scene player.
+    const std::string loading = "Scene 'data\\scenes\\bad.xml': Error loading: ";
+    const std::string longName(255, 'n');
+    const std::string kept = "' has 255 characters (a saved state keeps at most 254)";
     const Case cases[] = {
         {"no maps", "<s><layers/></s>", false, "Scene 'data\\scenes\\bad.xml': Does not contain 'maps' node!"},
         {"a map twice", "<s><layers/><maps><m/><n/><m/></maps></s>", false,
          "Scene 'data\\scenes\\bad.xml': Map 'm' is duplicated!"},
-        {"a layer path twice", Scene("s", "<a/><a/>"), false,
-         "Scene 'data\\scenes\\bad.xml': Error loading: Duplicate layer found 'a'!"},
-        {"no layers", "<s><maps/></s>", false, "(SceneLayerContainer::LoadLayers): node 'sdoesn't have child 'layers'"},
+        {"a layer path twice", Scene("s", "<a/><a/>"), false, loading + "Duplicate layer found 'a'!"},
+        // Text between layers is read as layers without a name, as the scene format has it.
+        {"text between layers", Scene("s", "<a/>text<b/>more"), false, loading + "Duplicate layer found ''!"},
+        {"no layers", "<s><maps/></s>", false,
+         loading + "(SceneLayerContainer::LoadLayers): node 'sdoesn't have child 'layers'"},
+        {"an unknown sub-animation", Scene("s", "<a/>", "<animations><go><Fade/></go></animations>"), false,
+         loading + "SceneSubAnimationDescription: Unknown 'Fade' animation type"},
         {"a script that cannot be read", Scene("s", "", ScriptsOf("missing.lua")), true,
          "ScenePlayer::Start() - Can't load script for scene: data\\scenes\\bad.xml"},
+        // Names a snapshot keeps are refused at load when it could not hold them.
+        {"a long scene name", Scene(longName, "<a/>"), false,
+         loading + "Scene name '" + longName.substr(0, 40) + "..." + kept},
+        {"a long layer name", Scene("s", "<" + longName + "/>"), false,
+         loading + "Layer name '" + longName.substr(0, 40) + "..." + kept},
+        {"a long cursor", Scene("s", "<a cursor='" + longName + "'/>"), false,
+         loading + "Layer 'a': \"cursor\" '" + longName.substr(0, 40) + "..." + kept},
+        {"a long embedded-scene word",
+         Scene("s", "<a/>", "<animations><open><scene_player scene_player_state='" + longName + "'/></open></animations>"),
+         false, loading + "Animation 'open': scene_player \"scene_player_state\" '" + longName.substr(0, 40) + "..." + kept},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -347,6 +366,42 @@ TEST_F(ScenePlayerTest, BadScenesAreFatal)
     EXPECT_TRUE(player->ContinueLoading());
     EXPECT_EQ(WideToString(MessageOf([&] { player->Update(); })), "<no error>");
     EXPECT_EQ(player->GetName(), "late");
+}
+
+// Names that reach a snapshot while the scene runs (a script's timer, a scene variable read into a
+// stored attribute, the name a creator gives) are refused as they arrive, naming the scene file, so
+// no later save of the scene fails.
+TEST_F(ScenePlayerTest, NamesASnapshotCannotKeepAreRefusedWhenTheyArrive)
+{
+    Write("data/scenes/s.xml",
+          Scene("s", "<a/>", "<animations><point><window cursor='%c%'/></point><open><scene_player "
+                             "scene_player_state='%w%'/></open></animations>"));
+    auto player = Make("data\\scenes\\s.xml");
+    const std::string longName(255, 'n');
+    player->SetVariable("c", longName);
+    player->SetVariable("w", longName);
+    const std::string kept = longName.substr(0, 40) + "...' in 'data\\scenes\\s.xml' has 255 characters (a saved state "
+                                                      "keeps at most 254)";
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::string message;
+    } cases[] = {
+        {"timer", [&] { player->CreateTimer(longName, 1.0f); }, "Scene 's': timer '" + kept},
+        {"random timer", [&] { player->CreateTimer(longName, 1.0f, 2.0f); }, "Scene 's': timer '" + kept},
+        {"cursor", [&] { player->PlayAnimationOnLayer("point", "a"); }, "Layer 'a': \"cursor\" '" + kept},
+        {"embedded-scene word", [&] { player->PlayAnimationOnLayer("open", "a"); },
+         "Layer 'a': \"scene_player_state\" '" + kept},
+        {"scene name", [&] { player->SetName(longName); }, "Scene name '" + kept},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WideToString(MessageOf(c.act)), c.message) << c.what;
+    }
+    // A name of 254 characters is kept and saved.
+    player->CreateTimer(std::string(254, 't'), 1.0f);
+    std::unique_ptr<SceneTools::SceneState> state(player->CreateState());
+    player->SaveState(*state);
+    EXPECT_TRUE(state->Save((files->Folder().Path() / "s.scf").wstring()));
 }
 
 TEST_F(ScenePlayerTest, EmbeddedScenesOpenAndCloseByTheHostLayersWord)

@@ -107,14 +107,11 @@ TEST(SceneTimerManager, SavedRecord)
         timers.CreateTimer(name, Vector2(0.15f, 0.0f));
     }
     timers.CreateTimer("done", Vector2(0.05f, 0.0f));
-    timers.CreateTimer(std::string(255, 'n'), Vector2(1.0f, 0.0f));
     frames.Step(100);
     timers.UpdateAll();
 
-    MessageManager::Instance()->ClearMessages();
     std::unique_ptr<SceneTimerManagerState> state(timers.CreateState());
     timers.SaveState(*state);
-    EXPECT_EQ(MessageManager::Instance()->GetMessageCount(), 1u); // the long name is left out
     std::vector<std::string> names;
     for (const auto* record : state->GetRecords()) {
         names.push_back(record->name);
