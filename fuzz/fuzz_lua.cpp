@@ -4,8 +4,9 @@
 // module "TheGame", "_storage" and "_lumora_engine" bound, and its "init", "update" and event
 // functions are called over a few frames.
 //
-// The target's own Lua sandbox (an instruction budget per input, a memory ceiling and no os
-// functions that reach outside the process) is put in place where the host opens the os library.
+// The target's own Lua sandbox (an instruction and an allocation budget per input, a memory ceiling
+// and no os functions that reach outside the process) is put in place where the host opens the os
+// library.
 
 #include <dlfcn.h>
 
@@ -22,12 +23,15 @@ extern "C" {
 
 namespace {
 
-// Lua instructions per input, and bytes of all Lua states together.
+// Lua instructions per input, bytes of all Lua states together, and bytes Lua may ask for in one
+// input (a library function such as string.rep runs without instructions of its own).
 constexpr long kInstructionBudget = 20'000'000;
 constexpr long kMemoryCeiling = 64L << 20;
+constexpr long kAllocationBudget = 128L << 20;
 constexpr int kHookEvery = 1000;
 long g_instructionsLeft = kInstructionBudget;
 long g_luaBytes = 0;
+long g_allocationsLeft = kAllocationBudget;
 
 void CountHook(lua_State* state, lua_Debug*)
 {
@@ -46,12 +50,13 @@ void* LimitedAlloc(void*, void* block, std::size_t oldSize, std::size_t newSize)
         return nullptr;
     }
     const long grow = static_cast<long>(newSize) - static_cast<long>(block != nullptr ? oldSize : 0);
-    if (grow > 0 && g_luaBytes + grow > kMemoryCeiling) {
+    if (grow > 0 && (g_luaBytes + grow > kMemoryCeiling || grow > g_allocationsLeft)) {
         return nullptr;
     }
     void* moved = std::realloc(block, newSize);
     if (moved != nullptr) {
         g_luaBytes += grow;
+        g_allocationsLeft -= std::max(0L, grow);
     }
     return moved;
 }
@@ -79,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     g_instructionsLeft = kInstructionBudget;
+    g_allocationsLeft = kAllocationBudget;
     const char* const* script = FuzzSupport::kLevelScripts[data[0] % FuzzSupport::kLevelScriptCount];
     FuzzSupport::PlayPlaceWithFile(script[0], data + 1, size - 1, script[1], 4, false);
     return 0;
