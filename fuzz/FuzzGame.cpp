@@ -112,17 +112,7 @@ std::string TreePath(const std::string& name) { return (g_tree / Relative(name))
 
 void ReplaceFile(const std::string& name, const std::uint8_t* data, std::size_t size)
 {
-    const fs::path path = g_tree / Relative(name);
-    std::error_code ignored;
-    fs::remove(path, ignored);
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        std::abort();
-    }
+    WriteNewFile((g_tree / Relative(name)).string(), data, size);
 }
 
 void RestoreFile(const std::string& name)
@@ -297,12 +287,15 @@ void PlayPlaceWithFile(const std::string& file, const std::uint8_t* data, std::s
 
 } // namespace FuzzSupport
 
-// libFuzzer calls this once before the first input.
+// libFuzzer calls this once before the first input, and reads the corpus folders named on the command
+// line after it: their relative names stay relative to the folder the target was started in.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    const fs::path started = fs::current_path();
     FuzzSupport::StartGame();
     if (FuzzSupport::g_wantAllResources) {
         FuzzSupport::AllResources();
     }
+    fs::current_path(started);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +79,29 @@ void Init()
 
 const std::string& WorkFolder() { return g_work; }
 
+void WriteNewFile(const std::string& path, const std::uint8_t* data, std::size_t size)
+{
+    const fs::path file(path);
+    std::error_code ignored;
+    fs::remove(file, ignored);
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "cannot write %s\n", file.c_str());
+        std::abort();
+    }
+}
+
+Halves CutAtZero(const std::uint8_t* data, std::size_t size)
+{
+    const std::uint8_t* const end = data + size;
+    const std::uint8_t* cut = std::find(data, end, std::uint8_t(0));
+    const std::uint8_t* second = cut == end ? end : cut + 1;
+    return {data, static_cast<std::size_t>(cut - data), second, static_cast<std::size_t>(end - second)};
+}
+
 std::string WriteInput(const std::string& name, const std::uint8_t* data, std::size_t size)
 {
     std::string relative = name;
@@ -86,16 +110,9 @@ std::string WriteInput(const std::string& name, const std::uint8_t* data, std::s
             c = '/';
         }
     }
-    const fs::path path = fs::path(g_work) / relative;
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        std::abort();
-    }
-    return path.string();
+    const std::string path = (fs::path(g_work) / relative).string();
+    WriteNewFile(path, data, size);
+    return path;
 }
 
 void RemoveTree(const std::string& name)

@@ -23,6 +23,19 @@ void InstallFileManager();
 // answers the native path.
 std::string WriteInput(const std::string& name, const std::uint8_t* data, std::size_t size);
 
+// Writes the bytes as the file at a native path (a new file: a link there is replaced, never written
+// through), creating its folders; aborts when it cannot.
+void WriteNewFile(const std::string& path, const std::uint8_t* data, std::size_t size);
+
+// An input cut at its first zero byte: the bytes before it and those after it (none without one).
+struct Halves {
+    const std::uint8_t* first;
+    std::size_t firstSize;
+    const std::uint8_t* second;
+    std::size_t secondSize;
+};
+Halves CutAtZero(const std::uint8_t* data, std::size_t size);
+
 // Absolute native path of the working folder.
 const std::string& WorkFolder();
 

@@ -4,7 +4,6 @@
 // from the demo tree, and a label of every registered font lays out and prepares a text (wrapped,
 // auto-fitted, aligned).
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,11 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzSupport::StartGame();
     const char* const list = "data/fonts/fonts.xml";
     const char* const font = "data/fonts/demo/font.xml";
-    const std::uint8_t* const end = data + size;
-    const std::uint8_t* cut = std::find(data, end, std::uint8_t(0));
-    FuzzSupport::ReplaceFile(list, data, static_cast<std::size_t>(cut - data));
-    const std::uint8_t* second = cut == end ? end : cut + 1;
-    FuzzSupport::ReplaceFile(font, second, static_cast<std::size_t>(end - second));
+    const FuzzSupport::Halves input = FuzzSupport::CutAtZero(data, size);
+    FuzzSupport::ReplaceFile(list, input.first, input.firstSize);
+    FuzzSupport::ReplaceFile(font, input.second, input.secondSize);
     FuzzSupport::Run([&] {
         Camera* camera = GUIManager::Instance()->GetCamera();
         GUIFontManager fonts(camera);
@@ -46,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {
             GUITools::GUIFontTool registry(&fonts);
             GameTools::XMLNode<char>* parsed = nullptr;
-            GameTools::XMLParser().ParseString(std::string(reinterpret_cast<const char*>(data), cut - data), parsed);
+            GameTools::XMLParser().ParseString(std::string(reinterpret_cast<const char*>(input.first), input.firstSize), parsed);
             const std::unique_ptr<GameTools::XMLNode<char>> root(parsed);
             std::vector<std::unique_ptr<GUITextLabel>> labels;
             for (int i = 0; root != nullptr && i < root->GetChildCount() && static_cast<int>(labels.size()) < kMaxFonts;

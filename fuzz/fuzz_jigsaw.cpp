@@ -3,8 +3,6 @@
 // pieces). The study is played and its jigsaw opened in place of the item list, as the jigsaw
 // button does: the pieces are dealt from the layout and shown, drawn, for a few frames.
 
-#include <algorithm>
-
 #include "fuzz/FuzzGame.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/play/GameLogic.h"
@@ -15,11 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzSupport::StartGame();
     const char* const config = "data/ho_puzzle/config.xml";
     const char* const layout = "data/ho_puzzle/layouts/study.xml";
-    const std::uint8_t* const end = data + size;
-    const std::uint8_t* cut = std::find(data, end, std::uint8_t(0));
-    FuzzSupport::ReplaceFile(config, data, static_cast<std::size_t>(cut - data));
-    const std::uint8_t* pieces = cut == end ? end : cut + 1;
-    FuzzSupport::ReplaceFile(layout, pieces, static_cast<std::size_t>(end - pieces));
+    const FuzzSupport::Halves input = FuzzSupport::CutAtZero(data, size);
+    FuzzSupport::ReplaceFile(config, input.first, input.firstSize);
+    FuzzSupport::ReplaceFile(layout, input.second, input.secondSize);
     FuzzSupport::Run([] {
         FuzzSupport::PlayPlace("study", 6, true, [](FuzzSupport::LevelRun& run, int frame) {
             if (frame == 0) {

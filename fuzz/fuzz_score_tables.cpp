@@ -3,7 +3,6 @@
 // read ends the run); every entry the tables name is looked up and the names go through a saved
 // score state and back.
 
-#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -18,15 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     FuzzSupport::Init();
     FuzzSupport::InstallFileManager();
-    const std::uint8_t* const end = data + size;
-    const std::uint8_t* cut = std::find(data, end, std::uint8_t(0));
-    FuzzSupport::WriteInput("data/score_system/score.xml", data, static_cast<std::size_t>(cut - data));
-    const std::uint8_t* settings = cut == end ? end : cut + 1;
-    FuzzSupport::WriteInput("data/score_system/score_settings.xml", settings, static_cast<std::size_t>(end - settings));
+    const FuzzSupport::Halves input = FuzzSupport::CutAtZero(data, size);
+    FuzzSupport::WriteInput("data/score_system/score.xml", input.first, input.firstSize);
+    FuzzSupport::WriteInput("data/score_system/score_settings.xml", input.second, input.secondSize);
     FuzzSupport::Run([&] {
         TheGame::ScoreManager scores(TheGame::HUDManager::ScoreFile, TheGame::HUDManager::ScoreSettingsFile);
         GameTools::XMLNode<char>* parsed = nullptr;
-        GameTools::XMLParser().ParseString(std::string(reinterpret_cast<const char*>(data), cut - data), parsed);
+        GameTools::XMLParser().ParseString(std::string(reinterpret_cast<const char*>(input.first), input.firstSize), parsed);
         const std::unique_ptr<GameTools::XMLNode<char>> root(parsed);
         for (int i = 0; root != nullptr && i < root->GetChildCount(); ++i) {
             std::string name;
