@@ -128,6 +128,14 @@ void WriteTreeFileSeeds()
             }
         }
     }
+    // The hall embedded in a host layer of a scene that is its own include list; the scene's first
+    // animation opens it, the second closes it.
+    Put("scene_player", "0_embedded.bin",
+        Chosen(0, Text("<room include=\"fz.xml\"><hall_scene file_name=\"hall.xml\"/><layers>"
+                       "<host position=\"100 100\" size=\"400 300\" scene_player=\"hall_scene\"/>"
+                       "<back position=\"0 0\" size=\"1366 768\" shader=\"scenes/hall/back\"/></layers><maps/>"
+                       "<animations><open><scene_player scene_player_state=\"open\"/></open>"
+                       "<close><scene_player scene_player_state=\"close\"/></close></animations></room>")));
     // Every script of the tree: the level scripts in their own slots, the rest in the first.
     for (const std::string& script : TreeFiles("data", ".lua")) {
         std::size_t slot = 0;

@@ -77,6 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (scene->GetLayerCount() > 0) {
             for (const std::string& animation : animations) {
                 scene->PlayAnimationOnLayer(animation, scene->GetLayer(0)->GetFullPath());
+                scene->Update();
+                FuzzSupport::GameFrame(nullptr, false);
             }
             scene->Update();
             FuzzSupport::GameFrame(nullptr, true);
