@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/core/TextTools.h"
 #include "compat/win32/win32_ext.h"
 #include "engine/engine/Engine.h"
+#include "engine/files/FileSystem.h"
 #include "engine/platform/Window.h"
 #include "framework/GameLoaderBase.h"
 #include "framework/ProfileManagerBase.h"
@@ -135,8 +137,17 @@ TheGame::Profile& FreshProfile()
         std::abort();
     }
     auto& levels = *static_cast<TheGame::LevelManager*>(game.GetLevelManager());
-    profile->ResetBonusGame();
-    profile->ResetMainGame();
+    // As the profiles screen restarts the parts, without its saves of the whole profile (which the
+    // game reads only when the profile is chosen); the levels' script storage goes too, so every
+    // input starts from the same profile.
+    profile->GetBonusPart().Reset(profile->GetFolderPath() + L"\\ce");
+    profile->GetMainPart().Reset(profile->GetFolderPath() + L"\\se");
+    const fs::path folder = ResolveNativePath(profile->GetFolderPath());
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() == ".storage") {
+            fs::remove(entry.path());
+        }
+    }
     for (int part = 1; part >= 0; --part) {
         const TheGame::LevelLocation start = levels.GetStartPlace(part == 1);
         (part == 1 ? profile->GetBonusPart() : profile->GetMainPart()).SetLevel(start.stage, start.level);
@@ -198,14 +209,23 @@ bool PlayProfileLevel(TheGame::LevelManager* levels, int frames, bool draw,
         return false;
     }
 
-    // As the loading handler: the level's resource lists in a keeper of their own.
-    auto keeper = std::make_unique<TheGame::GameLogicData>();
+    // As the loading handler: the level's resource lists in a keeper of their own. The keeper of the
+    // game's own level list is kept for the next input of the same level (no target changes what
+    // those lists name); a list of the input gets a keeper of its own.
     std::vector<std::string> lists;
     levels->GetLevelResources(levelRecord, lists);
-    for (const std::string& list : lists) {
-        keeper->LoadResourcesFile(list, false);
+    std::unique_ptr<TheGame::GameLogicData> ownKeeper;
+    static std::map<std::vector<std::string>, std::unique_ptr<TheGame::GameLogicData>> kept;
+    const bool gameList = levels == game.GetLevelManager();
+    std::unique_ptr<TheGame::GameLogicData>& keeper = gameList ? kept[lists] : ownKeeper;
+    if (keeper == nullptr) {
+        auto loaded = std::make_unique<TheGame::GameLogicData>();
+        for (const std::string& list : lists) {
+            loaded->LoadResourcesFile(list, false);
+        }
+        loaded->LoadAll();
+        keeper = std::move(loaded);
     }
-    keeper->LoadAll();
 
     // As the level handler: the HUD, the level, the HUD's load, then the level's loader calls.
     TheGame::GUIGameUI* gui = game.GetGUI();
@@ -228,7 +248,6 @@ bool PlayProfileLevel(TheGame::LevelManager* levels, int frames, bool draw,
     }
     level.reset();
     hud.reset();
-    keeper.reset();
     return true;
 }
 
