@@ -150,6 +150,15 @@ void Controls::SetCursorVisible(bool visible)
     ApplyCursorVisibility();
 }
 
+void Controls::NoteKeyWentDown(const std::string& upperName)
+{
+    const bool altHeld = Lookup(m_down, "LALT") || Lookup(m_down, "RALT");
+    if ((upperName == "ENTER" && altHeld) ||
+        ((upperName == "LALT" || upperName == "RALT") && Lookup(m_down, "ENTER"))) {
+        m_fullScreenChord = true;
+    }
+}
+
 void Controls::QueueClick()
 {
     m_clickCountdown = 2;
@@ -166,16 +175,18 @@ void Controls::Update()
     ApplyCursorVisibility();
 
     // Alt+Enter: full screen on or off, once. The block keeps the held keys from counting as pressed
-    // again when the devices are read afresh.
+    // again when the devices are read afresh. The chord noted while the keys arrived also counts: Alt
+    // held from the last frame and let go in this one after Enter went down leaves no Alt flag here.
     Window* window = Window::Instance();
     if (window != nullptr && !window->IsMinimized() && window->HasFocus()) {
         bool altPressed = IsPressedFlag("LALT") || IsPressedFlag("RALT");
         bool altDown = IsHeld("LALT") || IsHeld("RALT");
-        if ((altPressed && IsHeld("ENTER")) || (altDown && IsPressedFlag("ENTER"))) {
+        if (m_fullScreenChord || (altPressed && IsHeld("ENTER")) || (altDown && IsPressedFlag("ENTER"))) {
             Block();
             window->RequestFullScreenToggle();
         }
     }
+    m_fullScreenChord = false;
 
     if (m_clickCountdown > 0) {
         --m_clickCountdown;

@@ -62,6 +62,10 @@ protected:
     // Down or pressed.
     bool IsHeld(const std::string& upperName) const;
     bool IsPressedFlag(const std::string& upperName) const;
+    // A back end's report that the key went from up to down, in the order the keys arrived: Enter
+    // going down while an Alt key is held (or an Alt key while Enter is held) is the full-screen
+    // chord, even when the Alt key is let go again before the frame's bookkeeping.
+    void NoteKeyWentDown(const std::string& upperName);
 
     bool m_swapped = false;
     bool m_cursorVisible = true;
@@ -72,6 +76,7 @@ protected:
     std::vector<std::string> m_mouseNames;
     bool m_blocked = false;
     u32 m_clickCountdown = 0;
+    bool m_fullScreenChord = false;
 };
 
 } // namespace LumoraEngine

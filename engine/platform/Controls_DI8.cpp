@@ -151,6 +151,7 @@ void Controls_DI8::SetKeyState(const std::string& name, bool isDown)
     } else if (!it->second) {
         it->second = true;
         m_pressed[name] = true;
+        NoteKeyWentDown(name);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "compat/dinput8/dinput8_ext.h"
 #include "compat/win32/win32_ext.h"
@@ -330,6 +331,53 @@ TEST_F(ControlsTest, AltEnterTogglesFullScreenOnce)
     toggles += ToggleRequested() ? 1 : 0;
     EXPECT_EQ(toggles, 1);
     EXPECT_FALSE(*config->GetVideoVariables()->fullScreen);
+}
+
+// Quick chords as a player's fingers send them, split over two frames at any point: the toggle
+// follows the order in which the keys went down, not the flags left at the frame's end.
+TEST_F(ControlsTest, AltEnterChordsSplitOverFrames)
+{
+    struct Event {
+        int scancode;
+        bool down;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::vector<Event>> frames;
+        int toggles;
+    };
+    const int alt = SDL_SCANCODE_LALT;
+    const int ralt = SDL_SCANCODE_RALT;
+    const int enter = SDL_SCANCODE_RETURN;
+    const Case cases[] = {
+        {"Alt, then Enter down and Alt up", {{{alt, true}}, {{enter, true}, {alt, false}}, {{enter, false}}}, 1},
+        {"Alt, then the whole Enter tap and Alt up",
+         {{{ralt, true}}, {{enter, true}, {enter, false}, {ralt, false}}}, 1},
+        {"Enter, then Alt down and Enter up", {{{enter, true}}, {{alt, true}, {enter, false}}, {{alt, false}}}, 1},
+        {"the whole chord inside one frame", {{{alt, true}, {enter, true}, {enter, false}, {alt, false}}}, 1},
+        {"Alt let go before Enter", {{{alt, true}}, {{alt, false}, {enter, true}}, {{enter, false}}}, 0},
+        {"Enter let go before Alt", {{{enter, true}}, {{enter, false}, {alt, true}}, {{alt, false}}}, 0},
+    };
+    Install();
+    for (const Case& c : cases) {
+        ToggleRequested();
+        int toggles = 0;
+        for (const auto& frame : c.frames) {
+            for (const Event& e : frame) {
+                Key(e.scancode, e.down);
+            }
+            Frame();
+            End();
+            toggles += ToggleRequested() ? 1 : 0;
+        }
+        for (int frame = 0; frame < 3; ++frame) { // the block's frames, then the keys all up
+            Frame();
+            End();
+            toggles += ToggleRequested() ? 1 : 0;
+        }
+        EXPECT_EQ(c.toggles, toggles) << c.name;
+        EXPECT_FALSE(controls->IsAnyKeyDown()) << c.name;
+    }
 }
 
 TEST_F(ControlsTest, PressesCountOnlyInsideTheClientArea)
