@@ -281,7 +281,9 @@ void Sprite2D::Init(const SpriteDescription& d)
         m_control = CreateGUIControl(d.position, d.size, nullptr, material, d.sounds);
         m_packBase = d.positionGiven ? d.position : first.offset;
         if (m_control != nullptr) {
+            // Hovered only over an opaque pixel of the frame, decided in the GUI's own hit test.
             m_control->SetHoverSetByOwner(true);
+            m_control->SetHoverTest([this](const Vector2& cursor) { return IsPixelOpaque(cursor); });
         }
     } else {
         m_control = CreateGUIControl(d.position, d.size, nullptr, nullptr, d.sounds);
@@ -306,10 +308,12 @@ void Sprite2D::Init(const SpriteDescription& d)
         m_ownAnimation->SetLooped(true);
         m_ownAnimation->SetSpeed(m_layer->speed);
         m_ownAnimation->SetFrame(0u);
-        if (frames > 1) {
+        // A button's frames are its states, chosen by the button; other layers run at their speed.
+        if (frames > 1 && !IsButtonControl()) {
             m_ownAnimation->Play();
         }
         m_frameAnimation = m_ownAnimation.get();
+        LinkButtonFrames();
         ApplyTexturePackFrame();
     } else {
         Shader* shader = ControlShader();
@@ -659,6 +663,7 @@ void Sprite2D::SetShader(const ShaderDescriptor& material)
     m_control->SetShader(material);
     Shader* shader = ControlShader();
     m_frameAnimation = shader != nullptr && shader->GetStageCount() > 0 ? shader->GetStageAnimation(0) : nullptr;
+    LinkButtonFrames();
 }
 
 void Sprite2D::SetShaderCopy(const ShaderDescriptor& material)
@@ -666,9 +671,22 @@ void Sprite2D::SetShaderCopy(const ShaderDescriptor& material)
     m_control->SetShaderCopy(material);
     Shader* shader = ControlShader();
     m_frameAnimation = shader != nullptr && shader->GetStageCount() > 0 ? shader->GetStageAnimation(0) : nullptr;
+    LinkButtonFrames();
 }
 
 bool Sprite2D::IsHovered() const { return m_control->IsHovered(); }
+
+bool Sprite2D::IsButtonControl() const { return m_type == SpriteButton || m_type == SpriteCheckBox; }
+
+void Sprite2D::LinkButtonFrames()
+{
+    // The sprite's own texture-pack animation is the button's frame animation; a material set later
+    // brings its own animation, which the button then drives as any material's.
+    if (IsButtonControl()) {
+        AnimationControl* own = m_ownAnimation.get();
+        static_cast<GUIButton*>(m_control)->SetFrameAnimation(own != nullptr && m_frameAnimation == own ? own : nullptr);
+    }
+}
 
 bool Sprite2D::HitTest(const Vector2& point) const
 {
@@ -736,6 +754,10 @@ void Sprite2D::UpdateAnimationFrame()
 void Sprite2D::Update()
 {
     if (m_pack != nullptr) {
+        // A pack button shows the state its GUI update reached in this frame.
+        if (IsButtonControl()) {
+            static_cast<GUIButton*>(m_control)->SelectVisualFrame();
+        }
         ApplyTexturePackFrame();
     }
     if (!m_trackPositions.empty()) {

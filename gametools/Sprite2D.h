@@ -220,6 +220,11 @@ private:
     void Release();
     const TexturePackFrame* CurrentFrame() const;
     LumoraEngine::Shader* ControlShader() const;
+    // The control is a button or a check box.
+    bool IsButtonControl() const;
+    // Hands the own texture-pack animation to a button control as its frame animation (or takes it
+    // back when another animation selects the frame).
+    void LinkButtonFrames();
     // The control's rectangle in GUI space, at z 0.
     LumoraEngine::BoundingBox OwnRectangle() const;
 

@@ -1,7 +1,10 @@
 #include "scene/HoveredLayerRegistry.h"
 
+#include <algorithm>
+
 #include "engine/gui/GUIWindow.h"
 #include "scene/SceneLayer.h"
+#include "scene/ScenePlayer.h"
 
 namespace SceneTools {
 
@@ -30,6 +33,28 @@ void HoveredLayerRegistry::RemoveOwner(ScenePlayer* owner)
 {
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         it = it->second.owner == owner ? m_entries.erase(it) : std::next(it);
+    }
+}
+
+void HoveredLayerRegistry::NoteRunning(ScenePlayer* owner)
+{
+    if (std::find(m_running.begin(), m_running.end(), owner) == m_running.end()) {
+        m_running.push_back(owner);
+    }
+}
+
+void HoveredLayerRegistry::Forget(ScenePlayer* owner)
+{
+    RemoveOwner(owner);
+    m_running.erase(std::remove(m_running.begin(), m_running.end(), owner), m_running.end());
+}
+
+void HoveredLayerRegistry::Refresh()
+{
+    const std::vector<ScenePlayer*> players = std::move(m_running);
+    m_running.clear();
+    for (ScenePlayer* player : players) {
+        player->RegisterHoveredLayers();
     }
 }
 

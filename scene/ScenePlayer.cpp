@@ -111,7 +111,7 @@ ScenePlayer::~ScenePlayer()
 
 void ScenePlayer::Release()
 {
-    HoveredLayerRegistry::Instance().RemoveOwner(this);
+    HoveredLayerRegistry::Instance().Forget(this);
     // Embedded scenes first: they use this player's variables, events, factory and the host
     // layers' windows.
     for (EmbeddedSceneRecord& record : m_embeddedScenes) {
@@ -409,6 +409,7 @@ void ScenePlayer::UpdateRunning()
     }
     m_layers->Update();
     m_layers->RegisterHoveredLayers(this);
+    HoveredLayerRegistry::Instance().NoteRunning(this);
     // Effects run only in running frames, so they are never told they are paused here.
     m_effects->UpdateAll(m_runState != Running);
     if (!m_driven) {

@@ -70,6 +70,9 @@ i32 GUIButton::GetVisualFrame() const { return m_effectiveEnabled ? m_visualStat
 
 AnimationControl* GUIButton::GetFrameAnimation() const
 {
+    if (m_ownerAnimation != nullptr) {
+        return m_ownerAnimation;
+    }
     if (m_model == nullptr) {
         return nullptr;
     }
@@ -88,6 +91,12 @@ bool GUIButton::ApplyVisualFrame()
     if (!PrepareRender()) {
         return false;
     }
+    SelectVisualFrame();
+    return true;
+}
+
+void GUIButton::SelectVisualFrame()
+{
     if (AnimationControl* animation = GetFrameAnimation()) {
         i32 frame = GetVisualFrame();
         if (frame < 0 || frame >= animation->GetFrameCount()) {
@@ -95,7 +104,6 @@ bool GUIButton::ApplyVisualFrame()
         }
         animation->SetFrame(static_cast<u32>(frame));
     }
-    return true;
 }
 
 GUICheckBox::GUICheckBox(GUISoundManager* sounds, Camera* camera, const Vector2& position, const Vector2& size,

@@ -27,9 +27,14 @@ public:
 
     // The window's draw preparation, then the visual frame on the frame animation.
     bool ApplyVisualFrame();
-    // The first material stage's animation when it has more than one frame, else the model's own
-    // when it has more than one, else null.
+    // The visual frame on the frame animation alone (a frame beyond its count shows frame 0).
+    void SelectVisualFrame();
+    // The owner's frame animation when one was given (a texture-pack sprite's own, whose frames are
+    // the button's states), else the first material stage's animation when it has more than one
+    // frame, else the model's own when it has more than one, else null.
     AnimationControl* GetFrameAnimation() const;
+    // Not owned: the owner keeps it alive as long as the button (a sprite and its control go together).
+    void SetFrameAnimation(AnimationControl* animation) { m_ownerAnimation = animation; }
 
     bool WasClicked() const { return m_clicked; }
     bool IsPressed() const { return m_pressed; }
@@ -47,6 +52,7 @@ public:
 protected:
     GUISoundManager* m_sounds = nullptr;
     GUIWindow* m_linkedWindow = nullptr;
+    AnimationControl* m_ownerAnimation = nullptr;
     i32 m_visualState = StateNormal;
     bool m_pressed = false;
     bool m_previouslyHovered = true;

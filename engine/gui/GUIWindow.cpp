@@ -179,6 +179,8 @@ bool GUIWindow::HitTest(const Vector2& cursor, bool useClipper)
     }
     if (!m_hoverSetByOwner) {
         m_hovered = m_hit;
+    } else if (m_hoverTest) {
+        m_hovered = m_hit && m_hoverTest(m_lastCursor);
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine/core/MathTypes.h"
@@ -121,6 +123,11 @@ public:
     bool IsHit() const { return m_hit; }
     void SetHoverSetByOwner(bool byOwner) { m_hoverSetByOwner = byOwner; }
     bool IsHoverSetByOwner() const { return m_hoverSetByOwner; }
+    // The owner's test of a cursor that hits the window (a texture-pack sprite's opaque pixel). While
+    // hover is set by the owner, the hit test asks it, so the hovered flag is this frame's as soon as
+    // the GUI's own update reads it (a button pressed in the frame the pointer reached it). Without a
+    // test the owner writes the flag after the GUI update.
+    void SetHoverTest(std::function<bool(const Vector2&)> test) { m_hoverTest = std::move(test); }
     void SetClickPriority(i32 priority) { m_clickPriority = priority; }
     i32 GetClickPriority() const { return m_clickPriority; }
     const Vector2& GetLastCursor() const { return m_lastCursor; }
@@ -149,6 +156,7 @@ protected:
     bool m_hovered = false;
     bool m_hit = false;
     bool m_hoverSetByOwner = false;
+    std::function<bool(const Vector2&)> m_hoverTest;
     i32 m_clickPriority = 0;
     Vector2 m_lastCursor;
     bool m_transformEnabled = false;

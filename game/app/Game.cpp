@@ -41,6 +41,7 @@
 #include "gametools/GameSoundManager.h"
 #include "gametools/xml/XMLParser.h"
 #include "guitools/GUITextTool.h"
+#include "scene/HoveredLayerRegistry.h"
 #include "scene/SceneVariableManager.h"
 
 using namespace LumoraEngine;
@@ -218,6 +219,8 @@ Game::~Game()
 
 void Game::UpdateHandlers()
 {
+    // The pointer of this frame decides what every handler and scene reads as hovered.
+    SceneTools::HoveredLayerRegistry::Instance().Refresh();
     GameBase::UpdateHandlers();
     // Before the frame ends, so that the frame ends with "exit" pending (logged as the exit).
     ++m_frames;

@@ -712,3 +712,42 @@ TEST_F(ScenePlayerTest, HoveredLayerAndClicks)
     EXPECT_EQ(back->GetLayerUnderCursor(), back->FindLayer("a/b"));
     Controls::Instance(new Controls());
 }
+
+// The pointer of this frame decides: the scenes that ran register again from this frame's hovered
+// flags before anything reads them, so a click that arrives with the pointer's move in one frame
+// finds the layer under the pointer now. A scene that did not run since keeps its entries; a scene
+// that went is not asked.
+TEST_F(ScenePlayerTest, RefreshTakesThisFramesHoverBeforeTheScenesRun)
+{
+    Write("data/scenes/back.xml", Scene("back", "<a><b/></a>"));
+    Write("data/scenes/front.xml", Scene("front", "<a/>"));
+    auto back = Make("data\\scenes\\back.xml");
+    auto front = Make("data\\scenes\\front.xml");
+    for (ScenePlayer* player : {back.get(), front.get()}) {
+        player->Start();
+    }
+    front->GetWindow()->SetLayer(10);
+    HoveredLayerRegistry& registry = HoveredLayerRegistry::Instance();
+    back->FindLayer("a/b")->GetWindow()->SetHovered(true);
+    Frame(*back);
+    Frame(*front);
+    ASSERT_EQ(back->GetLayerUnderCursor(), back->FindLayer("a/b"));
+
+    // The pointer moved onto the front scene's layer in this frame's GUI update.
+    back->FindLayer("a/b")->GetWindow()->SetHovered(false);
+    front->FindLayer("a")->GetWindow()->SetHovered(true);
+    registry.Refresh();
+    EXPECT_EQ(front->GetLayerUnderCursor(), front->FindLayer("a"));
+    EXPECT_EQ(back->GetLayerUnderCursor(), nullptr);
+
+    // Neither ran since: their entries stay as they were.
+    front->FindLayer("a")->GetWindow()->SetHovered(false);
+    registry.Refresh();
+    EXPECT_EQ(front->GetLayerUnderCursor(), front->FindLayer("a"));
+    // The front scene goes; the back one runs and is refreshed alone.
+    front.reset();
+    Frame(*back);
+    back->FindLayer("a/b")->GetWindow()->SetHovered(true);
+    registry.Refresh();
+    EXPECT_EQ(back->GetLayerUnderCursor(), back->FindLayer("a/b"));
+}
