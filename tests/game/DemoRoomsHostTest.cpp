@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -14,9 +16,11 @@
 #include <vector>
 
 #include "compat/d3d8/D3D8Test.h"
+#include "compat/win32/win32_ext.h"
 #include "engine/core/TextTools.h"
 #include "engine/gui/GUITextLabel.h"
 #include "engine/gui/GUIWindow.h"
+#include "engine/platform/Window.h"
 #include "framework/LevelManagerBase.h"
 #include "framework/ProfileManagerBase.h"
 #include "game/app/GUIGameUI.h"
@@ -31,6 +35,7 @@
 #include "game/play/HUDManager.h"
 #include "game/play/LevelManager.h"
 #include "game/play/UI.h"
+#include "game/support/DemoPlayer.h"
 #include "game/support/DemoRun.h"
 #include "gametools/Sprite2D.h"
 #include "host/support/EngineFrames.h"
@@ -77,6 +82,38 @@ int InkPixels(const D3D8Test::Image& frame, const GUIWindow& window, const Color
         }
     }
     return n;
+}
+
+// Pixels of the frame inside the window's rectangle brighter than any painted texel (text in white).
+int WhitePixels(const D3D8Test::Image& frame, const GUIWindow& window)
+{
+    return InkPixels(frame, window, Color(1.0f, 1.0f, 1.0f, 1.0f));
+}
+
+// The profile made at the welcome window, then Play: runs until the level stands in its place.
+void EnterThroughTheMenu(TheGame::Game& game, const std::string& place)
+{
+    const auto until = [&](const std::function<bool()>& done) -> bool {
+        for (int i = 0; i < 300 && !done(); ++i) {
+            GameTest::GameRun::Frame(game);
+        }
+        return done();
+    };
+    const auto clickMenu = [&](const char* layer) {
+        const D3D8Test::Image frame = GameTest::GameRun::Frame(game);
+        GameTest::GameRun::Click(game, GameTest::Centre(frame, *game.GetMainMenu()->GetLayerSprite(layer)->GetWindow()));
+    };
+    ASSERT_TRUE(until([&] { return game.GetGlobalStore()->GetVariable("_engine_track_welcome") == "track"; }));
+    GameTest::GameRun::Frames(game, 12);
+    clickMenu("window_welcome/controls/button_ok");
+    ASSERT_TRUE(until([&] { return game.GetProfileManager()->GetCurrentProfile() != nullptr; }));
+    GameTest::GameRun::Frames(game, 12);
+    clickMenu("window_main_menu/controls/button_play");
+    const auto level = [&] { return dynamic_cast<TheGame::GameLogic*>(game.GetCurrentLogic()); };
+    ASSERT_TRUE(until([&] {
+        return level() != nullptr && level()->GetPlace() == place &&
+               game.GetGlobalStore()->GetVariable("_engine_game_logic_state") == "game";
+    }));
 }
 
 } // namespace
@@ -130,27 +167,10 @@ TEST_F(DemoRoomsHost, TheStudysItemListShowsTheNamesToFind)
     GameTest::WriteText(install / "start_location.txt", "study\r\n");
     EXPECT_TRUE(Play([&](TheGame::Game& game) {
         PassLogos(game);
-        const auto until = [&](const std::function<bool()>& done) -> bool {
-            for (int i = 0; i < 300 && !done(); ++i) {
-                Frame(game);
-            }
-            return done();
-        };
-        const auto clickMenu = [&](const char* layer) {
-            const D3D8Test::Image frame = Frame(game);
-            Click(game, GameTest::Centre(frame, *game.GetMainMenu()->GetLayerSprite(layer)->GetWindow()));
-        };
-        ASSERT_TRUE(until([&] { return game.GetGlobalStore()->GetVariable("_engine_track_welcome") == "track"; }));
-        Frames(game, 12);
-        clickMenu("window_welcome/controls/button_ok");
-        ASSERT_TRUE(until([&] { return game.GetProfileManager()->GetCurrentProfile() != nullptr; }));
-        Frames(game, 12);
-        clickMenu("window_main_menu/controls/button_play");
-        const auto level = [&] { return dynamic_cast<TheGame::GameLogic*>(game.GetCurrentLogic()); };
-        ASSERT_TRUE(until([&] {
-            return level() != nullptr && level()->GetPlace() == "study" &&
-                   game.GetGlobalStore()->GetVariable("_engine_game_logic_state") == "game";
-        }));
+        EnterThroughTheMenu(game, "study");
+        if (HasFatalFailure()) {
+            return;
+        }
         // The list has slid in (a third of a second).
         const D3D8Test::Image frame = Frames(game, 15);
         if (const char* prefix = std::getenv("LM_DEMO_ROOM_PNG")) {
@@ -167,5 +187,39 @@ TEST_F(DemoRoomsHost, TheStudysItemListShowsTheNamesToFind)
             EXPECT_FALSE(title.GetShownText().empty());
             EXPECT_GE(InkPixels(frame, *title.GetLabel(), title.GetColour()), 20);
         }
+    }));
+}
+
+// The hall answers the pointer of the frame: the name of the place a way leads to shows under the
+// study's door while the pointer is on it and goes with the pointer (it never stays over the next
+// room), and the key takes a tap (press and release together) that arrives with the pointer's move.
+TEST_F(DemoRoomsHost, TheHallAnswersThePointerOfTheFrame)
+{
+    EXPECT_TRUE(Play([&](TheGame::Game& game) {
+        PassLogos(game);
+        EnterThroughTheMenu(game, "hall");
+        if (HasFatalFailure()) {
+            return;
+        }
+        const GUIWindow* label = (*game.GetHUDSlot())->GetLocationName();
+        ASSERT_NE(nullptr, label);
+        HWND window = Window::Instance()->GetHandle();
+        const auto at = [&](f32 x, f32 y) { return GameTest::ToFrame(Frame(game), x, y); };
+        const auto pointAt = [&](f32 x, f32 y) {
+            const GameTest::Pixel p = at(x, y);
+            win32compat::InjectMouseMotion(window, p.x, p.y);
+            return Frames(game, 10);
+        };
+        EXPECT_EQ(0, WhitePixels(pointAt(683.0f, 720.0f), *label)) << "the wall";
+        EXPECT_GT(WhitePixels(pointAt(210.0f, 360.0f), *label), 30) << "the study's door";
+        EXPECT_EQ(L"The study", dynamic_cast<const GUITextLabel*>(label)->GetText());
+        EXPECT_EQ(0, WhitePixels(pointAt(683.0f, 720.0f), *label)) << "the wall again";
+
+        const GameTest::Pixel key = at(953.0f, 342.0f);
+        win32compat::InjectMouseMotion(window, key.x, key.y);
+        win32compat::InjectMouseButton(window, SDL_BUTTON_LEFT, true, key.x, key.y);
+        win32compat::InjectMouseButton(window, SDL_BUTTON_LEFT, false, key.x, key.y);
+        Frames(game, 5);
+        EXPECT_EQ("1", GameTest::DemoPlayer::Variable(game, "gameplay", "_collected-hall-key"));
     }));
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -25,6 +27,8 @@
 #include "game/support/GameRun.h"
 #include "gametools/Sprite2D.h"
 #include "host/support/EngineFrames.h"
+#include "scene/HoveredLayerRegistry.h"
+#include "scene/SceneLayer.h"
 #include "scene/SceneVariableManager.h"
 #include "tools/menu/MenuDemoData.h"
 
@@ -41,6 +45,27 @@ std::string Var(const TheGame::Game& game, const std::string& name)
 }
 
 class MenuScreensHost : public GameRun {};
+
+// The pack frame a menu button shows: a point inside its border, left of its label (0 normal,
+// 1 hovered, 2 held; -1 none of them, as where another window covers it).
+int ButtonLook(const D3D8Test::Image& frame, const GUIWindow& button)
+{
+    const Vector2 low = button.GetAbsolutePosition();
+    const Pixel at = ToFrame(frame, low.x + 10.0f, low.y + button.GetSize().y * 0.5f);
+    for (int i = 0; i < 3; ++i) {
+        if (Near(frame.At(at.x, at.y), LumoraTools::kMenuButtonColors[i])) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// The full path of the front-most hovered layer of all scenes, empty when none.
+std::string FrontLayer()
+{
+    const SceneTools::HoveredLayerRegistry::Entry* front = SceneTools::HoveredLayerRegistry::Instance().GetFront();
+    return front != nullptr ? front->layer->GetFullPath() : std::string();
+}
 
 } // namespace
 
@@ -110,9 +135,21 @@ TEST_F(MenuScreensHost, TheFirstProfileIsTypedIntoTheWelcomeWindowThenTheListCha
         EXPECT_EQ(L"", entries[1].labels[0]->GetText());
         EXPECT_GT(CountIn(frame, *entries[0].labels[0], Color(1.0f, 0.79f, 0.0f, 1.0f)), 20);
 
+        // A window opened from the list lies over it: under the pointer its button is the front layer
+        // and shows itself hovered.
+        auto inFront = [&](const std::string& path) {
+            GUIWindow* button = layer(path);
+            const Pixel at = Centre(frame, *button);
+            win32compat::InjectMouseMotion(window, at.x, at.y);
+            const D3D8Test::Image shown = Frames(game, 10); // faded in
+            EXPECT_EQ(0u, FrontLayer().rfind(path, 0)) << FrontLayer();
+            EXPECT_EQ(1, ButtonLook(shown, *button)) << path;
+        };
+
         // New: a name in use in another case shows the message and makes nothing.
         frame = press("window_profiles/controls/button_new", 2);
         EXPECT_EQ("track", Var(game, "_engine_track_new_profile"));
+        inFront("window_create_profile/controls/button_1");
         type("ann");
         frame = press("window_create_profile/controls/button_0", 10);
         EXPECT_GT(layer("window_create_profile/conflict")->GetTotalAlpha(), 0.9f);
@@ -136,12 +173,22 @@ TEST_F(MenuScreensHost, TheFirstProfileIsTypedIntoTheWelcomeWindowThenTheListCha
         }
         frame = press("window_profiles/controls/button_delete", 2);
         EXPECT_EQ(L"Delete the profile Ann?", menu.GetLayerLabel("window_delete_profile/controls/text")->GetText());
+        inFront("window_delete_profile/controls/button_1");
         frame = press("window_delete_profile/controls/button_0", 2);
         EXPECT_EQ(1u, game.GetProfileManager()->GetProfileCount());
         EXPECT_EQ((std::vector<std::wstring>{L"Bo"}), game.GetProfiles()->GetListedNames());
         frame = press("window_profiles/controls/button_0", 2);
         EXPECT_EQ("", Var(game, "_engine_track_profiles"));
         EXPECT_EQ(L"Profile: Bo", menu.GetLayerLabel(kProfileLabel)->GetText());
+
+        // Escape closes the list, also tapped inside one frame.
+        press("window_main_menu/controls/button_profile", 10);
+        EXPECT_EQ("track", Var(game, "_engine_track_profiles"));
+        win32compat::InjectKey(window, SDL_SCANCODE_ESCAPE, true);
+        win32compat::InjectKey(window, SDL_SCANCODE_ESCAPE, false);
+        Frames(game, 12);
+        EXPECT_EQ("", Var(game, "_engine_track_profiles"));
+        EXPECT_LT(layer("window_profiles")->GetTotalAlpha(), 0.01f);
     });
     EXPECT_TRUE(loader.Run());
     EXPECT_TRUE(ran);
@@ -205,4 +252,68 @@ TEST_F(MenuScreensHost, TheExtrasWindowOpensFromTheMenuAndPlaysItsTracks)
     EXPECT_TRUE(loader.Run());
     EXPECT_TRUE(ran);
     BASS_CompatSetOffline(0);
+}
+
+// The menu's pack buttons under a player's pointer, judged on the drawn frame: the hovered and the
+// held look, a press that arrives in the frame the pointer reached the button, a tap (press and
+// release inside one frame), and a press carried out of the window and let go there.
+TEST_F(MenuScreensHost, ButtonsAnswerThePointerOfTheirFrameAndShowTheirLook)
+{
+    EXPECT_TRUE(Play([&](TheGame::Game& game) {
+        PassLogos(game);
+        D3D8Test::Image frame = Frames(game, 12);
+        HWND window = Window::Instance()->GetHandle();
+        auto layer = [&](const std::string& path) { return game.GetMainMenu()->GetLayerSprite(path)->GetWindow(); };
+        const auto look = ButtonLook;
+        auto move = [&](Pixel at) { win32compat::InjectMouseMotion(window, at.x, at.y); };
+        auto button = [&](Pixel at, bool down) { win32compat::InjectMouseButton(window, SDL_BUTTON_LEFT, down, at.x, at.y); };
+
+        // The welcome window's OK, reached and pressed in one frame: held at once, and the release
+        // makes the profile.
+        GUIWindow* ok = layer("window_welcome/controls/button_ok");
+        EXPECT_EQ(0, look(frame, *ok));
+        const Pixel okAt = Centre(frame, *ok);
+        move(okAt);
+        button(okAt, true);
+        frame = Frame(game);
+        EXPECT_EQ(2, look(frame, *ok));
+        button(okAt, false);
+        FramesUntil(game, 20, [&] { return Var(game, "_engine_track_welcome").empty(); });
+        EXPECT_EQ("1", Var(game, "_engine_is_any_profile"));
+        frame = Frames(game, 12);
+
+        // Options under the pointer shows its hovered frame, and the normal one once the pointer left.
+        GUIWindow* options = layer("window_main_menu/controls/button_options");
+        const Pixel optionsAt = Centre(frame, *options);
+        const Pixel aside = ToFrame(frame, 100.0f, 100.0f);
+        move(optionsAt);
+        EXPECT_EQ(1, look(Frame(game), *options));
+        move(aside);
+        EXPECT_EQ(0, look(Frame(game), *options));
+
+        // Quit held, carried out of the window and let go there: no click, and no pressed look left
+        // behind (the pointer back over it shows it hovered).
+        GUIWindow* quit = layer("window_main_menu/controls/button_quit");
+        const Pixel quitAt = Centre(frame, *quit);
+        const Pixel outside{-20, quitAt.y};
+        move(quitAt);
+        button(quitAt, true);
+        EXPECT_EQ(2, look(Frame(game), *quit));
+        move(outside);
+        EXPECT_EQ(0, look(Frame(game), *quit));
+        button(outside, false);
+        frame = Frames(game, 3);
+        EXPECT_EQ(0, look(frame, *quit));
+        EXPECT_FALSE(game.IsQuitRequested());
+        EXPECT_EQ("", Var(game, "_engine_game_exit"));
+        move(quitAt);
+        EXPECT_EQ(1, look(Frame(game), *quit));
+
+        // A tap on Options with its move, all inside one frame, opens the options.
+        move(optionsAt);
+        button(optionsAt, true);
+        button(optionsAt, false);
+        FramesUntil(game, 10, [&] { return Var(game, "_engine_track_main_menu_options") == "track"; });
+        EXPECT_EQ("track", Var(game, "_engine_track_main_menu_options"));
+    }));
 }

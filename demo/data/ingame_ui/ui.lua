@@ -7,6 +7,24 @@ end
 -- The hint button shows from the start; the skip button is hidden in the scene's data.
 shown_mode = "hint"
 
+-- The name of the place a travel arrow leads to: the program names it in "scene_name" while the
+-- pointer is on the arrow and empties it once the pointer left. Unknown at first (a saved bar may
+-- hold the label as it was when the level was left), so the first update sets it either way.
+place_label = "scene_name_parrent/off_set_parrent/scene_name_text"
+place_shown = nil
+
+function update_place_name()
+  local named = scene:get_var("scene_name") ~= ""
+  if named ~= place_shown then
+    if named then
+      scene:play_animation_on_layer("show", place_label)
+    else
+      scene:play_animation_on_layer(place_shown == nil and "off" or "hide", place_label)
+    end
+    place_shown = named
+  end
+end
+
 function update(s)
   local mode = scene:get_var("_change_hint_button_mode")
   if mode == shown_mode then
@@ -26,6 +44,7 @@ function update(s)
   if mode ~= "" then
     scene:set_var("_change_hint_button_mode", "")
   end
+  update_place_name()
   if scene:is_clicked_on_layer("left_part_parent/diary_ui_parent/book_selection") then
     scene:set_var("_ui_open_diary", "1")
   end

@@ -123,7 +123,7 @@ function update_list()
     end
   elseif pushed("window_profiles/controls/button_delete") then
     open_window("delete")
-  elseif pushed("window_profiles/controls/button_0") then
+  elseif pushed("window_profiles/controls/button_0") or scene:is_key_pressed_once("ESCAPE") then
     close_window("list")
   end
 end
