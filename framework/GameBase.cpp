@@ -225,6 +225,13 @@ bool GameBase::IsQuitRequested() const
 
 void GameBase::Tick()
 {
+    // SIGTERM or SIGINT: the run ends as on a window close, also while the game waits away.
+    if (const int signal = LoaderPlatform::TakeStopSignal(); signal != 0) {
+        if (MessageManager* log = MessageManager::Instance()) {
+            log->Log(L"Signal " + std::to_wstring(signal) + L": ending the run as on a window close");
+        }
+        Variables().Execute("exit");
+    }
     Window* window = Window::Instance();
     RenderSystem* render = RenderSystem::Instance();
     // 1. Suspended: one full frame, then every frame only waits for the system.

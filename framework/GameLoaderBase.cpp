@@ -175,9 +175,12 @@ bool GameLoaderBase::RunGuarded()
     bool heldElsewhere = false;
     m_mutex = LoaderPlatform::AcquireLock(name + L"Mutex", heldElsewhere);
     if (heldElsewhere) {
-        LoaderPlatform::BroadcastMessage(m_restoreMessage);
-        m_handedOver = true;
-        return false;
+        if (LoaderPlatform::HandOver(m_restoreMessage, m_handOverWaitMs)) {
+            m_handedOver = true;
+            return false;
+        }
+        // The copy holding the lock does not take its messages: this one runs instead, without the
+        // lock (which the other still holds).
     }
     try {
         CreateGame();
@@ -206,8 +209,10 @@ bool GameLoaderBase::Run()
     info.version = m_version;
     info.distributor = m_distributor;
     LoaderPlatform::InstallCrashHandlers(info);
+    LoaderPlatform::InstallStopHandlers();
     m_handedOver = false;
     const bool ended = RunGuarded();
+    LoaderPlatform::RemoveStopHandlers();
     LoaderPlatform::RemoveCrashHandlers();
     return ended || m_handedOver;
 }

@@ -33,8 +33,12 @@ public:
     // Runs frames until the game reports that "exit" is pending.
     virtual void MainLoop();
     // Single instance, create, loop, destroy under the exception guard. True after a normal end;
-    // false when another copy runs or an error was caught.
+    // false when another copy runs or an error was caught. Another copy is asked to come to the front
+    // and takes over the start only when it answers within the hand-over wait; a copy that does not
+    // (it hangs) does not keep the game from starting.
     virtual bool RunGuarded();
+    // Milliseconds a second start waits for the running copy's answer (5000; tests shorten it).
+    void SetHandOverWait(LumoraEngine::u32 milliseconds) { m_handOverWaitMs = milliseconds; }
     virtual GameBase* GetGame() const { return m_game; }
 
     const std::wstring& GetCompany() const { return m_company; }
@@ -76,6 +80,7 @@ private:
     std::string m_distributor;
     bool m_gameCreated = false;
     bool m_handedOver = false; // RunGuarded found another copy running
+    LumoraEngine::u32 m_handOverWaitMs = 5000;
     GameBase* m_game = nullptr;
 };
 

@@ -12,14 +12,22 @@ namespace GameFramework::LoaderPlatform {
 void SetLocale();
 // Registers the named message shared with other processes; 0 on failure.
 LumoraEngine::u32 RegisterMessage(const std::wstring& name);
-// Posts the message, both parameters 0, to every top-level window of the other copies.
-void BroadcastMessage(LumoraEngine::u32 message);
+// Sends the message, both parameters 0, to the top-level windows of the running copy and waits at
+// most that long for it to take it: false when it did not answer in time (it hangs), true when it
+// did or when no copy listens (one still starting, before its window).
+bool HandOver(LumoraEngine::u32 message, LumoraEngine::u32 waitMs);
 // Takes the exclusive lock of the name; -1 when another process holds it (or on failure, which
 // lets the game run rather than refusing every start).
 int AcquireLock(const std::wstring& name, bool& heldElsewhere);
 void ReleaseLock(int lock);
 // Waits for the next window message (at most 100 ms, so a waiting frame never hangs).
 void WaitForWindowMessage();
+
+// SIGTERM and SIGINT end the run as a window close does: the handler notes the signal, and the
+// frame takes it (TakeStopSignal answers it once, else 0). A second signal ends the process at once.
+void InstallStopHandlers();
+void RemoveStopHandlers();
+int TakeStopSignal();
 
 // What the crash report needs, made before the game runs.
 struct CrashInfo {

@@ -29,11 +29,13 @@ void SetLocale()
 
 LumoraEngine::u32 RegisterMessage(const std::wstring& name) { return RegisterClipboardFormatW(name.c_str()); }
 
-void BroadcastMessage(LumoraEngine::u32 message)
+bool HandOver(LumoraEngine::u32 message, LumoraEngine::u32 waitMs)
 {
-    if (message != 0) {
-        PostMessageW(HWND_BROADCAST, message, 0, 0);
+    if (message == 0) {
+        return true;
     }
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(HWND_BROADCAST, message, 0, 0, SMTO_ABORTIFHUNG, waitMs, &result) != 0;
 }
 
 int AcquireLock(const std::wstring& name, bool& heldElsewhere)
@@ -74,6 +76,62 @@ void ReleaseLock(int lock)
 void WaitForWindowMessage()
 {
     WaitMessage();
+}
+
+namespace {
+
+constexpr int StopSignals[] = {SIGTERM, SIGINT};
+constexpr int StopSignalCount = sizeof(StopSignals) / sizeof(StopSignals[0]);
+
+volatile sig_atomic_t g_stopSignal = 0;
+bool g_stopInstalled = false;
+struct sigaction g_previousStop[StopSignalCount];
+
+void OnStop(int signal)
+{
+    g_stopSignal = signal;
+    // The next one ends the process: a run that cannot end on its own can still be stopped.
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    for (int s : StopSignals) {
+        sigaction(s, &dfl, nullptr);
+    }
+}
+
+} // namespace
+
+void InstallStopHandlers()
+{
+    if (g_stopInstalled) {
+        return;
+    }
+    g_stopSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = &OnStop;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < StopSignalCount; ++i) {
+        sigaction(StopSignals[i], &action, &g_previousStop[i]);
+    }
+    g_stopInstalled = true;
+}
+
+void RemoveStopHandlers()
+{
+    if (!g_stopInstalled) {
+        return;
+    }
+    for (int i = 0; i < StopSignalCount; ++i) {
+        sigaction(StopSignals[i], &g_previousStop[i], nullptr);
+    }
+    g_stopInstalled = false;
+}
+
+int TakeStopSignal()
+{
+    const int signal = g_stopSignal;
+    g_stopSignal = 0;
+    return signal;
 }
 
 // ---------------------------------------------------------------------------------------------

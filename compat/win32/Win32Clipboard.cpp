@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "compat/win32/Win32DisplayLoss.h"
 #include "compat/win32/win32.h"
 #include "compat/win32/win32_ext.h"
 
@@ -23,7 +24,7 @@ Clipboard& GetClipboard()
 
 bool VideoReady()
 {
-    return SDL_WasInit(SDL_INIT_VIDEO) != 0 || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    return !win32compat::detail::DisplayLost() && (SDL_WasInit(SDL_INIT_VIDEO) != 0 || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0);
 }
 
 bool HasText() { return VideoReady() && SDL_HasClipboardText() == SDL_TRUE; }

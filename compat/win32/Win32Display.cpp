@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "compat/win32/Win32DisplayLoss.h"
 #include "compat/win32/Win32Internal.h"
 
 using namespace win32compat::detail;
@@ -78,7 +79,7 @@ namespace win32compat::detail {
 void ApplyCursor()
 {
     State& st = GetState();
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || DisplayLost()) {
         return;
     }
     bool shown = st.cursorCounter >= 0 && st.cursor != nullptr;

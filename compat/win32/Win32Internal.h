@@ -46,6 +46,7 @@ struct State {
     std::vector<std::pair<int, EventObserver>> observers;
     int nextObserverId = 1;
     bool pumping = false;
+    bool displayLossHandled = false; // the windows were told the session ended
 
     // Display and cursor.
     bool displayOverride = false;
@@ -63,6 +64,7 @@ struct State {
 };
 
 State& GetState();
+// SDL's video is up (started here when needed) and its display connection has not gone away.
 bool EnsureVideo();
 WindowRecord* Find(HWND window);
 HWND ToHandle(std::uint32_t id);

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "compat/win32/Win32DisplayLoss.h"
 #include "compat/win32/Win32Internal.h"
 
 extern char** environ;
@@ -29,6 +30,9 @@ bool IsHeadlessDriver(const char* name)
 // A desktop to show things on: none under SDL's headless drivers or without an X11 or Wayland display.
 bool HasDesktop()
 {
+    if (DisplayLost()) {
+        return false;
+    }
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
         return !IsHeadlessDriver(SDL_GetCurrentVideoDriver());
     }

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <cstdlib>
@@ -9,9 +10,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <cwctype>
 
+#include "compat/win32/Win32DisplayLoss.h"
 #include "compat/win32/Win32Internal.h"
 
 namespace win32compat::detail {
@@ -24,6 +28,9 @@ State& GetState()
 
 bool EnsureVideo()
 {
+    if (DisplayLost()) {
+        return false;
+    }
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
         return true;
     }
@@ -552,6 +559,11 @@ void ListenForMessage(UINT number)
     RetryListening();
 }
 
+// The reserved field of a remote message: a sender that waits for the pump of the other process to
+// take its message asks for an answer, which comes back as a message of that number marked answered.
+constexpr std::uint32_t kAnswerWanted = 1;
+constexpr std::uint32_t kAnswer = 2;
+
 void SendToOtherProcess(UINT number, WPARAM wParam, LPARAM lParam)
 {
     int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -566,6 +578,50 @@ void SendToOtherProcess(UINT number, WPARAM wParam, LPARAM lParam)
     close(fd);
 }
 
+// Sends to the listening process and waits for its pump to take the message: false only when a
+// process listens and has not answered within the time (its message queue is not being read).
+bool SendToOtherProcessAndWait(UINT number, WPARAM wParam, LPARAM lParam, UINT timeoutMs)
+{
+    int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return true;
+    }
+    // An address of its own (the kernel picks an abstract one), for the answer to come back to.
+    sockaddr_un own{};
+    own.sun_family = AF_UNIX;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&own), sizeof(sa_family_t)) != 0) {
+        close(fd);
+        return true;
+    }
+    socklen_t length = 0;
+    sockaddr_un addr = MessageAddress(number, length);
+    RemoteMessage payload{number, kAnswerWanted, static_cast<std::uint64_t>(wParam),
+                          static_cast<std::int64_t>(lParam)};
+    if (sendto(fd, &payload, sizeof(payload), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&addr), length) < 0 &&
+        errno != EAGAIN && errno != EWOULDBLOCK) {
+        close(fd); // nobody listens (a full queue is a listener that does not read)
+        return true;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool answered = false;
+    while (!answered) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() < 0) {
+            break;
+        }
+        pollfd wait{fd, POLLIN, 0};
+        if (poll(&wait, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) {
+            break;
+        }
+        RemoteMessage reply{};
+        while (recv(fd, &reply, sizeof(reply), MSG_DONTWAIT) == static_cast<ssize_t>(sizeof(reply))) {
+            answered = answered || (reply.message == number && reply.reserved == kAnswer);
+        }
+    }
+    close(fd);
+    return answered;
+}
+
 void ReceiveFromOtherProcesses()
 {
     RetryListening();
@@ -573,12 +629,20 @@ void ReceiveFromOtherProcesses()
     for (auto& [number, fd] : st.messageSockets) {
         RemoteMessage payload{};
         for (int i = 0; i < 64; ++i) {
-            ssize_t got = recv(fd, &payload, sizeof(payload), MSG_DONTWAIT);
+            sockaddr_un from{};
+            socklen_t fromLength = sizeof(from);
+            ssize_t got = recvfrom(fd, &payload, sizeof(payload), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from),
+                                   &fromLength);
             if (got < 0) {
                 break;
             }
             if (got != static_cast<ssize_t>(sizeof(payload)) || payload.message != number) {
                 continue; // not ours: ignored
+            }
+            if (payload.reserved == kAnswerWanted && fromLength > static_cast<socklen_t>(sizeof(sa_family_t))) {
+                // Taken by this process's pump: the sender may stop waiting.
+                const RemoteMessage answer{number, kAnswer, 0, 0};
+                (void)sendto(fd, &answer, sizeof(answer), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&from), fromLength);
             }
             for (auto& [id, rec] : st.windows) {
                 if (rec.parent == nullptr) {
@@ -590,11 +654,35 @@ void ReceiveFromOtherProcesses()
     }
 }
 
+// The display went away: the windows forget their SDL windows (no video call may reach the dead
+// connection again, their destruction included) and hear that the session ends, once, as on Windows
+// when the user's session ends; the program then ends as on quit.
+void EndSessionOnDisplayLoss()
+{
+    State& st = GetState();
+    if (st.displayLossHandled) {
+        return;
+    }
+    st.displayLossHandled = true;
+    for (auto& [id, rec] : st.windows) {
+        rec.sdl = nullptr;
+    }
+    for (auto& [id, rec] : st.windows) {
+        if (rec.parent == nullptr) {
+            Post(ToHandle(id), WM_ENDSESSION, TRUE, 0);
+        }
+    }
+}
+
 // Moves every waiting SDL event into the message queue, showing it to the observers first.
 void PumpSdl()
 {
     State& st = GetState();
     ReceiveFromOtherProcesses();
+    if (DisplayLost()) {
+        EndSessionOnDisplayLoss();
+        return;
+    }
     if (st.pumping || SDL_WasInit(SDL_INIT_VIDEO) == 0) {
         return;
     }
@@ -731,6 +819,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         return nullptr;
     }
     rec.sdlId = SDL_GetWindowID(rec.sdl);
+    WatchDisplay(rec.sdl);
     st.nextWindowId += 2;
     HWND h = ToHandle(rec.id);
     st.windows[rec.id] = rec;
@@ -1100,6 +1189,10 @@ BOOL WaitMessage()
     if (!st.queue.empty() || SDL_WasInit(SDL_INIT_VIDEO) == 0) {
         return TRUE;
     }
+    if (DisplayLost()) {
+        usleep(10000); // no display to wait on: a short rest keeps a polling caller from spinning
+        return TRUE;
+    }
     // A bounded wait, so that a caller polling for other work (or a display without events) never
     // hangs for good.
     SDL_WaitEventTimeout(nullptr, 100);
@@ -1203,6 +1296,22 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return TRUE;
 }
 
+LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT /*flags*/, UINT timeout,
+                            PDWORD_PTR result)
+{
+    // This process's own windows answer at once (they run on this thread); only the other process
+    // can keep the sender waiting.
+    const LRESULT answer = SendMessageW(window, message, wParam, lParam);
+    if (result != nullptr) {
+        *result = static_cast<DWORD_PTR>(answer);
+    }
+    if (window == HWND_BROADCAST && message >= 0xC000 && message <= 0xFFFF &&
+        GetState().messageSockets.count(message) == 0) {
+        return SendToOtherProcessAndWait(message, wParam, lParam, timeout) ? 1 : 0;
+    }
+    return window == HWND_BROADCAST || Find(window) != nullptr ? 1 : 0;
+}
+
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (window == HWND_BROADCAST) {
@@ -1265,7 +1374,7 @@ namespace win32compat {
 SDL_Window* GetSdlWindow(HWND window)
 {
     WindowRecord* rec = Find(window);
-    return rec != nullptr ? rec->sdl : nullptr;
+    return rec != nullptr && !DisplayLost() ? rec->sdl : nullptr;
 }
 
 HWND FindWindowBySdlId(std::uint32_t windowId)
@@ -1445,6 +1554,14 @@ void InjectQuit()
     SDL_Event e{};
     e.type = SDL_QUIT;
     InjectEvent(e);
+}
+
+void SimulateDisplayLoss(bool lost)
+{
+    SetDisplayLost(lost);
+    if (!lost) {
+        GetState().displayLossHandled = false;
+    }
 }
 
 } // namespace win32compat

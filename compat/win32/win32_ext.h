@@ -42,6 +42,9 @@ void InjectWindowEvent(HWND window, int windowEvent, int data1 = 0, int data2 = 
 void InjectMouseMotion(HWND window, int x, int y);
 void InjectMouseButton(HWND window, int button, bool down, int x, int y);
 void InjectQuit();
+// The display connection breaks as when the X server goes away (true), or a test's next window may
+// use the display again (false).
+void SimulateDisplayLoss(bool lost);
 
 struct DisplayMode {
     int width = 0;

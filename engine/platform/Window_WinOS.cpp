@@ -395,6 +395,16 @@ LRESULT Window_WinOS::HandleMessage(HWND window, UINT message, WPARAM wParam, LP
     case WM_QUIT:
         ExecuteCommand("exit");
         return 0;
+    case WM_ENDSESSION:
+        // The session ends under the program (the display went away): it ends as on quit, saving
+        // what a quit saves.
+        if (wParam != 0) {
+            if (MessageManager* log = MessageManager::Instance()) {
+                log->LogWarning(L"Window: the session ended (the display went away), ending the run");
+            }
+            ExecuteCommand("exit");
+        }
+        return 0;
     case WM_WINDOWPOSCHANGING: {
         auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
         if (pos != nullptr && (pos->cx != m_outerWidth || pos->cy != m_outerHeight)) {

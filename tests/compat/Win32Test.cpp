@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -310,29 +311,52 @@ TEST_F(Win32Test, RegisteredMessagesAndBroadcast)
     EXPECT_FALSE(IsWindow(child)); // children go with their parent
 }
 
+namespace {
+
+// Runs a helper of this program (Win32SecondCopy, below) in a fresh process, quietly, with
+// LM_TEST_RESTORE_NAME = tag, and waits for its end, taking this copy's messages meanwhile when
+// pumping. Its exit status; -1 when it did not end.
+int RunSecondCopy(const char* helper, const std::string& tag, bool pumping)
+{
+    setenv("LM_TEST_RESTORE_NAME", tag.c_str(), 1);
+    const std::string filter = std::string("--gtest_filter=Win32SecondCopy.") + helper;
+    const pid_t child = fork();
+    if (child == 0) {
+        int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0) {
+            dup2(quiet, 1);
+        }
+        execl("/proc/self/exe", "test_compat", "--gtest_also_run_disabled_tests", filter.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    for (int i = 0; i < 20000; ++i) {
+        if (pumping) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                DispatchMessageW(&msg);
+            }
+        }
+        if (waitpid(child, &status, pumping ? WNOHANG : 0) == child) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        usleep(500);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return -1;
+}
+
+} // namespace
+
 TEST_F(Win32Test, RegisteredBroadcastReachesTheFirstProcess)
 {
     // The running copy registered the message first; a second copy broadcasts it and ends. The name
     // is this process's own, so test runs side by side on one machine do not take each other's.
     std::wstring name = L"crossprocess testRestore " + std::to_wstring(getpid());
-    setenv("LM_TEST_RESTORE_NAME", std::to_string(getpid()).c_str(), 1);
     UINT restore = RegisterClipboardFormatW(name.c_str());
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // A fresh process: this test program running only the helper below, quietly.
-        int quiet = open("/dev/null", O_WRONLY);
-        if (quiet >= 0) {
-            dup2(quiet, 1);
-        }
-        execl("/proc/self/exe", "test_compat", "--gtest_also_run_disabled_tests",
-              "--gtest_filter=Win32SecondCopy.DISABLED_BroadcastsRestore", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(0, RunSecondCopy("DISABLED_BroadcastsRestore", std::to_string(getpid()), false));
     Pump();
     auto got = Of(restore);
     ASSERT_EQ(got.size(), 1u);
@@ -343,26 +367,10 @@ TEST_F(Win32Test, RegisteredBroadcastReachesTheFirstProcess)
 
 namespace {
 
-// Runs the helper below in a fresh process: it registers "crossprocess testRestore " + the given tag
-// and broadcasts it with (7, 9).
+// A second copy registers "crossprocess testRestore " + the given tag and broadcasts it with (7, 9).
 void BroadcastFromAnotherProcess(const std::string& tag)
 {
-    setenv("LM_TEST_RESTORE_NAME", tag.c_str(), 1);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        int quiet = open("/dev/null", O_WRONLY);
-        if (quiet >= 0) {
-            dup2(quiet, 1);
-        }
-        execl("/proc/self/exe", "test_compat", "--gtest_also_run_disabled_tests",
-              "--gtest_filter=Win32SecondCopy.DISABLED_BroadcastsRestore", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(0, RunSecondCopy("DISABLED_BroadcastsRestore", tag, false));
 }
 
 // The number the stand-in derives from a name (no other name of this process may share it).
@@ -429,6 +437,48 @@ TEST_F(Win32Test, RestoreListenerBindsAgainOnceAShortLivedCopyLetsGo)
     ASSERT_TRUE(PostMessageW(HWND_BROADCAST, restore, 1, 2));
     Pump();
     EXPECT_EQ(Of(restore).size(), 2u);
+}
+
+// A second copy that waits a fifth of a second for the running copy to take its message (the start's
+// hand-over; its exit status 0 answered, 3 not): a copy whose pump runs answers; one that holds the
+// address but never reads it does not; with nobody listening there is nothing to wait for.
+TEST_F(Win32Test, WaitedBroadcastIsAnsweredOnlyByACopyThatPumps)
+{
+    const std::string tag = std::to_string(getpid()) + "w";
+    const std::wstring name = L"crossprocess testRestore " + std::wstring(tag.begin(), tag.end());
+    EXPECT_EQ(0, RunSecondCopy("DISABLED_SendsRestoreAndWaits", tag, false)) << "nobody listens";
+    const int squatter = TakeListenerAddress(NumberOf(name));
+    ASSERT_GE(squatter, 0);
+    EXPECT_EQ(3, RunSecondCopy("DISABLED_SendsRestoreAndWaits", tag, false)) << "a listener that never reads";
+    close(squatter);
+    const UINT restore = RegisterClipboardFormatW(name.c_str());
+    EXPECT_EQ(3, RunSecondCopy("DISABLED_SendsRestoreAndWaits", tag, false)) << "this copy, not pumping";
+    Pump();
+    EXPECT_EQ(0, RunSecondCopy("DISABLED_SendsRestoreAndWaits", tag, true)) << "this copy, pumping";
+    ASSERT_EQ(Of(restore).size(), 2u);
+    EXPECT_EQ(Of(restore)[1].hwnd, window);
+    EXPECT_EQ(Of(restore)[1].wParam, 7u);
+}
+
+// The display going away: each top-level window hears once that the session ends, and no window
+// reaches the display again (destroying one touches nothing of it).
+TEST_F(Win32Test, DisplayLossEndsTheSessionOnce)
+{
+    HWND second = Create(WS_CAPTION, 0, 0, 100, 100);
+    HWND child = Create(WS_CHILD, 0, 0, 10, 10, window);
+    ASSERT_NE(win32compat::GetSdlWindow(window), nullptr);
+    win32compat::SimulateDisplayLoss(true);
+    Pump();
+    Pump();
+    const auto ended = Of(WM_ENDSESSION);
+    ASSERT_EQ(ended.size(), 2u);
+    EXPECT_EQ(ended[0].hwnd, window);
+    EXPECT_EQ(ended[1].hwnd, second);
+    EXPECT_EQ(ended[0].wParam, static_cast<WPARAM>(TRUE));
+    EXPECT_EQ(win32compat::GetSdlWindow(window), nullptr);
+    EXPECT_TRUE(DestroyWindow(child));
+    EXPECT_TRUE(DestroyWindow(second));
+    win32compat::SimulateDisplayLoss(false);
 }
 
 TEST_F(Win32Test, DisplaySettingsFollowTheDesktop)
@@ -522,18 +572,33 @@ TEST_F(Win32Test, TitleRoundTrip)
     EXPECT_EQ(std::wstring(buffer), L"Game");
 }
 
-// Run by RegisteredBroadcastReachesTheFirstProcess in a process of its own.
-TEST(Win32SecondCopy, DISABLED_BroadcastsRestore)
+// The second copies of the restore tests, each in a process of its own (RunSecondCopy): the message
+// named "crossprocess testRestore " + LM_TEST_RESTORE_NAME, registered.
+UINT SecondCopyRestore()
 {
     const char* parent = getenv("LM_TEST_RESTORE_NAME");
-    ASSERT_NE(parent, nullptr);
     std::wstring name = L"crossprocess testRestore ";
-    for (const char* c = parent; *c != 0; ++c) {
+    for (const char* c = parent != nullptr ? parent : ""; *c != 0; ++c) {
         name += static_cast<wchar_t>(*c);
     }
-    UINT restore = RegisterClipboardFormatW(name.c_str());
+    return RegisterClipboardFormatW(name.c_str());
+}
+
+// Broadcasts it with (7, 9) and ends.
+TEST(Win32SecondCopy, DISABLED_BroadcastsRestore)
+{
+    UINT restore = SecondCopyRestore();
     ASSERT_NE(restore, 0u);
     ASSERT_TRUE(PostMessageW(HWND_BROADCAST, restore, 7, 9));
+}
+
+// Sends it with (7, 9) and waits a fifth of a second for the running copy to take it.
+TEST(Win32SecondCopy, DISABLED_SendsRestoreAndWaits)
+{
+    DWORD_PTR result = 0;
+    const bool answered =
+        SendMessageTimeoutW(HWND_BROADCAST, SecondCopyRestore(), 7, 9, SMTO_ABORTIFHUNG, 200, &result) != 0;
+    _exit(answered ? 0 : 3);
 }
 
 } // namespace

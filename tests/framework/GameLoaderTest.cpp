@@ -303,56 +303,105 @@ TEST_F(GameLoaderTest, SecondStartHandsOverAndEndsAtOnce)
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-// Run only as the second copy of the restore test, from a fresh process of this program.
+// Run only as the second copy of the restore tests, from a fresh process of this program: it hands
+// over to the running copy, or starts when LM_LOADER_STARTS says the running copy does not answer.
 TEST(GameLoaderHelper, DISABLED_SecondStart)
 {
     const char* title = std::getenv("LM_LOADER_TITLE");
     ASSERT_NE(title, nullptr);
+    const bool starts = std::getenv("LM_LOADER_STARTS") != nullptr;
+    ScratchFolder scratch{"loader_second"};
+    Config::Instance(new Config(scratch.Wide(), L"test", false, false));
     TestLoader second(StringToWide(title));
+    second.SetHandOverWait(starts ? 200 : 5000);
     EXPECT_TRUE(second.Run());
-    EXPECT_EQ(second.created, 0);
+    EXPECT_EQ(second.created, starts ? 1 : 0);
 }
+
+namespace {
+
+// The running copy of the restore tests: holds the lock, listens for the restore message and has a
+// window.
+struct RunningCopy {
+    explicit RunningCopy(const std::wstring& title)
+    {
+        const std::wstring name = GameLoaderBase::InstanceName(title);
+        bool elsewhere = false;
+        lock = GameFramework::LoaderPlatform::AcquireLock(name + L"Mutex", elsewhere);
+        restore = RegisterClipboardFormatW((name + L"Restore").c_str());
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"GameLoaderTest class";
+        RegisterClassW(&wc);
+        window = CreateWindowExW(WS_EX_APPWINDOW, L"GameLoaderTest class", L"first", WS_CAPTION, 0, 0, 64, 64,
+                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    }
+    ~RunningCopy()
+    {
+        DestroyWindow(window);
+        UnregisterClassW(L"GameLoaderTest class", GetModuleHandleW(nullptr));
+        GameFramework::LoaderPlatform::ReleaseLock(lock);
+    }
+    // Starts the second copy and waits for its end, taking this copy's messages meanwhile or not;
+    // its exit status. The restore messages taken go into restores.
+    int SecondStart(const std::wstring& title, bool pumping, bool starts)
+    {
+        const pid_t child = fork();
+        if (child == 0) {
+            setenv("LM_LOADER_TITLE", WideToString(title).c_str(), 1);
+            if (starts) {
+                setenv("LM_LOADER_STARTS", "1", 1);
+            }
+            execl("/proc/self/exe", "test_framework", "--gtest_filter=GameLoaderHelper.DISABLED_SecondStart",
+                  "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        for (;;) {
+            if (pumping) {
+                Pump();
+            }
+            if (waitpid(child, &status, pumping ? WNOHANG : 0) == child) {
+                break;
+            }
+            usleep(500);
+        }
+        Pump();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    void Pump()
+    {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            restores += msg.message == restore && msg.hwnd == window ? 1 : 0;
+        }
+    }
+
+    int lock = -1;
+    UINT restore = 0;
+    HWND window = nullptr;
+    int restores = 0;
+};
+
+} // namespace
 
 TEST_F(GameLoaderTest, SecondStartAsksTheRunningCopyToComeBack)
 {
-    // The running copy: holds the lock, listens for the restore message and has a window.
-    const std::wstring name = GameLoaderBase::InstanceName(m_title);
-    bool elsewhere = false;
-    const int lock = GameFramework::LoaderPlatform::AcquireLock(name + L"Mutex", elsewhere);
-    ASSERT_GE(lock, 0);
-    const UINT restore = RegisterClipboardFormatW((name + L"Restore").c_str());
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"GameLoaderTest class";
-    RegisterClassW(&wc);
-    HWND window = CreateWindowExW(WS_EX_APPWINDOW, L"GameLoaderTest class", L"first", WS_CAPTION, 0, 0, 64, 64,
-                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    ASSERT_NE(window, nullptr);
+    RunningCopy first(m_title);
+    ASSERT_GE(first.lock, 0);
+    ASSERT_NE(first.window, nullptr);
+    EXPECT_EQ(0, first.SecondStart(m_title, true, false));
+    EXPECT_EQ(first.restores, 1);
+}
 
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        setenv("LM_LOADER_TITLE", WideToString(m_title).c_str(), 1);
-        execl("/proc/self/exe", "test_framework", "--gtest_filter=GameLoaderHelper.DISABLED_SecondStart",
-              "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    int restores = 0;
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == restore && msg.hwnd == window) {
-            ++restores;
-        }
-    }
-    EXPECT_EQ(restores, 1);
-    DestroyWindow(window);
-    UnregisterClassW(L"GameLoaderTest class", GetModuleHandleW(nullptr));
-    GameFramework::LoaderPlatform::ReleaseLock(lock);
+// A running copy that takes no messages (it hangs with the lock held) does not keep the game from
+// starting: the second start waits briefly for its answer, then runs.
+TEST_F(GameLoaderTest, SecondStartRunsWhenTheRunningCopyDoesNotAnswer)
+{
+    RunningCopy first(m_title);
+    ASSERT_GE(first.lock, 0);
+    EXPECT_EQ(0, first.SecondStart(m_title, false, true));
 }
 
 TEST_F(GameLoaderTest, ErrorsReachTheGuard)

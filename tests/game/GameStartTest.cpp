@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +39,8 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/d3d8/RenderSystem_D3D8.h"
 #include "framework/GameHandlerBase.h"
+#include "framework/GameLoaderBase.h"
+#include "framework/GameLoaderPlatform.h"
 #include "game/app/Game.h"
 #include "game/app/GUIGameUI.h"
 #include "game/app/GameData.h"
@@ -355,9 +359,27 @@ TEST_F(GameStart, SecondStartBringsTheRunningCopyBack)
             Frame(game);
         }
         ASSERT_TRUE(Window::Instance()->IsMinimized());
-        // A second copy: hands over at once (status 0) without a game or a window of its own.
-        const std::string command = "'" + program.string() + "' >/dev/null 2>&1";
-        const int status = std::system(command.c_str());
+        // A second copy: hands over (status 0) without a game or a window of its own, once this
+        // copy's frames took its message.
+        const pid_t second = fork();
+        ASSERT_GE(second, 0);
+        if (second == 0) {
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = -1;
+        bool done = false;
+        for (int i = 0; i < 2000 && !(done = waitpid(second, &status, WNOHANG) == second); ++i) {
+            Frame(game);
+        }
+        if (!done) {
+            kill(second, SIGKILL);
+            waitpid(second, &status, 0);
+        }
+        ASSERT_TRUE(done) << "the second copy did not end";
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(0, WEXITSTATUS(status));
         for (int i = 0; i < 5 && Window::Instance()->IsMinimized(); ++i) {
@@ -370,4 +392,45 @@ TEST_F(GameStart, SecondStartBringsTheRunningCopyBack)
         EXPECT_FALSE(game.IsQuitRequested());
     });
     EXPECT_TRUE(loader.Run());
+}
+
+// A stop signal or the display going away ends the run as a window close does: the next frame asks
+// to quit, the game ends through its normal end (the settings written), and the single-copy lock is
+// free for the next start.
+TEST_F(GameStart, StopSignalsAndALostDisplayEndTheRunAsAWindowClose)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> trigger;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"SIGTERM", [] { raise(SIGTERM); }, "Signal 15: ending the run as on a window close"},
+        {"SIGINT", [] { raise(SIGINT); }, "Signal 2: ending the run as on a window close"},
+        {"display lost", [] { win32compat::SimulateDisplayLoss(true); },
+         "the session ended (the display went away), ending the run"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(user / "Larkmoor 8 Survey.ini");
+        int frames = 0;
+        const bool ended = Play([&](TheGame::Game& game) {
+            Frames(game, 3);
+            c.trigger();
+            while (!game.IsQuitRequested() && frames < 5) {
+                Frame(game);
+                ++frames;
+            }
+        });
+        win32compat::SimulateDisplayLoss(false);
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(1, frames);
+        EXPECT_NE(std::string::npos, Log().find(c.line));
+        EXPECT_TRUE(fs::exists(user / "Larkmoor 8 Survey.ini"));
+        bool elsewhere = true;
+        const int lock = GameFramework::LoaderPlatform::AcquireLock(
+            GameFramework::GameLoaderBase::InstanceName(L"Larkmoor 8 Survey") + L"Mutex", elsewhere);
+        EXPECT_GE(lock, 0);
+        GameFramework::LoaderPlatform::ReleaseLock(lock);
+    }
 }
