@@ -303,6 +303,12 @@ void TranslateWindowEvent(const SDL_WindowEvent& e)
     }
     switch (e.event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
+        // A window the desktop gives the focus is shown: a minimise that no window manager carried
+        // out (a bare X server) ends here, as a window manager would end it by restoring first.
+        if (rec->minimized) {
+            rec->minimized = false;
+            Post(h, WM_SIZE, SIZE_RESTORED, ClientSizeParam(*rec));
+        }
         if (st.foreground != h) {
             HWND old = st.foreground;
             st.foreground = h;

@@ -275,6 +275,20 @@ TEST_F(Win32Test, MinimiseRestoreAndMaximise)
     EXPECT_EQ(GetForegroundWindow(), window);
     EXPECT_EQ(GetFocus(), window);
 
+    // A minimise that no window manager carried out (a bare X server): the window still shows and
+    // the focus given to it restores it.
+    PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Pump();
+    ASSERT_TRUE(IsIconic(window));
+    g_received.clear();
+    win32compat::InjectWindowEvent(window, SDL_WINDOWEVENT_FOCUS_GAINED);
+    Pump();
+    EXPECT_FALSE(IsIconic(window));
+    sizes = Of(WM_SIZE);
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_EQ(sizes[0].wParam, SIZE_RESTORED);
+    EXPECT_EQ(GetFocus(), window);
+
     // A maximise by the desktop arrives as a maximised size.
     g_received.clear();
     win32compat::InjectWindowEvent(window, SDL_WINDOWEVENT_MAXIMIZED);

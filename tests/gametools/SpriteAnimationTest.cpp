@@ -231,13 +231,16 @@ TEST_F(SpriteAnimationTest, MasksDecideHitsAndHover)
     walk.SetScale(Vector2(1.0f, 1.0f));
     ExpectVector(Vector2(30.0f, 20.0f), walk.GetSize(), "back from 0");
 
-    // The hover flag: hit by the GUI's test and on an opaque pixel of the last cursor.
+    // The hover flag: hit by the GUI's test and on an opaque pixel of the last cursor, decided by the
+    // GUI's own update (the sprite's test through its window) and kept by the sprite's pass.
     GUIWindow& window = *walk.GetWindow();
     window.Update(Vector2(105.0f, 55.0f), false, false);
-    EXPECT_FALSE(window.IsHovered()); // the GUI leaves it to the sprite
+    EXPECT_TRUE(window.IsHovered());
     walk.UpdateAnimationFrame();
     EXPECT_TRUE(walk.IsHovered());
     window.Update(Vector2(120.0f, 55.0f), false, false);
+    EXPECT_TRUE(window.IsHit());
+    EXPECT_FALSE(window.IsHovered());
     walk.UpdateAnimationFrame();
     EXPECT_FALSE(walk.IsHovered());
 
