@@ -143,11 +143,27 @@ void SetUpTriangle(const DrawState& s, const ScreenVertex* const* v, int attribu
 
 } // namespace
 
-// Fills a triangle whose fixed-point area is positive (clockwise on screen, y down). A pixel is
-// covered when its centre (integer coordinates) lies inside, or on a top or left edge.
-void RasterTriangle(const DrawState& s, const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2,
-                    int attributeCount, bool perspective)
+std::int64_t TriangleFirstRow(const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2)
 {
+    return CeilDiv(std::min({v0.Y, v1.Y, v2.Y}), kSub);
+}
+
+std::int64_t TriangleLastRow(const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2)
+{
+    return FloorDiv(std::max({v0.Y, v1.Y, v2.Y}), kSub);
+}
+
+// Fills a triangle whose fixed-point area is positive (clockwise on screen, y down). A pixel is
+// covered when its centre (integer coordinates) lies inside, or on a top or left edge. Whatever rows
+// are asked for, a pixel gets the same value: the set-up depends on the triangle alone.
+void RasterTriangle(const DrawState& s, const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2,
+                    int attributeCount, bool perspective, int firstRow, int lastRow)
+{
+    const std::int64_t rowFirst = std::max<std::int64_t>({TriangleFirstRow(v0, v1, v2), 0, firstRow});
+    const std::int64_t rowLast =
+        std::min<std::int64_t>({TriangleLastRow(v0, v1, v2), s.target.height - 1, lastRow});
+    if (rowFirst > rowLast)
+        return;
     const ScreenVertex* v[3] = {&v0, &v1, &v2};
     TriSetup t;
     SetUpTriangle(s, v, attributeCount, perspective, t);
@@ -169,10 +185,6 @@ void RasterTriangle(const DrawState& s, const ScreenVertex& v0, const ScreenVert
         e.threshold = topLeft ? 0 : 1;
     }
 
-    const std::int64_t minY = std::min({v0.Y, v1.Y, v2.Y});
-    const std::int64_t maxY = std::max({v0.Y, v1.Y, v2.Y});
-    const std::int64_t rowFirst = std::max<std::int64_t>(CeilDiv(minY, kSub), 0);
-    const std::int64_t rowLast = std::min<std::int64_t>(FloorDiv(maxY, kSub), s.target.height - 1);
     for (std::int64_t py = rowFirst; py <= rowLast; ++py) {
         const std::int64_t Py = py * kSub;
         std::int64_t left = 0;
@@ -285,7 +297,10 @@ void Pipeline::DrawTriangle(const DrawState& s, const ClipVertex& a, const ClipV
         const std::int64_t fanArea = (p1.X - p0.X) * (p2.Y - p0.Y) - (p2.X - p0.X) * (p1.Y - p0.Y);
         if (fanArea <= 0)
             continue;
-        RasterTriangle(s, p0, p1, p2, attributes, perspective);
+        if (m_sink != nullptr)
+            m_sink->Triangle(p0, p1, p2, attributes, perspective);
+        else
+            RasterTriangle(s, p0, p1, p2, attributes, perspective);
     }
 }
 

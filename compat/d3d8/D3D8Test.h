@@ -7,6 +7,7 @@
 // does not; it observes the device through compat/d3d8/Observer.h.
 
 #include "compat/d3d8/Observer.h"
+#include "compat/d3d8/Pacing.h"
 
 #include <cstdint>
 #include <string>
@@ -100,6 +101,15 @@ void SetFastPaths(bool enabled);
 // The fast routines' AVX2 copies (default, where available) or their SSE2 baseline.
 void SetWideSpans(bool enabled);
 bool WideSpansAvailable();
+
+// Threads that draw the device's large frames from now on (the calling one included); 1 draws at once.
+// What the configuration gave: Config::renderWorkers, LM_RENDER_WORKERS, or one per free core.
+void SetRenderWorkers(IDirect3DDevice8* device, int workers);
+int GetRenderWorkers(IDirect3DDevice8* device);
+// True while the device records its frames and draws them in bands.
+bool DrawsInBands(IDirect3DDevice8* device);
+// The clock the device's presentation pacing reads and sleeps on (null: the system's).
+void SetPaceClock(IDirect3DDevice8* device, D3D8Soft::PaceClock* clock);
 
 // Texture level sizes and the format.
 D3DFORMAT GetTextureFormat(IDirect3DBaseTexture8* texture);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace D3D8Soft {
 
@@ -27,6 +28,17 @@ std::uint32_t FloatBits(float f)
 
 } // namespace
 
+int DefaultRenderWorkers()
+{
+    if (const char* text = std::getenv("LM_RENDER_WORKERS")) {
+        char* end = nullptr;
+        const long n = std::strtol(text, &end, 10);
+        if (end != text && *end == '\0' && n >= 1 && n <= 256)
+            return static_cast<int>(n);
+    }
+    return FreeCores();
+}
+
 Device8::Device8()
 {
     CountObject(ObjectKind::Device, 1);
@@ -34,6 +46,8 @@ Device8::Device8()
 
 Device8::~Device8()
 {
+    // What was recorded goes before the textures it reads.
+    m_bands.Discard();
     ReleaseTextures();
     ForgetObject(this);
     CountObject(ObjectKind::Device, -1);
@@ -67,13 +81,22 @@ HRESULT Device8::Create(HWND focusWindow, DWORD behaviorFlags, const D3DPRESENT_
     d->m_focusWindow = focusWindow;
     d->m_behaviorFlags = behaviorFlags;
     d->m_config = config;
+    d->m_bands.Configure(config.renderWorkers != 0 ? static_cast<int>(config.renderWorkers) : DefaultRenderWorkers(),
+                         static_cast<int>(config.bandRows), config.bandMinPixels, config.failWorkerStart);
     d->ApplyParameters(parameters);
     *device = d;
     return D3D_OK;
 }
 
+void Device8::SetRenderWorkers(int workers)
+{
+    m_bands.Configure(workers, static_cast<int>(m_config.bandRows), m_config.bandMinPixels, m_config.failWorkerStart);
+}
+
 void Device8::ApplyParameters(const D3DPRESENT_PARAMETERS& parameters)
 {
+    // The recorded frame belongs to the buffers about to go.
+    m_bands.Discard();
     m_parameters = parameters;
     if (m_parameters.BackBufferFormat == D3DFMT_UNKNOWN)
         m_parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
@@ -87,43 +110,35 @@ void Device8::ApplyParameters(const D3DPRESENT_PARAMETERS& parameters)
         m_depthBuffer.assign(pixels, 0xFFFFu);
     else
         m_depthBuffer.clear();
+    RenderTarget target;
+    target.color = m_backBuffer.data();
+    target.depth = m_depthBuffer.empty() ? nullptr : m_depthBuffer.data();
+    target.width = static_cast<int>(m_width);
+    target.height = static_cast<int>(m_height);
+    m_bands.SetTarget(target);
+    m_pacer.Restart();
     m_inScene = false;
     SetDefaultStates();
 }
 
-// Copies an X8R8G8B8 frame onto an SDL surface of any format, scaled (nearest) when the sizes differ.
-bool CopyFrameToSurface(const std::uint32_t* frame, UINT width, UINT height, SDL_Surface* target)
-{
-    if (frame == nullptr || target == nullptr || width == 0 || height == 0)
-        return false;
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(frame), static_cast<int>(width),
-                                                             static_cast<int>(height), 32, static_cast<int>(width * 4),
-                                                             SDL_PIXELFORMAT_RGB888);
-    if (source == nullptr)
-        return false;
-    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-    int result = 0;
-    if (target->w == source->w && target->h == source->h)
-        result = SDL_BlitSurface(source, nullptr, target, nullptr);
-    else
-        result = SDL_BlitScaled(source, nullptr, target, nullptr);
-    SDL_FreeSurface(source);
-    return result == 0;
-}
-
-// Copies the presented frame into the device window, scaled when the client size differs. Headless
-// video drivers show nothing; the presented frame stays readable either way.
+// Shows the presented frame in the device window; a vsync swap effect shows at most one frame per
+// refresh of the window's display. Headless video drivers show nothing and wait for nothing; the
+// presented frame stays readable either way.
 void Device8::ShowInWindow()
 {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr || SDL_strcmp(driver, "dummy") == 0 || SDL_strcmp(driver, "offscreen") == 0)
+    if (!win32compat::DisplayShowsWindows())
         return;
     HWND window = m_parameters.hDeviceWindow != nullptr ? m_parameters.hDeviceWindow : m_focusWindow;
-    SDL_Window* sdl = window != nullptr ? win32compat::GetSdlWindow(window) : nullptr;
-    if (sdl == nullptr)
+    if (window == nullptr)
         return;
-    if (CopyFrameToSurface(m_presented.data(), m_presentedWidth, m_presentedHeight, SDL_GetWindowSurface(sdl)))
-        SDL_UpdateWindowSurface(sdl);
+    const bool vsync = SwapEffectWaits(m_parameters);
+    if (vsync)
+        m_pacer.BeforeShow(win32compat::GetWindowRefreshRate(window), m_rendererWaits);
+    // A renderer whose vsync was found not to wait is not asked to: the pacing alone waits.
+    const win32compat::FrameShown shown =
+        win32compat::PresentFrame(window, m_presented.data(), static_cast<int>(m_presentedWidth),
+                                  static_cast<int>(m_presentedHeight), vsync && m_pacer.TrustsRenderer());
+    m_rendererWaits = shown.rendererWaits;
 }
 
 void Device8::ReleaseTextures()
@@ -201,7 +216,18 @@ HRESULT Device8::Present(const RECT* sourceRect, const RECT* destRect, HWND, con
             // A scripted success presents whatever the loss state.
             if (!script.taken && m_lossState != DeviceState::Operational)
                 return D3DERR_DEVICELOST;
-            m_presented = m_backBuffer;
+            if (m_bands.Recording()) {
+                // The bands draw the rest of the frame and copy it, each its own rows.
+                m_presented.resize(m_backBuffer.size());
+                m_bands.Finish(m_presented.data());
+            } else {
+                m_presented = m_backBuffer;
+            }
+            const std::string failure = m_bands.TakeStartFailure();
+            if (!failure.empty())
+                ReportWarning(("Direct3D device: a drawing worker could not be started (" + failure +
+                               "); frames are drawn on one thread")
+                                  .c_str());
             m_presentedWidth = m_width;
             m_presentedHeight = m_height;
             ++m_presentCount;
@@ -288,6 +314,13 @@ void Device8::ClearRects(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLO
         const LONG x1 = std::max<LONG>(r.x1, 0), y1 = std::max<LONG>(r.y1, 0);
         const LONG x2 = std::min<LONG>(r.x2, static_cast<LONG>(m_width));
         const LONG y2 = std::min<LONG>(r.y2, static_cast<LONG>(m_height));
+        if (x1 >= x2 || y1 >= y2)
+            continue; // a rectangle outside the target clears nothing
+        if (m_bands.Recording()) {
+            m_bands.RecordClear(x1, y1, x2, y2, (flags & D3DCLEAR_TARGET) != 0, (flags & D3DCLEAR_ZBUFFER) != 0,
+                                color | 0xFF000000u, depth);
+            continue;
+        }
         for (LONG y = y1; y < y2; ++y) {
             const std::size_t row = static_cast<std::size_t>(y) * m_width;
             if (flags & D3DCLEAR_TARGET)
@@ -469,6 +502,7 @@ HRESULT Device8::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexInd
                 return D3DERR_INVALIDCALL;
             if (Drawing()) {
                 BuildDrawState(m_drawState);
+                m_pipeline.SetSink(m_bands.Recording() ? &m_bands : nullptr);
                 m_pipeline.Draw(m_drawState, call);
             }
             return script.Success();

@@ -2,20 +2,23 @@
 
 // The software device: states, back buffer, depth buffer, the presented frame and the loss state.
 
+#include "compat/d3d8/Bands.h"
 #include "compat/d3d8/Observer.h"
+#include "compat/d3d8/Pacing.h"
 #include "compat/d3d8/Pipeline.h"
 #include "compat/d3d8/Texture8.h"
 
 #include <cstdint>
 #include <vector>
 
-struct SDL_Surface;
-
 namespace D3D8Soft {
 
-// The copy of Present into the window: an X8R8G8B8 frame onto an SDL surface, scaled (nearest) when
-// the sizes differ. False when nothing was copied.
-bool CopyFrameToSurface(const std::uint32_t* frame, UINT width, UINT height, SDL_Surface* target);
+// Hands a warning of the device to the hook the program installed (D3D8Ext_SetWarningHook).
+void ReportWarning(const char* message);
+
+// The threads that draw a large frame when the configuration leaves it open: LM_RENDER_WORKERS
+// (1 to 256), else one per free core.
+int DefaultRenderWorkers();
 
 class Device8 final : public IDirect3DDevice8 {
 public:
@@ -78,6 +81,14 @@ public:
     UINT m_presentedWidth = 0;
     UINT m_presentedHeight = 0;
     unsigned m_presentCount = 0;
+    BandFrame m_bands;
+    FramePacer m_pacer;
+    bool m_rendererWaits = false;
+
+    // Draws whatever is recorded for the frame, so the back and depth buffers hold it.
+    void FinishDrawing() { m_bands.Finish(); }
+    // Threads that draw large frames from now on (the calling one included).
+    void SetRenderWorkers(int workers);
 
 private:
     Device8();

@@ -22,6 +22,14 @@ struct Config {
     DWORD maxAnisotropy = 16;
     bool hardwareTransformAndLight = true;
     bool failCreate = false;           // Direct3DCreate8 returns null
+    // Threads that draw a large frame, the calling one included; 0: the number in the environment
+    // variable LM_RENDER_WORKERS, else one per free core.
+    unsigned renderWorkers = 0;
+    // Rows per band (0: chosen from the frame and the workers), and the smallest frame, in pixels,
+    // drawn in bands; smaller ones are drawn at once on the calling thread.
+    UINT bandRows = 0;
+    UINT bandMinPixels = 1500000;
+    int failWorkerStart = -1; // the start of this worker (1, 2, ...) fails
     std::vector<D3DFORMAT> textureFormats{D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_DXT1, D3DFMT_DXT2,
                                           D3DFMT_DXT3,     D3DFMT_DXT4,     D3DFMT_DXT5};
 };

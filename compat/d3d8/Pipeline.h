@@ -103,11 +103,28 @@ struct Mat4 {
     double m[4][4];
 };
 
+struct ScreenVertex;
+
+// Takes a draw's triangles once they are on the screen, in place of drawing them at once (the frame
+// drawn later in bands, Bands.h).
+class TriangleSink {
+public:
+    // A draw begins; its triangles follow, all drawn with this state.
+    virtual void BeginDraw(const DrawState& state) = 0;
+    // One triangle of positive fixed-point area, as RasterTriangle takes it.
+    virtual void Triangle(const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2, int attributeCount,
+                          bool perspective) = 0;
+
+protected:
+    ~TriangleSink() = default;
+};
+
 class Pipeline {
 public:
-    // Draws the call's triangles into the state's target. The indices are already checked against
-    // the vertex range.
+    // Draws the call's triangles into the state's target, or hands them to the sink when one is set.
+    // The indices are already checked against the vertex range.
     void Draw(const DrawState& state, const DrawCall& call);
+    void SetSink(TriangleSink* sink) { m_sink = sink; }
 
 private:
     void PrepareVertices(const DrawState& state, const DrawCall& call);
@@ -120,6 +137,7 @@ private:
     double m_normal[3][3]{}; // transforms normals: the inverse transpose of the world's 3 x 3 part
     Mat4 m_wvp{};
     int m_attributeCount = 8;
+    TriangleSink* m_sink = nullptr;
 };
 
 } // namespace D3D8Soft

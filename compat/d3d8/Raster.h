@@ -163,8 +163,14 @@ SpanRoutine PickAffine(ZMode z, bool textured, bool flat, BlendMode blend);
 // The SSE2 routine for a triangle, or null when its state is not one they serve (SpansVector.cpp).
 SpanRoutine PickVector(const DrawState& s, const TriSetup& t, BlendMode blend);
 
-// Fills a triangle whose fixed-point area is positive (Clipping.cpp).
+// Fills the rows firstRow to lastRow (within the target) of a triangle whose fixed-point area is
+// positive (Clipping.cpp).
 void RasterTriangle(const DrawState& s, const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2,
-                    int attributeCount, bool perspective);
+                    int attributeCount, bool perspective, int firstRow = 0, int lastRow = 1 << 30);
+
+// The rows a triangle covers at most: from the first pixel centre at or below its top vertex to the
+// last at or above its bottom one (before clamping to a target).
+std::int64_t TriangleFirstRow(const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2);
+std::int64_t TriangleLastRow(const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2);
 
 } // namespace D3D8Soft

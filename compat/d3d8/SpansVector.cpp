@@ -59,6 +59,7 @@ LM_SPAN_INLINE V PackusI16(V a, V b) { return _mm_packus_epi16(a, b); }
 // The upper 8 bytes of each 128-bit half moved down.
 LM_SPAN_INLINE V HighHalfDown(V a) { return _mm_srli_si128(a, 8); }
 LM_SPAN_INLINE bool AllZero(V a) { return _mm_movemask_epi8(a) == 0; }
+LM_SPAN_INLINE bool AllEqual32(V a, V b) { return _mm_movemask_epi8(_mm_cmpeq_epi32(a, b)) == 0xFFFF; }
 // Each pixel's alpha word over its four 16-bit channels.
 LM_SPAN_INLINE V AlphaOverChannels(V a)
 {
@@ -126,6 +127,7 @@ LM_SPAN_INLINE V PacksI32(V a, V b) { return _mm256_packs_epi32(a, b); }
 LM_SPAN_INLINE V PackusI16(V a, V b) { return _mm256_packus_epi16(a, b); }
 LM_SPAN_INLINE V HighHalfDown(V a) { return _mm256_srli_si256(a, 8); }
 LM_SPAN_INLINE bool AllZero(V a) { return _mm256_testz_si256(a, a) != 0; }
+LM_SPAN_INLINE bool AllEqual32(V a, V b) { return _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, b)) == -1; }
 LM_SPAN_INLINE V AlphaOverChannels(V a)
 {
     return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(a, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));

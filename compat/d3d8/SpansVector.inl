@@ -212,6 +212,7 @@ public:
         std::uint16_t* depth =
             s.zTest ? s.target.depth + static_cast<std::size_t>(m_y) * s.target.width + m_x0 : nullptr;
         std::int64_t z = s.zTest ? m_t.z.At(m_x0, m_y) : 0;
+        const V opaqueAlpha = Set32(static_cast<int>(0xFF000000u));
         for (int i = 0; i < chunks; ++i) {
             V keep = Zero();
             if (depth != nullptr) {
@@ -235,6 +236,19 @@ public:
             }
             const V src = CombineGroup<Modulate>(texel, diffuse, alphaFromDiffuse);
             std::uint32_t* out = color + kLanes * i;
+            if constexpr (B == BlendMode::Alpha) {
+                // A group wholly opaque blends to its source, a wholly transparent one leaves the
+                // target as it is (the blend's rounding gives exactly these), so neither reads it.
+                if (depth == nullptr) {
+                    const V alpha = And(src, opaqueAlpha);
+                    if (AllEqual32(alpha, opaqueAlpha)) {
+                        StoreU(out, src);
+                        continue;
+                    }
+                    if (AllEqual32(alpha, Zero()))
+                        continue;
+                }
+            }
             V dst = Zero();
             if (B != BlendMode::Off || depth != nullptr) {
                 Prefetch(out);

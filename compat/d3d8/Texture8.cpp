@@ -1,5 +1,6 @@
 #include "compat/d3d8/Texture8.h"
 
+#include "compat/d3d8/Bands.h"
 #include "compat/d3d8/Observer.h"
 
 #include <algorithm>
@@ -161,9 +162,23 @@ ULONG Texture8::AddRef()
 ULONG Texture8::Release()
 {
     const ULONG left = --m_refs;
-    if (left == 0)
+    if (left == 0) {
+        // A recorded frame still reads it: drawn first.
+        if (m_pendingUses > 0)
+            FinishRecordedFrames();
         delete this;
+    }
     return left;
+}
+
+void Texture8::AddPendingUse() const
+{
+    ++m_pendingUses;
+}
+
+void Texture8::RemovePendingUse() const
+{
+    --m_pendingUses;
 }
 
 DWORD Texture8::GetLevelCount()
@@ -178,6 +193,9 @@ HRESULT Texture8::LockRect(UINT levelIndex, D3DLOCKED_RECT* lockedRect, const RE
         [&](const Script&) -> HRESULT {
             if (lockedRect == nullptr || levelIndex >= m_levels.size() || m_levels[levelIndex].locked)
                 return D3DERR_INVALIDCALL;
+            // The texels may change: recorded frames that read them are drawn first.
+            if (m_pendingUses > 0)
+                FinishRecordedFrames();
             LevelData& level = m_levels[levelIndex];
             RECT r{0, 0, static_cast<LONG>(level.width), static_cast<LONG>(level.height)};
             if (rect != nullptr)
@@ -210,6 +228,8 @@ HRESULT Texture8::UnlockRect(UINT levelIndex)
         [&](const Script&) -> HRESULT {
             if (levelIndex >= m_levels.size() || !m_levels[levelIndex].locked)
                 return D3DERR_INVALIDCALL;
+            if (m_pendingUses > 0)
+                FinishRecordedFrames();
             LevelData& level = m_levels[levelIndex];
             level.locked = false;
             if (!level.readOnly && IsCompressed(m_format))

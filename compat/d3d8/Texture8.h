@@ -39,6 +39,10 @@ public:
     UINT LevelWidth(UINT level) const { return m_levels[level].width; }
     UINT LevelHeight(UINT level) const { return m_levels[level].height; }
     SampleLevel Level(UINT level) const;
+    // Draws recorded for a later frame that read this texture (Bands.h): while there are any, a
+    // change or the end of the texture draws them first.
+    void AddPendingUse() const;
+    void RemovePendingUse() const;
 
     static bool IsCompressed(D3DFORMAT format);
 
@@ -60,6 +64,7 @@ private:
     D3DFORMAT m_format;
     std::vector<LevelData> m_levels;
     ULONG m_refs = 1;
+    mutable unsigned m_pendingUses = 0;
     std::uint64_t m_serial;
 };
 

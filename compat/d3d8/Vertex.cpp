@@ -228,6 +228,8 @@ void Pipeline::Draw(const DrawState& s, const DrawCall& call)
 {
     if (call.primitiveCount == 0 || s.target.color == nullptr)
         return;
+    if (m_sink != nullptr)
+        m_sink->BeginDraw(s);
     PrepareVertices(s, call);
     auto index = [&](std::size_t k) -> UINT {
         if (call.indices32) {

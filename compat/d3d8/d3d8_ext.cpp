@@ -3,6 +3,24 @@
 #include <SDL.h>
 
 #include "compat/d3d8/Device8.h"
+#include "compat/win32/win32_ext.h"
+
+namespace {
+
+D3D8Ext_WarningHook g_warningHook = nullptr;
+
+} // namespace
+
+void D3D8Ext_SetWarningHook(D3D8Ext_WarningHook hook)
+{
+    g_warningHook = hook;
+}
+
+void D3D8Soft::ReportWarning(const char* message)
+{
+    if (g_warningHook != nullptr)
+        g_warningHook(message);
+}
 
 HRESULT D3D8Ext_CopyPresentedFrame(IDirect3DDevice8* device, UINT width, UINT height, void* pixels, UINT pitch)
 {
@@ -19,8 +37,8 @@ HRESULT D3D8Ext_CopyPresentedFrame(IDirect3DDevice8* device, UINT width, UINT he
                                                              32, static_cast<int>(pitch), SDL_PIXELFORMAT_RGB888);
     if (target == nullptr)
         return D3DERR_INVALIDCALL;
-    const bool copied =
-        D3D8Soft::CopyFrameToSurface(d->m_presented.data(), d->m_presentedWidth, d->m_presentedHeight, target);
+    const bool copied = win32compat::CopyFrameToSurface(d->m_presented.data(), static_cast<int>(d->m_presentedWidth),
+                                                        static_cast<int>(d->m_presentedHeight), target);
     SDL_FreeSurface(target);
     return copied ? D3D_OK : D3DERR_INVALIDCALL;
 }

@@ -12,3 +12,8 @@
 // not this stand-in's, no frame presented yet, a null buffer, a size of 0 or above 16384, or a pitch
 // below 4 x width.
 HRESULT D3D8Ext_CopyPresentedFrame(IDirect3DDevice8* device, UINT width, UINT height, void* pixels, UINT pitch);
+
+// Receives the device's warnings (a drawing worker that could not be started, said once); null
+// removes the hook. Called on the thread that uses the device.
+using D3D8Ext_WarningHook = void (*)(const char* message);
+void D3D8Ext_SetWarningHook(D3D8Ext_WarningHook hook);

@@ -272,6 +272,25 @@ BOOL ScreenToClient(HWND window, POINT* point)
 
 namespace win32compat {
 
+int GetWindowRefreshRate(HWND window)
+{
+    State& st = GetState();
+    if (st.displayOverride) {
+        return CurrentMode().refresh;
+    }
+    if (!EnsureVideo()) {
+        return 0;
+    }
+    // The display the window lies on now: it may have been moved to another since the last frame.
+    WindowRecord* rec = Find(window);
+    int display = rec != nullptr && rec->sdl != nullptr ? SDL_GetWindowDisplayIndex(rec->sdl) : 0;
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) != 0) {
+        return 0;
+    }
+    return mode.refresh_rate;
+}
+
 void SetDisplayOverride(const DisplayMode& desktop, const std::vector<DisplayMode>& modes, const RECT& workArea)
 {
     State& st = GetState();

@@ -12,6 +12,8 @@
 #include "compat/win32/win32_ext.h"
 
 struct SDL_Cursor;
+struct SDL_Renderer;
+struct SDL_Texture;
 
 namespace win32compat::detail {
 
@@ -30,6 +32,13 @@ struct WindowRecord {
     bool minimized = false;
     bool maximized = false;
     bool topmost = false;
+    // What shows the frames presented to the window (Win32Present.cpp).
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* frame = nullptr;
+    int frameWidth = 0;
+    int frameHeight = 0;
+    bool rendererVsync = false;
+    bool noRenderer = false; // no accelerated renderer: frames go onto the window's surface
 };
 
 struct State {
@@ -72,6 +81,10 @@ HWND ToHandle(std::uint32_t id);
 RECT FrameMargins(DWORD style, DWORD exStyle);
 RECT ClientScreenRect(const WindowRecord& record);
 void ApplyCursor();
+// SDL's drivers that show nothing ("dummy", "offscreen").
+bool IsHeadlessDriver(const char* name);
+// Frees what shows the window's frames, before its SDL window goes.
+void ReleasePresenter(WindowRecord& record);
 std::string ToUtf8(const std::wstring& text);
 
 } // namespace win32compat::detail

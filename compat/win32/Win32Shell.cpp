@@ -22,11 +22,6 @@ using namespace win32compat::detail;
 
 namespace {
 
-bool IsHeadlessDriver(const char* name)
-{
-    return name != nullptr && (std::strcmp(name, "dummy") == 0 || std::strcmp(name, "offscreen") == 0);
-}
-
 // A desktop to show things on: none under SDL's headless drivers or without an X11 or Wayland display.
 bool HasDesktop()
 {

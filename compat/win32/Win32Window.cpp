@@ -869,6 +869,7 @@ BOOL DestroyWindow(HWND window)
         return TRUE;
     }
     if (rec->sdl != nullptr) {
+        ReleasePresenter(*rec);
         SDL_DestroyWindow(rec->sdl);
     }
     st.windows.erase(rec->id);

@@ -11,6 +11,7 @@
 #include "compat/win32/win32.h"
 
 union SDL_Event;
+struct SDL_Surface;
 struct SDL_Window;
 
 namespace win32compat {
@@ -28,6 +29,25 @@ void RemoveEventObserver(int id);
 
 // The Windows virtual-key code of an SDL key (0 when it has none).
 WORD VirtualKeyFromSdl(int scancode, int keycode);
+
+// Whether windows are shown at all: false under SDL's headless drivers ("dummy", "offscreen").
+bool DisplayShowsWindows();
+// The refresh rate in Hz of the display mode of the display the window lies on now (under a display
+// override, the override's current mode); 0 when unknown.
+int GetWindowRefreshRate(HWND window);
+
+// Shows an X8R8G8B8 frame (rows from the top) in the window's client area, scaled (nearest) when the
+// sizes differ. Through an accelerated SDL renderer and a streaming texture, which scales on the GPU
+// and, with vsync, waits for the display's refresh where it can; without one, copied onto the
+// window's surface. False when nothing was shown (headless driver, unknown window, no frame).
+struct FrameShown {
+    bool shown = false;
+    bool rendererWaits = false; // the renderer was asked to wait for the refresh and took it
+};
+FrameShown PresentFrame(HWND window, const std::uint32_t* pixels, int width, int height, bool vsync);
+// Copies an X8R8G8B8 frame onto an SDL surface of any format, scaled (nearest) when the sizes
+// differ. False when nothing was copied.
+bool CopyFrameToSurface(const std::uint32_t* pixels, int width, int height, SDL_Surface* target);
 
 // The handle that stands for a window of another program (after focus went elsewhere it is the
 // foreground window).

@@ -195,7 +195,7 @@ TEST(D3D8Sampling, MipLevelChosenPerTriangle)
 // The specialised span routines (four pixels at a time) give exactly the general routine's pixels over
 // random triangles and quads (1:1 and scaled): point and bilinear filtering, mip levels, wrap and clamp over sizes that
 // are powers of two and others, texel-exact 1:1 quads, flat, white and varying colours, the alpha
-// operation on and off, and the blend modes.
+// operation on and off, and the blend modes; over random texels and over opaque and clear patches.
 TEST(D3D8Sampling, FastPathsMatchTheGeneralPathWhenFiltering)
 {
     auto render = [](unsigned seed, bool fast) {
@@ -216,7 +216,11 @@ TEST(D3D8Sampling, FastPathsMatchTheGeneralPathWhenFiltering)
             texture->LockRect(level, &lr, nullptr, 0);
             for (UINT y = 0; y < lh; ++y)
                 for (UINT x = 0; x < lw; ++x) {
-                    const std::uint32_t c = static_cast<std::uint32_t>(random());
+                    std::uint32_t c = static_cast<std::uint32_t>(random());
+                    // A picture of opaque and clear patches (a sprite), where blending keeps or skips
+                    // whole groups of pixels.
+                    if (seed % 3 == 0)
+                        c = (c & 0x00FFFFFFu) | ((x / 3 + y / 2) % 3 == 0 ? 0u : 0xFF000000u);
                     std::memcpy(static_cast<std::uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, &c, 4);
                 }
             texture->UnlockRect(level);

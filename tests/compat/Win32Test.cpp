@@ -616,3 +616,26 @@ TEST(Win32SecondCopy, DISABLED_SendsRestoreAndWaits)
 }
 
 } // namespace
+
+// The refresh rate a window's frames are paced at comes from the mode of the display it lies on now:
+// a mode change (or a move to another display) shows at the next question. Headless, no frame is shown.
+TEST_F(Win32Test, RefreshRateOfTheWindowsDisplay)
+{
+    win32compat::SetDisplayOverride({1920, 1080, 32, 75}, {{1920, 1080, 32, 75}, {1280, 720, 32, 50}},
+                                    RECT{0, 0, 1920, 1040});
+    EXPECT_EQ(win32compat::GetWindowRefreshRate(window), 75);
+    DEVMODEW wanted;
+    wanted.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
+    wanted.dmPelsWidth = 1280;
+    wanted.dmPelsHeight = 720;
+    wanted.dmBitsPerPel = 32;
+    ASSERT_EQ(ChangeDisplaySettingsW(&wanted, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+    EXPECT_EQ(win32compat::GetWindowRefreshRate(window), 50);
+    // A display that reports no rate.
+    win32compat::SetDisplayOverride({1920, 1080, 32, 0}, {}, RECT{0, 0, 1920, 1040});
+    EXPECT_EQ(win32compat::GetWindowRefreshRate(window), 0);
+
+    EXPECT_FALSE(win32compat::DisplayShowsWindows());
+    const std::uint32_t frame[4] = {1, 2, 3, 4};
+    EXPECT_FALSE(win32compat::PresentFrame(window, frame, 2, 2, true).shown);
+}

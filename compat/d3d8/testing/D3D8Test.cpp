@@ -3,6 +3,7 @@
 #include "compat/d3d8/Device8.h"
 #include "compat/d3d8/Pipeline.h"
 #include "compat/d3d8/Texture8.h"
+#include "compat/win32/win32_ext.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -327,6 +328,7 @@ Image ReadBackBuffer(IDirect3DDevice8* device)
     if (auto* d = AsDevice(device)) {
         image.width = d->m_width;
         image.height = d->m_height;
+        d->FinishDrawing();
         image.pixels = d->m_backBuffer;
         for (std::uint32_t& p : image.pixels)
             p |= 0xFF000000u;
@@ -358,13 +360,17 @@ bool ShowPresentedFrameOn(IDirect3DDevice8* device, SDL_Surface* surface)
     D3D8Soft::Device8* d = AsDevice(device);
     if (d == nullptr || d->m_presented.empty())
         return false;
-    return D3D8Soft::CopyFrameToSurface(d->m_presented.data(), d->m_presentedWidth, d->m_presentedHeight, surface);
+    return win32compat::CopyFrameToSurface(d->m_presented.data(), static_cast<int>(d->m_presentedWidth),
+                                           static_cast<int>(d->m_presentedHeight), surface);
 }
 
 std::vector<std::uint16_t> ReadDepthBuffer(IDirect3DDevice8* device)
 {
     auto* d = AsDevice(device);
-    return d != nullptr ? d->m_depthBuffer : std::vector<std::uint16_t>{};
+    if (d == nullptr)
+        return {};
+    d->FinishDrawing();
+    return d->m_depthBuffer;
 }
 
 DWORD GetRenderState(IDirect3DDevice8* device, D3DRENDERSTATETYPE state)
@@ -457,6 +463,30 @@ void SetWideSpans(bool enabled)
 bool WideSpansAvailable()
 {
     return D3D8Soft::WideSpansAvailable();
+}
+
+void SetRenderWorkers(IDirect3DDevice8* device, int workers)
+{
+    if (auto* d = AsDevice(device))
+        d->SetRenderWorkers(workers);
+}
+
+int GetRenderWorkers(IDirect3DDevice8* device)
+{
+    auto* d = AsDevice(device);
+    return d != nullptr ? d->m_bands.Workers() : 0;
+}
+
+bool DrawsInBands(IDirect3DDevice8* device)
+{
+    auto* d = AsDevice(device);
+    return d != nullptr && d->m_bands.Recording();
+}
+
+void SetPaceClock(IDirect3DDevice8* device, D3D8Soft::PaceClock* clock)
+{
+    if (auto* d = AsDevice(device))
+        d->m_pacer.SetClock(clock);
 }
 
 D3DFORMAT GetTextureFormat(IDirect3DBaseTexture8* texture)

@@ -37,6 +37,14 @@ void Log(const wchar_t* text)
     MessageManager::Instance()->Log(text);
 }
 
+// The device's warnings (a drawing worker that could not start) enter the log.
+void LogDeviceWarning(const char* message)
+{
+    if (MessageManager* log = MessageManager::Instance()) {
+        log->LogWarning(CStringToWide(message));
+    }
+}
+
 // True once now is later than the given time (wrap-safe).
 bool TimePassed(u32 now, u32 time)
 {
@@ -104,6 +112,7 @@ u32 ChannelByte(f32 c)
 RenderSystem_D3D8::RenderSystem_D3D8(bool firstFlag, bool secondFlag) : RenderSystem(firstFlag, secondFlag)
 {
     Log(L"\nInitialization of Direct3D subsystem...");
+    D3D8Ext_SetWarningHook(&LogDeviceWarning);
     m_d3d = Direct3DCreate8(120);
     if (m_d3d == nullptr) {
         MessageManager::Instance()->LogFatal(L"RenderSystem_D3D8: Failed to initialize Direct3D");
