@@ -1,13 +1,18 @@
 // One frame of a hidden-object location through the engine's real frame (scene update, engine update,
-// render, present to the dummy video driver) on one core, against SDL's software renderer drawing the
-// same layer list in the same run. The location is generated: a full-screen background, 30 sprite
-// layers of mixed sizes with alpha, a texture-pack animation, a panel with a text label, a particle
-// effect, and the scene panned by one pixel a frame (the camera move). The ratio of the median CPU
-// times is printed at the end.
+// render, present to the dummy video driver), against SDL's software renderer drawing the same layer
+// list in the same run. The location is generated: a full-screen background, 30 sprite layers of mixed
+// sizes with alpha, a texture-pack animation, a panel with a text label, a particle effect, and the
+// scene panned by one pixel a frame (the camera move). It is laid out for 1366 x 768 and shown full
+// screen on desktops of 1366 x 768, 1920 x 1080 and 3840 x 2160, where the back buffer takes the
+// desktop's size and the picture is scaled up to it; the larger frames are drawn by one worker and by
+// all workers (one per free core). The medians and their ratios are printed at the end: wall time,
+// and the CPU time of the frame's own thread for the one-worker frames and SDL.
 //
 //   build/bench/bench/SceneBench --benchmark_repetitions=9
 
+#include "compat/d3d8/Bands.h"
 #include "compat/d3d8/D3D8Test.h"
+#include "compat/win32/win32_ext.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -52,6 +57,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The layout's size; the frame is drawn at the desktop's.
 constexpr int kWidth = 1366;
 constexpr int kHeight = 768;
 // The background picture: a power-of-two texture shown 1:1 in its lower left 1366 x 768 texels.
@@ -139,11 +145,14 @@ std::string SceneText()
     return xml;
 }
 
-// The generated data tree under a scratch folder, and the engine that shows it.
+// The generated data tree under a scratch folder, and the engine that shows it full screen on a
+// desktop of the given size.
 class Location {
 public:
-    Location()
+    Location(int width, int height) : m_width(width), m_height(height)
     {
+        win32compat::DisplayMode desktop{width, height, 32, 60};
+        win32compat::SetDisplayOverride(desktop, {desktop}, RECT{0, 0, width, height});
         m_root = fs::temp_directory_path() / ("lm_scene_bench_" + std::to_string(::getpid()));
         fs::remove_all(m_root);
         const fs::path base = m_root / "base";
@@ -176,7 +185,7 @@ public:
         settings.logFolder = settings.settingsFolder;
         settings.baseFolder = base.wstring();
         settings.displayMode = "1366x768x32";
-        settings.fullScreenDefault = false;
+        settings.fullScreenDefault = true;
         settings.logEnabled = std::getenv("LM_SCENE_BENCH_PNG") != nullptr;
         m_engine = std::make_unique<Engine>(settings);
         GUIManager::Instance()->SetResolution(static_cast<f32>(kWidth), static_cast<f32>(kHeight));
@@ -199,10 +208,10 @@ public:
         for (int i = 0; i < 30; ++i) {
             Frame();
         }
-        // A look at the location: LM_SCENE_BENCH_PNG names a picture file for its frame.
+        // A look at the location: LM_SCENE_BENCH_PNG names a picture file for its frame (the size
+        // is added to the name).
         if (const char* dump = std::getenv("LM_SCENE_BENCH_PNG")) {
-            const D3D8Test::Image frame =
-                D3D8Test::ReadPresentedFrame(static_cast<RenderSystem_D3D8*>(RenderSystem::Instance())->GetDevice());
+            const D3D8Test::Image frame = D3D8Test::ReadPresentedFrame(Device());
             Image shot;
             shot.Create(frame.width, frame.height, 24, true);
             for (UINT y = 0; y < frame.height; ++y) {
@@ -214,7 +223,8 @@ public:
                     p[2] = static_cast<u8>(v);
                 }
             }
-            shot.SavePNG(StringToWide(dump));
+            shot.SavePNG(StringToWide(std::string(dump) + "." + std::to_string(frame.width) + "x" +
+                                      std::to_string(frame.height) + ".png"));
         }
     }
     ~Location()
@@ -225,10 +235,18 @@ public:
         m_keeper.reset();
         GameTools::SpriteManager::Reset();
         m_engine.reset();
+        win32compat::ClearDisplayOverride();
         // Kept with its log when the frame was asked for.
         if (std::getenv("LM_SCENE_BENCH_PNG") == nullptr) {
             fs::remove_all(m_root);
         }
+    }
+
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    IDirect3DDevice8* Device() const
+    {
+        return static_cast<RenderSystem_D3D8*>(RenderSystem::Instance())->GetDevice();
     }
 
     void Frame()
@@ -247,6 +265,8 @@ public:
     }
 
 private:
+    int m_width;
+    int m_height;
     fs::path m_root;
     std::unique_ptr<Engine> m_engine;
     std::unique_ptr<GameTools::DataKeeper> m_keeper;
@@ -258,25 +278,55 @@ private:
     int m_step = 0;
 };
 
-Location* g_location = nullptr;
+// The location of the size a benchmark asks for, made when the size changes (one engine at a time).
+std::unique_ptr<Location> g_location;
 
-void EngineLocationFrame(benchmark::State& state)
+Location& LocationOf(int width, int height)
 {
-    for (auto _ : state) {
-        g_location->Frame();
+    if (g_location == nullptr || g_location->Width() != width || g_location->Height() != height) {
+        g_location.reset();
+        g_location = std::make_unique<Location>(width, height);
     }
+    return *g_location;
 }
 
-// The same layer list through SDL's software renderer into a 1366 x 768 surface: the background, the
-// sprites with their alpha, a frame of the walker, the panel; the particles as 40 small blended quads.
+// range(0) x range(1): the desktop; range(2): workers, 0 for one per free core.
+void EngineLocationFrame(benchmark::State& state)
+{
+    Location& location = LocationOf(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const int workers = state.range(2) != 0 ? static_cast<int>(state.range(2)) : D3D8Soft::FreeCores();
+    D3D8Test::SetRenderWorkers(location.Device(), workers);
+    for (int i = 0; i < 3; ++i) {
+        location.Frame(); // the workers started, the bands warm
+    }
+    for (auto _ : state) {
+        location.Frame();
+    }
+    state.counters["workers"] = workers;
+}
+
+// The same layer list through SDL's software renderer into a surface of the desktop's size, scaled
+// as the engine scales the layout (bilinear): the background, the sprites with their alpha, a frame
+// of the walker, the panel; the particles as 40 small blended quads.
 void SdlLocationFrame(benchmark::State& state)
 {
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_XRGB8888);
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const float sx = static_cast<float>(width) / kWidth;
+    const float sy = static_cast<float>(height) / kHeight;
+    auto scaled = [&](int x, int y, int w, int h) {
+        const int x0 = static_cast<int>(x * sx), y0 = static_cast<int>(y * sy);
+        return SDL_Rect{x0, y0, static_cast<int>((x + w) * sx) - x0, static_cast<int>((y + h) * sy) - y0};
+    };
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_XRGB8888);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
     auto texture = [&](const std::vector<std::uint8_t>& rgba, int w, int h) {
         SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, w, h);
         SDL_UpdateTexture(t, nullptr, rgba.data(), w * 4);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        if (width != kWidth) {
+            SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        }
         return t;
     };
     SDL_Texture* back = texture(Noise(kBackWidth, kBackHeight, false, 1), kBackWidth, kBackHeight);
@@ -290,20 +340,20 @@ void SdlLocationFrame(benchmark::State& state)
         step = (step + 1) % 64;
         const int pan = step < 32 ? step : 64 - step;
         SDL_Rect picture{0, kBackHeight - kHeight, kWidth, kHeight};
-        SDL_Rect full{-pan, 0, kWidth, kHeight};
+        SDL_Rect full = scaled(-pan, 0, kWidth, kHeight);
         SDL_RenderCopy(renderer, back, &picture, &full);
         for (const SpriteLayer& s : Sprites()) {
             SDL_SetTextureAlphaMod(sprite, static_cast<Uint8>(s.alpha * 255.0f));
-            SDL_Rect to{s.x - pan, kHeight - s.y - s.h, s.w, s.h};
+            SDL_Rect to = scaled(s.x - pan, kHeight - s.y - s.h, s.w, s.h);
             SDL_RenderCopy(renderer, sprite, nullptr, &to);
         }
-        SDL_Rect walk{600 - pan, kHeight - 300 - kFrameSide, kFrameSide, kFrameSide};
+        SDL_Rect walk = scaled(600 - pan, kHeight - 300 - kFrameSide, kFrameSide, kFrameSide);
         SDL_RenderCopy(renderer, walker, nullptr, &walk);
         SDL_SetTextureAlphaMod(panel, 204);
-        SDL_Rect box{40 - pan, kHeight - 600 - kPanelHeight, kPanelWidth, kPanelHeight};
+        SDL_Rect box = scaled(40 - pan, kHeight - 600 - kPanelHeight, kPanelWidth, kPanelHeight);
         SDL_RenderCopy(renderer, panel, nullptr, &box);
         for (int p = 0; p < 40; ++p) {
-            SDL_Rect dot{900 - pan + (p * 37) % 120 - 60, kHeight - 400 + (p * 53) % 120 - 60, 24, 24};
+            SDL_Rect dot = scaled(900 - pan + (p * 37) % 120 - 60, kHeight - 400 + (p * 53) % 120 - 60, 24, 24);
             SDL_RenderCopy(renderer, spot, nullptr, &dot);
         }
         SDL_RenderPresent(renderer);
@@ -315,27 +365,66 @@ void SdlLocationFrame(benchmark::State& state)
     SDL_FreeSurface(target);
 }
 
-BENCHMARK(EngineLocationFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(SdlLocationFrame)->Unit(benchmark::kMillisecond);
+struct Size {
+    int width;
+    int height;
+};
+constexpr Size kSizes[] = {{1366, 768}, {1920, 1080}, {3840, 2160}};
 
-// The console report, keeping the median CPU time of each benchmark (or its only time without repetitions).
+// Per desktop: the engine with one worker, with all workers (the larger desktops), then SDL. Wall
+// time throughout, the CPU time being the frame thread's alone once workers help.
+const bool g_registered = [] {
+    for (const Size& s : kSizes) {
+        benchmark::RegisterBenchmark("EngineLocationFrame", EngineLocationFrame)
+            ->Args({s.width, s.height, 1})
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        if (s.width != kWidth) {
+            benchmark::RegisterBenchmark("EngineLocationFrame", EngineLocationFrame)
+                ->Args({s.width, s.height, 0})
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
+        benchmark::RegisterBenchmark("SdlLocationFrame", SdlLocationFrame)
+            ->Args({s.width, s.height})
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    return true;
+}();
+
+// The console report, keeping the median wall and CPU time of each benchmark (or its only times
+// without repetitions), by name and arguments ("EngineLocationFrame/1920/1080/0").
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
+    struct Times {
+        double wall = 0;
+        double cpu = 0;
+    };
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            const std::string name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                medians[name] = run.GetAdjustedCPUTime();
-            } else if (run.run_type == Run::RT_Iteration && run.repetitions <= 1) {
-                medians[name] = run.GetAdjustedCPUTime();
+            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+            if ((run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") ||
+                (run.run_type == Run::RT_Iteration && run.repetitions <= 1)) {
+                medians[name] = Times{run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
             }
         }
     }
 
-    std::map<std::string, double> medians;
+    std::map<std::string, Times> medians;
 };
+
+std::string Key(const char* name, const Size& s, int workers = -1)
+{
+    std::string key = std::string(name) + "/" + std::to_string(s.width) + "/" + std::to_string(s.height);
+    if (workers >= 0) {
+        key += "/" + std::to_string(workers);
+    }
+    return key;
+}
 
 } // namespace
 
@@ -347,21 +436,42 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    int result = 0;
-    {
-        Location location;
-        g_location = &location;
-        MedianReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        const auto ours = reporter.medians.find("EngineLocationFrame");
-        const auto theirs = reporter.medians.find("SdlLocationFrame");
-        if (ours != reporter.medians.end() && theirs != reporter.medians.end() && ours->second > 0) {
-            std::printf("\nLocation frame: %.2f ms median on one core (target 8 ms); SDL2's software renderer "
-                        "draws the layer list in %.2f ms: %.2fx\n",
-                        ours->second, theirs->second, theirs->second / ours->second);
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    g_location.reset();
+    auto find = [&](const std::string& key) -> const MedianReporter::Times* {
+        const auto it = reporter.medians.find(key);
+        return it != reporter.medians.end() && it->second.wall > 0 ? &it->second : nullptr;
+    };
+    std::printf("\nLocation frame, medians (wall / CPU of the frame's thread), %d free cores:\n", D3D8Soft::FreeCores());
+    const MedianReporter::Times* base = find(Key("EngineLocationFrame", kSizes[0], 1));
+    for (const Size& s : kSizes) {
+        const MedianReporter::Times* one = find(Key("EngineLocationFrame", s, 1));
+        const MedianReporter::Times* all = s.width != kWidth ? find(Key("EngineLocationFrame", s, 0)) : nullptr;
+        const MedianReporter::Times* sdl = find(Key("SdlLocationFrame", s));
+        std::printf("  %4d x %4d:", s.width, s.height);
+        if (one != nullptr) {
+            std::printf(" one worker %.2f / %.2f ms", one->wall, one->cpu);
+            if (sdl != nullptr) {
+                std::printf(" (SDL2 software %.2f / %.2f ms: %.2fx by CPU)", sdl->wall, sdl->cpu, sdl->cpu / one->cpu);
+            }
         }
-        g_location = nullptr;
+        if (all != nullptr) {
+            std::printf("; all workers %.2f ms", all->wall);
+            if (one != nullptr) {
+                std::printf(" (%.2fx one worker)", one->wall / all->wall);
+            }
+            if (sdl != nullptr) {
+                std::printf(" (%.2fx SDL2 by wall)", sdl->wall / all->wall);
+            }
+            if (base != nullptr) {
+                std::printf(", %.2fx the 1366 x 768 one-worker frame", all->wall / base->wall);
+            }
+        }
+        std::printf("\n");
     }
+    std::printf("Targets: 1366 x 768 one worker 8 ms; 3840 x 2160 all workers at most 2x, 1920 x 1080 all workers at "
+                "most 1x the 1366 x 768 one-worker frame.\n");
     benchmark::Shutdown();
-    return result;
+    return 0;
 }

@@ -458,10 +458,57 @@ void BilinearGroups(Groups& groups, const SpanTexels& x, int count)
     }
 }
 
+// Narrows first..last to the pixels n of a span whose texel index along one axis stays within the
+// level: a is the coordinate at n = 0 (16 fraction bits, the bilinear half texel taken off), d its step
+// per pixel, reach 1 when the next texel is read too.
+inline void NarrowInside(std::int64_t a, std::int64_t d, int size, int reach, std::int64_t& first,
+                         std::int64_t& last)
+{
+    // Inside: 0 <= a + n d <= limit.
+    const std::int64_t limit = (static_cast<std::int64_t>(size - reach) << kFraction) - 1;
+    auto floorDiv = [](std::int64_t p, std::int64_t q) { return p >= 0 ? p / q : -((-p + q - 1) / q); };
+    if (d == 0) {
+        if (a < 0 || a > limit)
+            last = first - 1;
+        return;
+    }
+    std::int64_t lo, hi;
+    if (d > 0) {
+        lo = -floorDiv(a, d);     // ceil(-a / d)
+        hi = floorDiv(limit - a, d);
+    } else {
+        lo = -floorDiv(limit - a, -d); // ceil((a - limit) / -d)
+        hi = floorDiv(a, -d);
+    }
+    first = std::max(first, lo);
+    last = std::min(last, hi);
+}
+
 template <bool Bilinear, bool Modulate, bool Gouraud, BlendMode B>
 void SpanVector(const DrawState& s, const TriSetup& t, int y, int x0, int x1)
 {
     const int count = x1 - x0 + 1;
+    {
+        // A span whose ends reach past the level's edges (a picture stretched over the screen reads
+        // half a texel beyond it at both ends): the pixels that stay inside go on their own, without
+        // addressing, and only the ends are addressed.
+        const SampleLevel& level = t.sampler[0].level[0];
+        const std::int64_t shift = Bilinear ? kHalf : 0;
+        const int reach = Bilinear ? 1 : 0;
+        const std::int64_t u = t.tex[0][0][0].At(x0, y) - shift, du = t.tex[0][0][0].a;
+        const std::int64_t v = t.tex[0][0][1].At(x0, y) - shift, dv = t.tex[0][0][1].a;
+        std::int64_t first = 0, last = count - 1;
+        NarrowInside(u, du, level.width, reach, first, last);
+        NarrowInside(v, dv, level.height, reach, first, last);
+        if (last - first + 1 >= 2 * kLanes && (first > 0 || last < count - 1)) {
+            if (first > 0)
+                SpanVector<Bilinear, Modulate, Gouraud, B>(s, t, y, x0, x0 + static_cast<int>(first) - 1);
+            SpanVector<Bilinear, Modulate, Gouraud, B>(s, t, y, x0 + static_cast<int>(first), x0 + static_cast<int>(last));
+            if (last < count - 1)
+                SpanVector<Bilinear, Modulate, Gouraud, B>(s, t, y, x0 + static_cast<int>(last) + 1, x1);
+            return;
+        }
+    }
     const int chunks = count / kLanes;
     // The scalar routine of the same state, for what is not done in whole groups.
     auto scalar = [&](int from) {
