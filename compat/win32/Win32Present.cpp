@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "compat/win32/Win32DisplayLoss.h"
 #include "compat/win32/Win32Internal.h"
 
 using namespace win32compat::detail;
@@ -34,7 +35,7 @@ namespace win32compat {
 
 bool DisplayShowsWindows()
 {
-    return SDL_WasInit(SDL_INIT_VIDEO) != 0 && !IsHeadlessDriver(SDL_GetCurrentVideoDriver());
+    return !DisplayLost() && SDL_WasInit(SDL_INIT_VIDEO) != 0 && !IsHeadlessDriver(SDL_GetCurrentVideoDriver());
 }
 
 bool CopyFrameToSurface(const std::uint32_t* pixels, int width, int height, SDL_Surface* target)
