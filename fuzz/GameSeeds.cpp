@@ -103,10 +103,12 @@ void WriteTreeFileSeeds()
     }
     Put("score_tables", "demo.bin",
         Joined({TreeFile("data/score_system/score.xml"), TreeFile("data/score_system/score_settings.xml")}));
-    Put("jigsaw", "study.bin", Joined({TreeFile("data/ho_puzzle/config.xml"), TreeFile("data/ho_puzzle/layouts/study.xml")}));
-    if (fs::exists(TreePath("data/extras_puzzle/config.xml"))) {
+    // Both jigsaws read the same forms: each target gets the other's too.
+    for (const char* target : {"jigsaw", "extras_puzzle"}) {
+        Put(target, "ho_study.bin",
+            Joined({TreeFile("data/ho_puzzle/config.xml"), TreeFile("data/ho_puzzle/layouts/study.xml")}));
         for (const std::string& layout : TreeFiles("data/extras_puzzle/layouts", ".xml")) {
-            Put("jigsaw", "extras_" + Stem(layout) + ".bin",
+            Put(target, "extras_" + Stem(layout) + ".bin",
                 Joined({TreeFile("data/extras_puzzle/config.xml"), TreeFile(layout)}));
         }
     }
