@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/MessageManager.h"
-#include "engine/core/Timer.h"
-#include "engine/core/TextTools.h"
 #include "compat/win32/win32_ext.h"
+#include "engine/core/MessageManager.h"
+#include "engine/core/TextTools.h"
+#include "engine/core/Timer.h"
 #include "engine/engine/Engine.h"
 #include "engine/files/FileSystem.h"
 #include "engine/platform/Window.h"
@@ -24,11 +24,11 @@
 #include "game/app/GameData.h"
 #include "game/app/GameLoader.h"
 #include "game/app/Profile.h"
-#include "quest/DifficultySettings.h"
 #include "game/play/GameLogic.h"
 #include "game/play/GameLogicData.h"
 #include "game/play/HUDManager.h"
 #include "game/play/LevelManager.h"
+#include "quest/DifficultySettings.h"
 #include "quest/GamePartState.h"
 #include "scene/ScenePlayer.h"
 
