@@ -63,7 +63,10 @@ private:
     int m_next = 0; // guarded by m_mutex
 };
 
-// The recorded frame of one device and its workers.
+// The recorded frame of one device and its workers. A frame that begins with a clear of the whole
+// target, and whose recorded operations are those of the frame before except in some rows, is drawn
+// again only in those rows: the others would come out the same to the bit, and the target still
+// holds them.
 class BandFrame final : public TriangleSink {
 public:
     BandFrame() = default;
@@ -72,16 +75,21 @@ public:
     BandFrame& operator=(const BandFrame&) = delete;
 
     // Threads that draw a frame (the caller included), rows per band (0: chosen from the frame) and
-    // the smallest frame, in pixels, worth splitting. failAt: see WorkerPool::Start.
+    // the smallest frame, in pixels, worth splitting among them. failAt: see WorkerPool::Start.
     void Configure(int workers, int bandRows, std::uint64_t minPixels, int failAt);
     int Workers() const { return m_workers; }
-    // A new target (device created or reset). Recording starts when it is large enough and more than
-    // one worker draws; what was recorded for the old target is dropped.
+    // A new target (device created or reset); what was recorded for the old one is dropped. Frames
+    // are recorded when more than one worker is configured, and split among the workers when they
+    // are large enough.
     void SetTarget(const RenderTarget& target);
     // True while drawing is recorded rather than done at once.
     bool Recording() const { return m_recording; }
+    // True while recorded frames are drawn in bands by several threads.
+    bool Splitting() const { return m_recording && m_split; }
     // The reason the workers could not start, once (empty otherwise and afterwards).
     std::string TakeStartFailure();
+    // Rows drawn by the last Finish of a frame (tests: how much of an unchanged frame was drawn).
+    int RowsDrawn() const { return m_rowsDrawn; }
 
     // A clear of the rectangle (already inside the target) with the device's clear flags.
     void RecordClear(int x1, int y1, int x2, int y2, bool target, bool depth, std::uint32_t color, std::uint16_t z);
@@ -89,16 +97,17 @@ public:
     void Triangle(const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2, int attributeCount,
                   bool perspective) override;
 
-    // Draws what was recorded into the target; with copyTo (a buffer of the target's size), each band
-    // then copies its finished rows there.
+    // Draws what was recorded into the target. With copyTo (a buffer of the target's size holding the
+    // previous frame) the frame is complete and presented: only rows that changed are drawn and
+    // copied there. Without it, something needs the pixels in the middle of a frame.
     void Finish(std::uint32_t* copyTo = nullptr);
-    // Drops what was recorded.
+    // Drops what was recorded, and the frame before with it.
     void Discard();
 
 private:
     struct Op {
         bool clear = false;
-        std::uint32_t index = 0; // into m_clears, or into m_draws
+        std::uint32_t index = 0; // into the clears, or into the draws
     };
     struct Clear {
         int x1, y1, x2, y2;
@@ -107,9 +116,11 @@ private:
         std::uint16_t z;
     };
     struct Draw {
-        std::uint32_t state = 0; // into m_states
+        std::uint32_t state = 0; // into the states
         std::size_t first = 0;   // triangles
         std::size_t count = 0;
+        // Per stage the texture's serial and version: the texels the draw reads.
+        std::uint64_t textures[kMaxStages][2] = {};
     };
     struct Tri {
         ScreenVertex v[3];
@@ -118,10 +129,25 @@ private:
         int firstRow = 0;
         int lastRow = 0;
     };
+    // One frame's record.
+    struct Record {
+        std::vector<Op> ops;
+        std::vector<Clear> clears;
+        std::vector<Draw> draws;
+        std::vector<DrawState> states; // reused from frame to frame: only stateCount are live
+        std::uint32_t stateCount = 0;
+        std::vector<Tri> tris;
 
-    bool Pending() const { return !m_ops.empty(); }
+        void Reset();
+    };
+
+    bool Pending() const { return !m_now.ops.empty(); }
     void Track(bool pending);
     void ReleaseTextures();
+    bool StartsWithWholeClear(const Record& r) const;
+    // Marks the fine bands whose rows differ between the record and the one before; false when the
+    // two differ in their course (then every row is drawn).
+    bool MarkChangedRows(int rows, std::vector<char>& changed) const;
     void DrawBand(int top, int bottom, std::uint32_t* copyTo) const;
 
     int m_workers = 1;
@@ -130,19 +156,23 @@ private:
     int m_failAt = -1;
     RenderTarget m_target;
     bool m_recording = false;
+    bool m_split = false;
     bool m_tracked = false;
     WorkerPool m_pool;
     bool m_poolStarted = false;
     std::string m_startFailure;
 
-    std::vector<Op> m_ops;
-    std::vector<Clear> m_clears;
-    std::vector<Draw> m_draws;
-    std::vector<DrawState> m_states; // reused from frame to frame: only m_stateCount are live
-    std::uint32_t m_stateCount = 0;
-    std::vector<Tri> m_tris;
-    bool m_drawOpen = false; // BeginDraw seen, its record not made yet
+    Record m_now;
+    Record m_before;           // the last presented frame, when its rows can be kept
+    bool m_beforeValid = false;
+    // This frame is drawn whole and is no base for the next: part of it was drawn before its end, or
+    // a texture it reads was open for writing.
+    bool m_frameCut = false;
+    bool m_drawOpen = false;   // BeginDraw seen, its record not made yet
     const DrawState* m_openState = nullptr;
+    int m_rowsDrawn = 0;
+    std::vector<char> m_changed;                  // per fine band
+    std::vector<std::pair<int, int>> m_jobs;      // row ranges to draw
 };
 
 // Draws every frame still recorded. Called before a texture that a recorded draw reads changes or

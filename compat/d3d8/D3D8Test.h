@@ -106,8 +106,12 @@ bool WideSpansAvailable();
 // What the configuration gave: Config::renderWorkers, LM_RENDER_WORKERS, or one per free core.
 void SetRenderWorkers(IDirect3DDevice8* device, int workers);
 int GetRenderWorkers(IDirect3DDevice8* device);
-// True while the device records its frames and draws them in bands.
+// True while the device records its frames (more than one worker), and while it splits them among
+// its workers in bands (large frames).
+bool RecordsFrames(IDirect3DDevice8* device);
 bool DrawsInBands(IDirect3DDevice8* device);
+// Rows the last presented recorded frame drew (the rest were kept from the frame before).
+int RowsDrawnByLastPresent(IDirect3DDevice8* device);
 // The clock the device's presentation pacing reads and sleeps on (null: the system's).
 void SetPaceClock(IDirect3DDevice8* device, D3D8Soft::PaceClock* clock);
 

@@ -181,6 +181,14 @@ void Texture8::RemovePendingUse() const
     --m_pendingUses;
 }
 
+bool Texture8::OpenForWriting() const
+{
+    for (const LevelData& level : m_levels)
+        if (level.locked && !level.readOnly)
+            return true;
+    return false;
+}
+
 DWORD Texture8::GetLevelCount()
 {
     return static_cast<DWORD>(m_levels.size());
@@ -232,6 +240,8 @@ HRESULT Texture8::UnlockRect(UINT levelIndex)
                 FinishRecordedFrames();
             LevelData& level = m_levels[levelIndex];
             level.locked = false;
+            if (!level.readOnly)
+                ++m_version;
             if (!level.readOnly && IsCompressed(m_format))
                 Decode(level);
             return D3D_OK;

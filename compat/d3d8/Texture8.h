@@ -33,6 +33,10 @@ public:
     HRESULT UnlockRect(UINT level) override;
 
     std::uint64_t Serial() const { return m_serial; }
+    // Raised whenever the texels may have changed (a level unlocked after a writing lock).
+    std::uint64_t Version() const { return m_version; }
+    // True while a level is locked for writing: its texels may change at any moment.
+    bool OpenForWriting() const;
     ULONG RefCount() const { return m_refs; }
     D3DFORMAT Format() const { return m_format; }
     UINT LevelCountValue() const { return static_cast<UINT>(m_levels.size()); }
@@ -65,6 +69,7 @@ private:
     std::vector<LevelData> m_levels;
     ULONG m_refs = 1;
     mutable unsigned m_pendingUses = 0;
+    std::uint64_t m_version = 0;
     std::uint64_t m_serial;
 };
 

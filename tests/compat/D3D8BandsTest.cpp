@@ -11,6 +11,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -272,4 +274,185 @@ TEST(D3D8Bands, LargeFramesWithWorkersAreDrawnInBands)
     unsetenv("LM_RENDER_WORKERS");
     EXPECT_EQ(D3D8Soft::DefaultRenderWorkers(), cores);
     EXPECT_GE(cores, 1);
+}
+
+namespace {
+
+// A quad of the kept-rows scene.
+struct Quad {
+    float x, y, w, h;
+    D3DCOLOR color;
+    bool textured;
+    DWORD src, dst; // blending, or ZERO / ZERO for none
+    bool depth;
+    float z;
+};
+
+// What a frame of the kept-rows scene does besides drawing its quads.
+enum class Start { WholeClear, ClearWithoutDepth, PartClear };
+
+void DrawQuads(IDirect3DDevice8* dev, IDirect3DTexture8* texture, const std::vector<Quad>& quads, Start start,
+               bool readBackMidway)
+{
+    if (start == Start::PartClear) {
+        const D3DRECT part{0, 0, 30, 40};
+        dev->Clear(1, &part, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(10, 20, 30), 1.0f, 0);
+    } else {
+        dev->Clear(0, nullptr, start == Start::WholeClear ? D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER : D3DCLEAR_TARGET,
+                   D3DCOLOR_XRGB(10, 20, 30), 1.0f, 0);
+    }
+    EXPECT_EQ(dev->BeginScene(), D3D_OK);
+    for (std::size_t i = 0; i < quads.size(); ++i) {
+        const Quad& q = quads[i];
+        const bool blend = q.src != D3DBLEND_ZERO || q.dst != D3DBLEND_ZERO;
+        dev->SetRenderState(D3DRS_ALPHABLENDENABLE, blend ? TRUE : FALSE);
+        dev->SetRenderState(D3DRS_SRCBLEND, q.src);
+        dev->SetRenderState(D3DRS_DESTBLEND, q.dst);
+        dev->SetRenderState(D3DRS_ZENABLE, q.depth ? D3DZB_TRUE : D3DZB_FALSE);
+        dev->SetRenderState(D3DRS_ZWRITEENABLE, q.depth ? TRUE : FALSE);
+        dev->SetTexture(0, q.textured ? texture : nullptr);
+        const std::vector<Vertex> v = {V(q.x, q.y, q.color, q.z, 0, 0), V(q.x + q.w, q.y, q.color, q.z, 1.5f, 0),
+                                       V(q.x, q.y + q.h, q.color, q.z, 0, 1.5f),
+                                       V(q.x + q.w, q.y + q.h, q.color, q.z, 1.5f, 1.5f)};
+        const std::uint16_t indices[] = {0, 1, 2, 3};
+        EXPECT_EQ(dev->DrawIndexedPrimitiveUP(D3DPT_TRIANGLESTRIP, 0, 4, 2, indices, D3DFMT_INDEX16, v.data(),
+                                              sizeof(Vertex)),
+                  D3D_OK);
+        if (readBackMidway && i == quads.size() / 2)
+            D3D8Test::ReadBackBuffer(dev);
+    }
+    EXPECT_EQ(dev->EndScene(), D3D_OK);
+    EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+} // namespace
+
+// A frame that begins with a clear of the whole target and repeats the frame before is drawn again
+// only in the rows whose operations changed. Whatever changed (a quad moved or recoloured, a blend
+// factor, a texture's texels, a quad added), the presented frames are those of one thread drawing
+// everything; a frame that does not clear the whole target (or not its depth while draws use it),
+// one cut by a read-back, and one that reads a texture held open for writing, is drawn whole.
+TEST(D3D8Bands, UnchangedRowsAreKeptAndChangedOnesDrawn)
+{
+    constexpr UINT kW = 61, kH = 97;
+    std::mt19937 random(11);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+    std::vector<Quad> quads;
+    for (int i = 0; i < 9; ++i) {
+        const bool blend = i % 3 != 0;
+        quads.push_back(Quad{uniform(-10, 50), uniform(-10, 90), uniform(4, 30), uniform(4, 20),
+                             static_cast<D3DCOLOR>(random()) | 0x40000000u, i % 2 == 0,
+                             blend ? D3DBLEND_SRCALPHA : D3DBLEND_ZERO, blend ? D3DBLEND_INVSRCALPHA : D3DBLEND_ZERO,
+                             i % 4 == 1, uniform(0.1f, 0.9f)});
+    }
+    struct Step {
+        const char* what;
+        std::function<void(std::vector<Quad>&)> change; // to the quads, before the frame
+        bool rewriteTexture;
+        // Texels written through a lock of the texture kept open over the frame (released at the next
+        // step without it).
+        bool writeHeldLock;
+        Start start;
+        bool readBack;
+        int rows; // -1: some but not all; else exactly
+    };
+    const int all = static_cast<int>(kH);
+    const std::vector<Step> steps = {
+        {"first frame", nullptr, false, false, Start::WholeClear, false, all},
+        {"the same frame", nullptr, false, false, Start::WholeClear, false, 0},
+        {"a quad moved", [](std::vector<Quad>& q) { q[3].y = 70.5f; q[3].h = 6; }, false, false, Start::WholeClear, false, -1},
+        {"a quad recoloured", [](std::vector<Quad>& q) { q[5].color ^= 0x00FF00FFu; }, false, false, Start::WholeClear, false, -1},
+        {"the same again", nullptr, false, false, Start::WholeClear, false, 0},
+        {"a blend factor", [](std::vector<Quad>& q) { q[2].dst = D3DBLEND_ONE; }, false, false, Start::WholeClear, false, -1},
+        {"the texels rewritten", nullptr, true, false, Start::WholeClear, false, -1},
+        {"a quad added", [](std::vector<Quad>& q) { q.push_back(Quad{5, 60, 10, 8, 0xFF00FF00u, false, D3DBLEND_ZERO, D3DBLEND_ZERO, false, 0.5f}); },
+         false, false, Start::WholeClear, false, all},
+        {"the same once more", nullptr, false, false, Start::WholeClear, false, 0},
+        {"a part cleared", nullptr, false, false, Start::PartClear, false, all},
+        {"a part cleared again", nullptr, false, false, Start::PartClear, false, all},
+        {"the depth not cleared", nullptr, false, false, Start::ClearWithoutDepth, false, all},
+        {"whole clears again", nullptr, false, false, Start::WholeClear, false, all},
+        {"cut by a read-back", nullptr, false, false, Start::WholeClear, true, all},
+        {"after the cut frame", nullptr, false, false, Start::WholeClear, false, all},
+        {"the same after it", nullptr, false, false, Start::WholeClear, false, 0},
+        {"texels written through a held lock", nullptr, false, true, Start::WholeClear, false, all},
+        {"written again through it", nullptr, false, true, Start::WholeClear, false, all},
+        {"the lock let go", nullptr, false, false, Start::WholeClear, false, all},
+        {"the same after the lock", nullptr, false, false, Start::WholeClear, false, 0},
+    };
+
+    struct Run {
+        std::unique_ptr<D3D8Fixture::Device> device;
+        IDirect3DTexture8* texture = nullptr;
+        D3DLOCKED_RECT held{}; // pBits null while not held
+    };
+    // One thread drawing at once; recorded and split among three workers; recorded on one thread.
+    const D3D8Test::Config configs[] = {Bands(1, 0), Bands(3, 5), [] {
+                                            D3D8Test::Config c = Bands(2, 0);
+                                            c.bandMinPixels = 1000000;
+                                            return c;
+                                        }()};
+    std::vector<Run> runs;
+    for (const D3D8Test::Config& config : configs) {
+        D3D8Test::SetConfig(config);
+        Run run;
+        run.device = std::make_unique<D3D8Fixture::Device>(kW, kH);
+        D3D8Test::ResetConfig();
+        run.device->ScreenSpace();
+        EXPECT_EQ(run.device->device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &run.texture),
+                  D3D_OK);
+        runs.push_back(std::move(run));
+    }
+    EXPECT_FALSE(D3D8Test::RecordsFrames(runs[0].device->device));
+    EXPECT_TRUE(D3D8Test::DrawsInBands(runs[1].device->device));
+    EXPECT_TRUE(D3D8Test::RecordsFrames(runs[2].device->device));
+    EXPECT_FALSE(D3D8Test::DrawsInBands(runs[2].device->device));
+
+    unsigned texels = 1;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step& step = steps[i];
+        if (step.change)
+            step.change(quads);
+        if (i == 0 || step.rewriteTexture) {
+            ++texels;
+            for (Run& run : runs) {
+                std::mt19937 fill(texels);
+                Fill(run.texture, fill);
+            }
+        }
+        ++texels;
+        for (Run& run : runs) {
+            if (step.writeHeldLock) {
+                if (run.held.pBits == nullptr)
+                    ASSERT_EQ(run.texture->LockRect(0, &run.held, nullptr, 0), D3D_OK);
+                std::mt19937 fill(texels);
+                for (int y = 0; y < 4; ++y)
+                    for (int x = 0; x < 4; ++x) {
+                        const std::uint32_t c = static_cast<std::uint32_t>(fill());
+                        std::memcpy(static_cast<std::uint8_t*>(run.held.pBits) + y * run.held.Pitch + x * 4, &c, 4);
+                    }
+            } else if (run.held.pBits != nullptr) {
+                ASSERT_EQ(run.texture->UnlockRect(0), D3D_OK);
+                run.held = D3DLOCKED_RECT{};
+            }
+        }
+        for (Run& run : runs)
+            DrawQuads(run.device->device, run.texture, quads, step.start, step.readBack);
+        const D3D8Test::Image expected = D3D8Test::ReadPresentedFrame(runs[0].device->device);
+        for (std::size_t r = 1; r < runs.size(); ++r) {
+            IDirect3DDevice8* dev = runs[r].device->device;
+            ASSERT_EQ(D3D8Test::ReadPresentedFrame(dev).pixels, expected.pixels) << step.what << ", run " << r;
+            const int rows = D3D8Test::RowsDrawnByLastPresent(dev);
+            if (step.rows < 0) {
+                EXPECT_GT(rows, 0) << step.what;
+                EXPECT_LT(rows, all) << step.what;
+            } else {
+                EXPECT_EQ(rows, step.rows) << step.what << ", run " << r;
+            }
+        }
+    }
+    for (Run& run : runs) {
+        run.device->device->SetTexture(0, nullptr);
+        run.texture->Release();
+    }
 }

@@ -477,10 +477,22 @@ int GetRenderWorkers(IDirect3DDevice8* device)
     return d != nullptr ? d->m_bands.Workers() : 0;
 }
 
-bool DrawsInBands(IDirect3DDevice8* device)
+bool RecordsFrames(IDirect3DDevice8* device)
 {
     auto* d = AsDevice(device);
     return d != nullptr && d->m_bands.Recording();
+}
+
+bool DrawsInBands(IDirect3DDevice8* device)
+{
+    auto* d = AsDevice(device);
+    return d != nullptr && d->m_bands.Splitting();
+}
+
+int RowsDrawnByLastPresent(IDirect3DDevice8* device)
+{
+    auto* d = AsDevice(device);
+    return d != nullptr ? d->m_bands.RowsDrawn() : -1;
 }
 
 void SetPaceClock(IDirect3DDevice8* device, D3D8Soft::PaceClock* clock)
