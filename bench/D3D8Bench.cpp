@@ -5,6 +5,7 @@
 //
 //   build/bench/bench/D3D8Bench --benchmark_repetitions=9
 
+#include "compat/d3d8/D3D8Test.h"
 #include "compat/d3d8/d3d8.h"
 
 #include <SDL.h>
@@ -107,6 +108,9 @@ struct Device {
         pp.AutoDepthStencilFormat = D3DFMT_D16;
         d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp,
                           &device);
+        // Drawn at once on this thread: the figures are one core's, and frames with several workers are
+        // recorded until they are presented, which these are not.
+        D3D8Test::SetRenderWorkers(device, 1);
         device->CreateTexture(kTextureWidth, kTextureHeight, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture);
         D3DLOCKED_RECT lr{};
         texture->LockRect(0, &lr, nullptr, 0);

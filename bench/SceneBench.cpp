@@ -4,8 +4,8 @@
 // sizes with alpha, a texture-pack animation, a panel with a text label, a particle effect, and the
 // scene panned by one pixel a frame (the camera move). It is laid out for 1366 x 768 and shown full
 // screen on desktops of 1366 x 768, 1920 x 1080 and 3840 x 2160, where the back buffer takes the
-// desktop's size and the picture is scaled up to it; the larger frames are drawn by one worker and by
-// all workers (one per free core). The medians and their ratios are printed at the end: wall time,
+// desktop's size and the picture is scaled up to it; each frame is drawn by one worker and by all
+// workers (one per free core; the larger frames split among them). The medians and their ratios are printed at the end: wall time,
 // and the CPU time of the frame's own thread for the one-worker frames and SDL.
 //
 //   build/bench/bench/SceneBench --benchmark_repetitions=9
@@ -371,7 +371,8 @@ struct Size {
 };
 constexpr Size kSizes[] = {{1366, 768}, {1920, 1080}, {3840, 2160}};
 
-// Per desktop: the engine with one worker, with all workers (the larger desktops), then SDL. Wall
+// Per desktop: the engine with one worker, with all workers (at 1366 x 768 the frame is recorded and
+// compared with the one before, not split), then SDL. Wall
 // time throughout, the CPU time being the frame thread's alone once workers help.
 const bool g_registered = [] {
     for (const Size& s : kSizes) {
@@ -379,12 +380,10 @@ const bool g_registered = [] {
             ->Args({s.width, s.height, 1})
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
-        if (s.width != kWidth) {
-            benchmark::RegisterBenchmark("EngineLocationFrame", EngineLocationFrame)
-                ->Args({s.width, s.height, 0})
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
-        }
+        benchmark::RegisterBenchmark("EngineLocationFrame", EngineLocationFrame)
+            ->Args({s.width, s.height, 0})
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         benchmark::RegisterBenchmark("SdlLocationFrame", SdlLocationFrame)
             ->Args({s.width, s.height})
             ->Unit(benchmark::kMillisecond)
@@ -447,7 +446,7 @@ int main(int argc, char** argv)
     const MedianReporter::Times* base = find(Key("EngineLocationFrame", kSizes[0], 1));
     for (const Size& s : kSizes) {
         const MedianReporter::Times* one = find(Key("EngineLocationFrame", s, 1));
-        const MedianReporter::Times* all = s.width != kWidth ? find(Key("EngineLocationFrame", s, 0)) : nullptr;
+        const MedianReporter::Times* all = find(Key("EngineLocationFrame", s, 0));
         const MedianReporter::Times* sdl = find(Key("SdlLocationFrame", s));
         std::printf("  %4d x %4d:", s.width, s.height);
         if (one != nullptr) {
