@@ -3,7 +3,9 @@
 // destructors on the dead connection, where the video driver waits for window events that never
 // come, at full speed and for ever (the single-copy lock stays held). Here both handlers only note the
 // loss and return, Xlib marks the connection broken, and the message pump turns the note into the end
-// of the session (Win32Window.cpp). The Xlib entry points are taken from the copy SDL loaded.
+// of the session (Win32Window.cpp). A protocol error (a server shutting down refuses a drawable it
+// already dropped) is reported and passed over instead of Xlib's exit() likewise. The Xlib entry
+// points are taken from the copy SDL loaded.
 
 #include "compat/win32/Win32DisplayLoss.h"
 
@@ -15,6 +17,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 
 namespace win32compat::detail {
 
@@ -39,8 +42,17 @@ void Say(const char* text)
 #if defined(SDL_VIDEO_DRIVER_X11)
 using IOErrorHandler = int (*)(Display*);
 using IOErrorExitHandler = void (*)(Display*, void*);
+using ErrorHandler = int (*)(Display*, XErrorEvent*);
 using SetIOErrorHandler = IOErrorHandler (*)(IOErrorHandler);
 using SetIOErrorExitHandler = void (*)(Display*, IOErrorExitHandler, void*);
+using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
+
+int OnProtocolError(Display*, XErrorEvent* error)
+{
+    std::fprintf(stderr, "X error %u of request %u.%u, passed over\n", static_cast<unsigned>(error->error_code),
+                 static_cast<unsigned>(error->request_code), static_cast<unsigned>(error->minor_code));
+    return 0;
+}
 
 int OnIOError(Display*)
 {
@@ -88,12 +100,16 @@ void WatchDisplay(SDL_Window* window)
     }
     auto setHandler = reinterpret_cast<SetIOErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"));
     auto setExitHandler = reinterpret_cast<SetIOErrorExitHandler>(dlsym(xlib, "XSetIOErrorExitHandler"));
+    auto setErrorHandler = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler"));
     if (setExitHandler != nullptr) {
         setExitHandler(info.info.x11.display, &OnIOErrorExit, nullptr);
         g_exitHandled = true;
     }
     if (setHandler != nullptr) {
         setHandler(&OnIOError);
+    }
+    if (setErrorHandler != nullptr) {
+        setErrorHandler(&OnProtocolError);
     }
     dlclose(xlib); // SDL keeps its own reference
 #else
