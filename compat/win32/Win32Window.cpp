@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <cwctype>
 
@@ -34,7 +35,24 @@ bool EnsureVideo()
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
         return true;
     }
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return false;
+    }
+    // SDL falls back to a driver that shows nothing when the display cannot be opened (the X server
+    // gone before the start): a game nobody sees would run for ever, holding the single-copy lock.
+    // Only a driver asked for by name may show nothing.
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if ((asked == nullptr || asked[0] == 0) && IsHeadlessDriver(SDL_GetCurrentVideoDriver())) {
+        static bool said = false;
+        if (!said) {
+            const char* display = std::getenv("DISPLAY");
+            std::fprintf(stderr, "The display \"%s\" could not be opened.\n", display != nullptr ? display : "");
+            said = true;
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    return true;
 }
 
 HWND ToHandle(std::uint32_t id)
@@ -584,36 +602,44 @@ void SendToOtherProcess(UINT number, WPARAM wParam, LPARAM lParam)
     close(fd);
 }
 
-// Sends to the listening process and waits for its pump to take the message: false only when a
-// process listens and has not answered within the time (its message queue is not being read).
+// Sends to the listening process and waits for its pump to take the message: true only when it
+// answered within the time. While nobody listens the message is sent again every 20 ms (a process
+// still starting listens once it has its window); a process that listens but does not read its queue
+// never answers.
 bool SendToOtherProcessAndWait(UINT number, WPARAM wParam, LPARAM lParam, UINT timeoutMs)
 {
     int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        return true;
+        return false;
     }
     // An address of its own (the kernel picks an abstract one), for the answer to come back to.
     sockaddr_un own{};
     own.sun_family = AF_UNIX;
     if (bind(fd, reinterpret_cast<sockaddr*>(&own), sizeof(sa_family_t)) != 0) {
         close(fd);
-        return true;
+        return false;
     }
     socklen_t length = 0;
     sockaddr_un addr = MessageAddress(number, length);
     RemoteMessage payload{number, kAnswerWanted, static_cast<std::uint64_t>(wParam),
                           static_cast<std::int64_t>(lParam)};
-    if (sendto(fd, &payload, sizeof(payload), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&addr), length) < 0 &&
-        errno != EAGAIN && errno != EWOULDBLOCK) {
-        close(fd); // nobody listens (a full queue is a listener that does not read)
-        return true;
-    }
+    constexpr auto kResend = std::chrono::milliseconds(20);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool sent = false;
     bool answered = false;
     while (!answered) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() < 0) {
+        if (!sent) {
+            // A full queue is a listener that does not read: it is there, the answer decides.
+            sent = sendto(fd, &payload, sizeof(payload), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&addr), length) >= 0 ||
+                   errno == EAGAIN || errno == EWOULDBLOCK;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
             break;
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now) + std::chrono::milliseconds(1);
+        if (!sent) {
+            left = std::min<std::chrono::milliseconds>(left, kResend);
         }
         pollfd wait{fd, POLLIN, 0};
         if (poll(&wait, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) {

@@ -378,7 +378,8 @@ constexpr UINT SMTO_BLOCK = 0x0001;
 constexpr UINT SMTO_ABORTIFHUNG = 0x0002;
 // Sends and waits at most timeout milliseconds for the receivers to take the message: 0 when one
 // did not in time. HWND_BROADCAST reaches this process's top-level windows and, for a registered
-// message, the process that listens for it (no such process: nothing to wait for).
+// message, the process that listens for it: 0 unless that process took it in time (one that begins
+// to listen meanwhile counts; nobody listening is 0 once the time is up).
 LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeout,
                             PDWORD_PTR result);
 void PostQuitMessage(int exitCode);

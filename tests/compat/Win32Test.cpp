@@ -14,6 +14,7 @@
 #include <cwctype>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -329,23 +330,41 @@ namespace {
 
 // Runs a helper of this program (Win32SecondCopy, below) in a fresh process, quietly, with
 // LM_TEST_RESTORE_NAME = tag, and waits for its end, taking this copy's messages meanwhile when
-// pumping. Its exit status; -1 when it did not end.
-int RunSecondCopy(const char* helper, const std::string& tag, bool pumping)
+// pumping. Its exit status; -1 when it did not end. With whenSending, the helper waits 5 s instead
+// of a fifth of one and tells through a pipe that it is about to send, and whenSending runs then.
+int RunSecondCopy(const char* helper, const std::string& tag, bool pumping,
+                  const std::function<void()>& whenSending = {})
 {
     setenv("LM_TEST_RESTORE_NAME", tag.c_str(), 1);
     const std::string filter = std::string("--gtest_filter=Win32SecondCopy.") + helper;
+    int sending[2] = {-1, -1};
+    if (whenSending && pipe2(sending, O_NONBLOCK) != 0) {
+        return -1;
+    }
     const pid_t child = fork();
     if (child == 0) {
         int quiet = open("/dev/null", O_WRONLY);
         if (quiet >= 0) {
             dup2(quiet, 1);
         }
+        if (sending[1] >= 0) {
+            setenv("LM_TEST_SENDING_FD", std::to_string(sending[1]).c_str(), 1);
+        }
         execl("/proc/self/exe", "test_compat", "--gtest_also_run_disabled_tests", filter.c_str(),
               static_cast<char*>(nullptr));
         _exit(127);
     }
+    if (sending[1] >= 0) {
+        close(sending[1]);
+    }
     int status = 0;
     for (int i = 0; i < 20000; ++i) {
+        char byte = 0;
+        if (sending[0] >= 0 && read(sending[0], &byte, 1) == 1) {
+            close(sending[0]);
+            sending[0] = -1;
+            whenSending();
+        }
         if (pumping) {
             MSG msg;
             while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -353,9 +372,15 @@ int RunSecondCopy(const char* helper, const std::string& tag, bool pumping)
             }
         }
         if (waitpid(child, &status, pumping ? WNOHANG : 0) == child) {
+            if (sending[0] >= 0) {
+                close(sending[0]);
+            }
             return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         }
         usleep(500);
+    }
+    if (sending[0] >= 0) {
+        close(sending[0]);
     }
     kill(child, SIGKILL);
     waitpid(child, &status, 0);
@@ -455,12 +480,12 @@ TEST_F(Win32Test, RestoreListenerBindsAgainOnceAShortLivedCopyLetsGo)
 
 // A second copy that waits a fifth of a second for the running copy to take its message (the start's
 // hand-over; its exit status 0 answered, 3 not): a copy whose pump runs answers; one that holds the
-// address but never reads it does not; with nobody listening there is nothing to wait for.
+// address but never reads it does not, nor does nobody.
 TEST_F(Win32Test, WaitedBroadcastIsAnsweredOnlyByACopyThatPumps)
 {
     const std::string tag = std::to_string(getpid()) + "w";
     const std::wstring name = L"crossprocess testRestore " + std::wstring(tag.begin(), tag.end());
-    EXPECT_EQ(0, RunSecondCopy("DISABLED_SendsRestoreAndWaits", tag, false)) << "nobody listens";
+    EXPECT_EQ(3, RunSecondCopy("DISABLED_SendsRestoreAndWaits", tag, false)) << "nobody listens";
     const int squatter = TakeListenerAddress(NumberOf(name));
     ASSERT_GE(squatter, 0);
     EXPECT_EQ(3, RunSecondCopy("DISABLED_SendsRestoreAndWaits", tag, false)) << "a listener that never reads";
@@ -472,6 +497,34 @@ TEST_F(Win32Test, WaitedBroadcastIsAnsweredOnlyByACopyThatPumps)
     ASSERT_EQ(Of(restore).size(), 2u);
     EXPECT_EQ(Of(restore)[1].hwnd, window);
     EXPECT_EQ(Of(restore)[1].wParam, 7u);
+}
+
+// A copy that begins to listen while the second one waits (a first copy still starting, whose window
+// comes after the second start sent) takes the message and answers.
+TEST_F(Win32Test, WaitedBroadcastReachesACopyThatBeginsToListenMeanwhile)
+{
+    const std::string tag = std::to_string(getpid()) + "l";
+    const std::wstring name = L"crossprocess testRestore " + std::wstring(tag.begin(), tag.end());
+    UINT restore = 0;
+    EXPECT_EQ(0, RunSecondCopy("DISABLED_SendsRestoreAndWaits", tag, true,
+                               [&] { restore = RegisterClipboardFormatW(name.c_str()); }));
+    Pump();
+    ASSERT_EQ(Of(restore).size(), 1u);
+    EXPECT_EQ(Of(restore)[0].wParam, 7u);
+}
+
+// A start whose display cannot be opened (the X server gone) makes no window, instead of one on a
+// driver that shows nothing, which would run unseen for ever. Only a driver asked for by name (the
+// tests' dummy) shows nothing.
+TEST_F(Win32Test, NoWindowWhenTheDisplayCannotBeOpened)
+{
+    setenv("LM_TEST_UNREACHABLE_DISPLAY", ":lumora-none", 1);
+    const int status = RunSecondCopy("DISABLED_CreatesAWindowWithoutADriverNamed", "", false);
+    unsetenv("LM_TEST_UNREACHABLE_DISPLAY");
+    if (status == 4) {
+        GTEST_SKIP() << "this machine has a display of another kind";
+    }
+    EXPECT_EQ(0, status);
 }
 
 // The display going away: each top-level window hears once that the session ends, and no window
@@ -606,12 +659,36 @@ TEST(Win32SecondCopy, DISABLED_BroadcastsRestore)
     ASSERT_TRUE(PostMessageW(HWND_BROADCAST, restore, 7, 9));
 }
 
-// Sends it with (7, 9) and waits a fifth of a second for the running copy to take it.
+// With no driver named and the display LM_TEST_UNREACHABLE_DISPLAY: 0 when no window is made, 3 when
+// one is made that shows nothing, 4 when another kind of display took it.
+TEST(Win32SecondCopy, DISABLED_CreatesAWindowWithoutADriverNamed)
+{
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("DISPLAY", getenv("LM_TEST_UNREACHABLE_DISPLAY"), 1);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"Win32SecondCopy class";
+    RegisterClassW(&wc);
+    HWND made = CreateWindowExW(0, L"Win32SecondCopy class", L"unseen", WS_CAPTION, 0, 0, 64, 64, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+    _exit(made == nullptr ? 0 : win32compat::DisplayShowsWindows() ? 4 : 3);
+}
+
+// Sends it with (7, 9) and waits a fifth of a second for the running copy to take it (5 s when it
+// tells LM_TEST_SENDING_FD, written first, that it sends).
 TEST(Win32SecondCopy, DISABLED_SendsRestoreAndWaits)
 {
+    const UINT restore = SecondCopyRestore();
+    UINT wait = 200;
+    if (const char* fd = getenv("LM_TEST_SENDING_FD")) {
+        const char byte = 1;
+        (void)!write(std::atoi(fd), &byte, 1);
+        wait = 5000;
+    }
     DWORD_PTR result = 0;
-    const bool answered =
-        SendMessageTimeoutW(HWND_BROADCAST, SecondCopyRestore(), 7, 9, SMTO_ABORTIFHUNG, 200, &result) != 0;
+    const bool answered = SendMessageTimeoutW(HWND_BROADCAST, restore, 7, 9, SMTO_ABORTIFHUNG, wait, &result) != 0;
     _exit(answered ? 0 : 3);
 }
 

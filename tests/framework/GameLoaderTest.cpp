@@ -284,7 +284,9 @@ TEST_F(GameLoaderTest, NormalRunCreatesLoopsAndDestroys)
     EXPECT_EQ(again.created, 1);
 }
 
-TEST_F(GameLoaderTest, SecondStartHandsOverAndEndsAtOnce)
+// The lock is held but nobody listens for the restore message (the holder lost its listener, or it
+// is still starting and makes no window in time): the second start waits its time out and runs.
+TEST_F(GameLoaderTest, SecondStartRunsWhenNobodyListens)
 {
     bool elsewhere = false;
     const int lock = GameFramework::LoaderPlatform::AcquireLock(GameLoaderBase::InstanceName(m_title) + L"Mutex", elsewhere);
@@ -293,8 +295,9 @@ TEST_F(GameLoaderTest, SecondStartHandsOverAndEndsAtOnce)
     ASSERT_GE(child, 0);
     if (child == 0) {
         TestLoader second(m_title);
+        second.SetHandOverWait(200);
         const bool ended = second.Run();
-        _exit(ended && second.created == 0 && !second.IsGameCreated() ? 0 : 3);
+        _exit(ended && second.created == 1 && second.record.destroyed ? 0 : 3);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
