@@ -176,6 +176,7 @@ TEST_F(RenderFixture, BackBufferSizeFollowsModeDesktopAndFullScreen)
         {1366, 768, 1280, 1024, false, 1160, 652}, // too wide: 90 % of the desktop width, aspect kept
         {800, 600, 1920, 1080, false, 800, 600},   // fits with room to spare
         {1024, 768, 1024, 768, false, 930, 698},   // as tall as the desktop: 90 % of its height
+        {1366, 768, 1366, 768, false, 1241, 698},  // the game's mode on a screen of its size
         {1024, 768, 1074, 900, false, 974, 730},   // 50 pixels to spare is not enough (dw = -50)
         {800, 600, 1920, 1080, true, 1920, 1080},  // full screen: the desktop size
     };
