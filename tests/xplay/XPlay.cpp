@@ -427,7 +427,8 @@ std::function<bool(const Frame&)> PlayThrough::StateSeen(const std::string& stat
     }
     if (state.rfind("level ", 0) == 0) {
         const std::string place = state.substr(6);
-        return [place](const Frame& f) { return InRoom(f, place) && !Popup(f); };
+        // A give-item pop-up may open over the room as it arrives: the room still shows around it.
+        return [place](const Frame& f) { return InRoom(f, place); };
     }
     if (state == "popup_open") {
         return Popup;
@@ -601,11 +602,12 @@ void PlayThrough::PlayRun(int run, const std::function<void(const WalkStep&)>& b
 
 void PlayThrough::DisplayLoss()
 {
-    // The X server dies under the running game: the game ends by itself, and the next start works
-    // (no copy left that a start would hand over to).
+    // The X server dies under the running game (at the first start's welcome window, past the logos):
+    // the game ends by itself as on quit, and the next start works (no copy left that a start would
+    // hand over to).
     StartServer();
     StartGame();
-    Until("display loss: first logo", 60, Logo);
+    Until("display loss: the welcome window", 60, Welcome);
     m_x.Close();
     m_server.Kill();
     ++m_stepNumber;
@@ -613,6 +615,10 @@ void PlayThrough::DisplayLoss()
     if (!m_game->WaitExit(Budget(15), status)) {
         m_game->Kill();
         throw StepFailed("display loss: the game still runs 15 s after its X server died");
+    }
+    if (status != 0 || m_game->Log().find("the session ended (the display went away), ending the run") == std::string::npos) {
+        throw StepFailed("display loss: exit status " + std::to_string(status) + " without the log line of the lost display; stderr: " +
+                         m_game->Errors());
     }
     StartServer();
 }
@@ -652,8 +658,9 @@ void PlayThrough::ProfileListRound()
     ClickGui(364, 534);
     Until("profiles: Bob current", 20, [](const Frame& f) { return ProfileList(f); });
     ClickGui(683, 142);
-    Until("profiles: the delete window in front", 20, [](const Frame& f) { return !ProfileList(f) && Shows(f, {{450, 300, kPanel, 8}}); });
-    ClickGui(583, 286);
+    // The delete window, smaller than the list, in front of it: its Yes and No over the list's panel.
+    Until("profiles: the delete window in front", 20, [](const Frame& f) { return Button(f, 552, 452) && Button(f, 813, 452); });
+    ClickGui(553, 316);
     Until("profiles: the list after the delete", 20, ProfileList);
     ClickGui(933, 142);
     Until("profiles: Ann left", 20, [&](const Frame& f) { return MainMenu(f) && button(f) == ann; });
