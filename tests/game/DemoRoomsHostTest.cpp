@@ -101,7 +101,7 @@ void EnterThroughTheMenu(TheGame::Game& game, const std::string& place)
     };
     const auto clickMenu = [&](const char* layer) {
         const D3D8Test::Image frame = GameTest::GameRun::Frame(game);
-        GameTest::GameRun::Click(game, GameTest::Centre(frame, *game.GetMainMenu()->GetLayerSprite(layer)->GetWindow()));
+        GameTest::GameRun::Click(game, frame, *game.GetMainMenu()->GetLayerSprite(layer)->GetWindow());
     };
     ASSERT_TRUE(until([&] { return game.GetGlobalStore()->GetVariable("_engine_track_welcome") == "track"; }));
     GameTest::GameRun::Frames(game, 12);

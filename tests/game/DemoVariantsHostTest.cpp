@@ -104,7 +104,7 @@ protected:
     static void ClickMenu(TheGame::Game& game, const std::string& layer)
     {
         const D3D8Test::Image frame = Frame(game);
-        Click(game, Centre(frame, *game.GetMainMenu()->GetLayerSprite(layer)->GetWindow()));
+        Click(game, frame, *game.GetMainMenu()->GetLayerSprite(layer)->GetWindow());
     }
     static void PressEscape(TheGame::Game& game)
     {
@@ -231,7 +231,7 @@ TEST_F(DemoVariantsHost, NoGuiSoundsAndNoSoundDevice)
         PressEscape(game);
         ASSERT_TRUE(Until(game, [&] { return InState(game, "in_game_menu"); }));
         const D3D8Test::Image paused = Frame(game);
-        Click(game, Centre(paused, *game.GetGUI()->GetLayerSprite("window_pause/controls/button_main_menu")->GetWindow()));
+        Click(game, paused, *game.GetGUI()->GetLayerSprite("window_pause/controls/button_main_menu")->GetWindow());
         ASSERT_TRUE(Until(game, [&] {
             return game.GetCurrentLogic() == nullptr && game.GetMainMenu()->IsLoaded() &&
                    game.GetGlobalStore()->GetVariable("_activate_main_menu") == "ok";

@@ -105,7 +105,7 @@ TEST_F(LevelHost, PlayFromTheMenuThenPauseAndBackToTheMenu)
         D3D8Test::Image frame = Frames(game, 12);
         // The first profile from the welcome window.
         GUIWindow* ok = game.GetMainMenu()->GetLayerSprite("window_welcome/controls/button_ok")->GetWindow();
-        Click(game, Centre(frame, *ok));
+        Click(game, frame, *ok);
         Frames(game, 12);
         auto* profile = dynamic_cast<TheGame::Profile*>(game.GetProfileManager()->GetCurrentProfile());
         ASSERT_NE(nullptr, profile);
@@ -113,7 +113,7 @@ TEST_F(LevelHost, PlayFromTheMenuThenPauseAndBackToTheMenu)
 
         // Play: the resources load, the level is made and loads stage by stage, then the menu goes.
         GUIWindow* play = game.GetMainMenu()->GetLayerSprite("window_main_menu/controls/button_play")->GetWindow();
-        Click(game, Centre(frame, *play));
+        Click(game, frame, *play);
         EXPECT_NE("", Var(game, "_engine_loading_game_logic_data_state"));
         frame = FramesUntil(game, 30, [&] { return Var(game, "_engine_is_game_logic_loaded") == "1"; });
         ASSERT_EQ("1", Var(game, "_engine_is_game_logic_loaded"));
@@ -159,7 +159,7 @@ TEST_F(LevelHost, PlayFromTheMenuThenPauseAndBackToTheMenu)
         const fs::path profileFile = user / "profiles" / profile->GetFileName();
         const auto saved = fs::last_write_time(profileFile);
         GUIWindow* toMenu = game.GetGUI()->GetLayerSprite("window_pause/controls/button_main_menu")->GetWindow();
-        Click(game, Centre(frame, *toMenu));
+        Click(game, frame, *toMenu);
         frame = FramesUntil(game, 30, [&] { return game.GetMainMenu()->IsLoaded(); });
         EXPECT_EQ(nullptr, game.GetCurrentLogic());
         EXPECT_EQ(nullptr, *game.GetHUDSlot());

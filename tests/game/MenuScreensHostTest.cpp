@@ -96,7 +96,7 @@ TEST_F(MenuScreensHost, TheFirstProfileIsTypedIntoTheWelcomeWindowThenTheListCha
         }
         EXPECT_EQ(L"Ann", box->GetText());
         GUIWindow* ok = game.GetMainMenu()->GetLayerSprite("window_welcome/controls/button_ok")->GetWindow();
-        Click(game, Centre(frame, *ok));
+        Click(game, frame, *ok);
         frame = Frames(game, 15);
         EXPECT_EQ("", Var(game, "_engine_track_welcome"));
         EXPECT_EQ("1", Var(game, "_engine_is_any_profile"));
@@ -117,7 +117,7 @@ TEST_F(MenuScreensHost, TheFirstProfileIsTypedIntoTheWelcomeWindowThenTheListCha
         TheGame::GameMainMenu& menu = *game.GetMainMenu();
         auto layer = [&](const std::string& path) { return menu.GetLayerSprite(path)->GetWindow(); };
         auto press = [&](const std::string& path, int wait) {
-            Click(game, Centre(frame, *layer(path)));
+            Click(game, frame, *layer(path));
             return Frames(game, wait);
         };
         auto type = [&](const char* text) {
@@ -205,13 +205,13 @@ TEST_F(MenuScreensHost, TheExtrasWindowOpensFromTheMenuAndPlaysItsTracks)
         D3D8Test::Image frame = Frames(game, 12);
         // The welcome window's OK makes the placeholder's profile.
         GUIWindow* ok = game.GetMainMenu()->GetLayerSprite("window_welcome/controls/button_ok")->GetWindow();
-        Click(game, Centre(frame, *ok));
+        Click(game, frame, *ok);
         Frames(game, 12);
         ASSERT_EQ("1", Var(game, "_engine_is_any_profile"));
 
         const TheGame::GameHandlerGameExtras& extras = *game.GetExtras();
         GUIWindow* open = game.GetMainMenu()->GetLayerSprite("window_main_menu/controls/button_extras")->GetWindow();
-        Click(game, Centre(frame, *open));
+        Click(game, frame, *open);
         frame = Frames(game, 12);
         EXPECT_EQ("1", Var(game, "_is_in_extras_window"));
         ASSERT_TRUE(extras.IsOpen());
@@ -226,7 +226,7 @@ TEST_F(MenuScreensHost, TheExtrasWindowOpensFromTheMenuAndPlaysItsTracks)
         EXPECT_GT(CountIn(frame, *extras.GetTrackTimes()[0], Color(0.6f, 0.6f, 0.0f, 1.0f)), 20);
 
         // A click on track 1 moves the music there.
-        Click(game, Centre(frame, *extras.GetTrackButtons()[1]));
+        Click(game, frame, *extras.GetTrackButtons()[1]);
         frame = Frames(game, 3);
         if (const char* dump = std::getenv("LM_MENU_EXTRAS_PNG")) {
             LumoraTest::SaveFrame(frame, dump);
@@ -239,13 +239,13 @@ TEST_F(MenuScreensHost, TheExtrasWindowOpensFromTheMenuAndPlaysItsTracks)
 
         // Back: the window closes, its tracks are released and the menu takes clicks again.
         GUIWindow* back = game.GetMainMenu()->GetLayerSprite("window_extras/controls/button_close")->GetWindow();
-        Click(game, Centre(frame, *back));
+        Click(game, frame, *back);
         frame = Frames(game, 12);
         EXPECT_EQ("", Var(game, "_is_in_extras_window"));
         EXPECT_FALSE(extras.IsOpen());
         EXPECT_TRUE(extras.GetTrackSounds().empty());
         GUIWindow* quit = game.GetMainMenu()->GetLayerSprite("window_main_menu/controls/button_quit")->GetWindow();
-        Click(game, Centre(frame, *quit));
+        Click(game, frame, *quit);
         Frame(game);
         EXPECT_TRUE(game.IsQuitRequested());
     });

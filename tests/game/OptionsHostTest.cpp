@@ -53,7 +53,7 @@ protected:
     static D3D8Test::Image ClickLayer(TheGame::Game& game, const std::string& path)
     {
         const D3D8Test::Image frame = Frame(game);
-        Click(game, Centre(frame, *Layer(game, path)));
+        Click(game, frame, *Layer(game, path));
         return Frames(game, 12);
     }
 };

@@ -22,6 +22,8 @@
 #include "engine/render/d3d8/RenderSystem_D3D8.h"
 #include "game/app/Game.h"
 #include "game/app/GameHandlerLogos.h"
+#include "scene/HoveredLayerRegistry.h"
+#include "scene/SceneLayer.h"
 #include "scene/SceneVariableManager.h"
 #include "tools/fontbaker/DemoFonts.h"
 #include "tools/media/VideoWriter.h"
@@ -196,6 +198,48 @@ D3D8Test::Image GameRun::Click(TheGame::Game& game, Pixel at)
     HWND window = Window::Instance()->GetHandle();
     win32compat::InjectMouseMotion(window, at.x, at.y);
     Frame(game);
+    win32compat::InjectMouseButton(window, SDL_BUTTON_LEFT, true, at.x, at.y);
+    Frame(game);
+    win32compat::InjectMouseButton(window, SDL_BUTTON_LEFT, false, at.x, at.y);
+    return Frame(game);
+}
+
+namespace {
+
+// Whether the front hovered layer's window is target or lies inside it (a button's label).
+bool FrontIsIn(const GUIWindow& target)
+{
+    const SceneTools::HoveredLayerRegistry::Entry* front = SceneTools::HoveredLayerRegistry::Instance().GetFront();
+    for (const GUIWindow* w = front != nullptr ? front->layer->GetWindow() : nullptr; w != nullptr; w = w->GetParent()) {
+        if (w == &target) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::string GameRun::FrontLayerPath()
+{
+    const SceneTools::HoveredLayerRegistry::Entry* front = SceneTools::HoveredLayerRegistry::Instance().GetFront();
+    return front != nullptr ? front->layer->GetFullPath() : std::string("none");
+}
+
+D3D8Test::Image GameRun::Click(TheGame::Game& game, const D3D8Test::Image& frame, const GUIWindow& target)
+{
+    HWND window = Window::Instance()->GetHandle();
+    const Pixel at = Centre(frame, target);
+    win32compat::InjectMouseMotion(window, at.x, at.y);
+    D3D8Test::Image shown = Frame(game);
+    for (int i = 0; i < 15 && !FrontIsIn(target); ++i) {
+        shown = Frame(game);
+    }
+    if (!FrontIsIn(target)) {
+        ADD_FAILURE() << "the window clicked at " << at.x << "," << at.y << " is not the front layer there, "
+                      << FrontLayerPath() << " is";
+        return shown;
+    }
     win32compat::InjectMouseButton(window, SDL_BUTTON_LEFT, true, at.x, at.y);
     Frame(game);
     win32compat::InjectMouseButton(window, SDL_BUTTON_LEFT, false, at.x, at.y);

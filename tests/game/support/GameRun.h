@@ -83,6 +83,14 @@ public:
     static D3D8Test::Image Frames(TheGame::Game& game, int count);
     // Moves the pointer there, presses and releases the left button: three frames, the last returned.
     static D3D8Test::Image Click(TheGame::Game& game, Pixel at);
+    // A player's click on a scene layer's window at its centre in frame: the pointer moves there, and
+    // only once that window (or one inside it) is the front layer the pointer hovers, within a few
+    // frames (a window fading in), is the button pressed and released; the last frame. A window
+    // hidden or covered at that pixel is a failure and is not pressed.
+    static D3D8Test::Image Click(TheGame::Game& game, const D3D8Test::Image& frame,
+                                 const LumoraEngine::GUIWindow& target);
+    // The full path of the front layer the pointer hovers (of all scenes), "none" when there is none.
+    static std::string FrontLayerPath();
     // Frames until done holds, at most count; the last frame.
     static D3D8Test::Image FramesUntil(TheGame::Game& game, int count, const std::function<bool()>& done);
     // Clicks the logos away (a click covers each) and runs until the main menu has answered.
