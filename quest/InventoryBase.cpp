@@ -158,6 +158,14 @@ GameTools::Sprite2D* InventoryBase::GetSelectedItemSprite() const
     return m_selectedSlot->GetItemManager()->GetItemSprite();
 }
 
+void InventoryBase::KeepSelectedItemAtPointer()
+{
+    if (m_selectedSlot != nullptr && m_selectedSlot->GetItemManager() != nullptr &&
+        m_selectedSlot->GetItemManager()->GetItem() != nullptr) {
+        m_selectedSlot->GetItemManager()->GetItem()->KeepAtPointer();
+    }
+}
+
 const std::string& InventoryBase::GetSelectedItemSound() const
 {
     if (m_selectedSlot == nullptr || m_selectedSlot->GetItemManager() == nullptr) {

@@ -108,6 +108,9 @@ public:
     const GameTools::XMLNode<char>* FindItemInfoNode(const std::string& name) const;
     const std::string& GetSelectedItemName() const;
     GameTools::Sprite2D* GetSelectedItemSprite() const;
+    // The item on the pointer goes to this frame's pointer before the frame's click is judged (drop
+    // zones test its picture): a click that arrives with its move drops it where the player clicked.
+    void KeepSelectedItemAtPointer();
     const std::string& GetSelectedItemSound() const;
     const std::string& GetSelectedItemZoneSound(const std::string& zone) const;
     InventorySlotBase* FindSlotByItemName(const std::string& name) const;

@@ -132,6 +132,17 @@ void InventoryItem::FollowCursor(GUIWindow* window, const Vector2& offset)
     m_motion = MotionFollowing;
 }
 
+void InventoryItem::KeepAtPointer()
+{
+    if (m_motion != MotionFollowing) {
+        return;
+    }
+    SetPosition(CursorPosition() + m_cursorOffset);
+    if (GUIWindow* window = m_sprite->GetWindow()) {
+        window->UpdateWorldMatrix();
+    }
+}
+
 void InventoryItem::PlayRange(i32 range, f32 speed, Animation animation)
 {
     if (AnimationControl* control = m_sprite->GetModelAnimationControl()) {

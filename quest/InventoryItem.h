@@ -56,6 +56,9 @@ public:
     void FlyTo(const LumoraEngine::Vector2& start, const LumoraEngine::Vector2& middle,
                const LumoraEngine::Vector2& target, LumoraEngine::GUIWindow* window);
     void FollowCursor(LumoraEngine::GUIWindow* window, const LumoraEngine::Vector2& offset);
+    // A picture that follows the pointer goes to this frame's pointer at once, its drawn box with it:
+    // the frame's click is judged against it before the item's own update runs.
+    void KeepAtPointer();
     // Use puts the mouse pointer back where it was when it started, once it has played.
     void PlayUse();
     void PlayVanish();

@@ -194,6 +194,9 @@ void GameLogic::Update()
 
     m_itemClickResult = ItemClickNone;
     m_itemAppliedAnimated = false;
+    if (Inventory* inventory = GetInventory()) {
+        inventory->KeepSelectedItemAtPointer();
+    }
     if (IsClickAllowed()) {
         OnClick(m_currentScene);
     }

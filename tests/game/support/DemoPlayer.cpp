@@ -27,8 +27,6 @@
 #include "quest/InventoryItemManager.h"
 #include "quest/InventorySlotBase.h"
 #include "quest/Map.h"
-#include "scene/HoveredLayerRegistry.h"
-#include "scene/SceneLayer.h"
 #include "scene/SceneVariableManager.h"
 #include "tools/demo_art/DemoArt.h"
 #include "tools/menu/MenuDemoData.h"
@@ -43,8 +41,7 @@ namespace {
 // hovered layer of all scenes.
 bool Hovered(const std::string& path)
 {
-    const SceneTools::HoveredLayerRegistry::Entry* front = SceneTools::HoveredLayerRegistry::Instance().GetFront();
-    const std::string hovered = front != nullptr ? front->layer->GetFullPath() : std::string();
+    const std::string hovered = GameRun::FrontLayerPath();
     return hovered == path || hovered.rfind(path + "/", 0) == 0;
 }
 
@@ -119,13 +116,26 @@ bool DemoPlayer::PlayStep(TheGame::Game& game, const WalkStep& step)
         GameRun::Frame(game);
         const std::string layer = TargetLayer(step);
         if (!layer.empty() && !Until(game, waitFrames, [&] { return Hovered(layer); })) {
-            const SceneTools::HoveredLayerRegistry::Entry* front = SceneTools::HoveredLayerRegistry::Instance().GetFront();
             ADD_FAILURE() << "walkthrough line " << step.line << ": " << step.target
-                          << " never the front layer under the pointer, but "
-                          << (front != nullptr ? front->layer->GetFullPath() : std::string("none"));
+                          << " never the front layer under the pointer, but " << GameRun::FrontLayerPath();
             return false;
         }
-        GameRun::Click(game, at);
+        const Pixel from{m_pointerX, m_pointerY};
+        m_pointerX = at.x;
+        m_pointerY = at.y;
+        if (layer.empty()) {
+            GameRun::Click(game, at);
+            return true;
+        }
+        // Seen in front, the target is clicked as a touchpad taps it: the pointer back where it came
+        // from for a frame, then its move, the press and the release inside one frame.
+        win32compat::InjectMouseMotion(window, from.x, from.y);
+        GameRun::Frame(game);
+        win32compat::InjectMouseMotion(window, at.x, at.y);
+        win32compat::InjectMouseButton(window, SDL_BUTTON_LEFT, true, at.x, at.y);
+        win32compat::InjectMouseButton(window, SDL_BUTTON_LEFT, false, at.x, at.y);
+        GameRun::Frame(game);
+        GameRun::Frame(game);
         return true;
     }
     case WalkStep::Key: {

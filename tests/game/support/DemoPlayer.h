@@ -50,6 +50,9 @@ public:
 
 private:
     std::vector<WalkStep> m_steps;
+    // Where the last click left the pointer (frame pixels).
+    int m_pointerX = 683;
+    int m_pointerY = 384;
 };
 
 } // namespace GameTest
