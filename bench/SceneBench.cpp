@@ -189,7 +189,7 @@ public:
         settings.logEnabled = std::getenv("LM_SCENE_BENCH_PNG") != nullptr;
         m_engine = std::make_unique<Engine>(settings);
         GUIManager::Instance()->SetResolution(static_cast<f32>(kWidth), static_cast<f32>(kHeight));
-        GameTools::SpriteManager::Instance(new GameTools::SpriteManager());
+        m_services.Install<GameTools::SpriteManager>(new GameTools::SpriteManager());
         m_keeper = std::make_unique<GameTools::DataKeeper>();
         for (const char* name : {"back", "sprite", "panel"}) {
             ShaderDescriptor material;
@@ -233,7 +233,7 @@ public:
         m_creator.reset();
         m_factory.reset();
         m_keeper.reset();
-        GameTools::SpriteManager::Reset();
+        m_services.TakeDown();
         m_engine.reset();
         win32compat::ClearDisplayOverride();
         // Kept with its log when the frame was asked for.
@@ -269,6 +269,7 @@ private:
     int m_height;
     fs::path m_root;
     std::unique_ptr<Engine> m_engine;
+    SingletonScope m_services; // the sprite registry, above the engine
     std::unique_ptr<GameTools::DataKeeper> m_keeper;
     SceneTools::SceneVariableManager m_variables;
     GameTools::ScriptInitialiserBase m_initialiser;

@@ -188,8 +188,10 @@ void AddKeeperResources(const std::filesystem::path& staging, std::vector<PackSo
 void WriteDemoData(const std::filesystem::path& baseFolder)
 {
     namespace fs = std::filesystem;
+    // The writers below save through the file layer: one for the writing when none is installed.
+    SingletonScope files;
     if (FileManager::Instance() == nullptr) {
-        FileManager::Instance(new FileManager(baseFolder.wstring(), L"", false));
+        files.Install<FileManager>(new FileManager(baseFolder.wstring(), L"", false));
     }
     const fs::path data = baseFolder / "data";
     const fs::path staging = baseFolder / ".pack0";

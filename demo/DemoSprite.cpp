@@ -15,10 +15,10 @@ namespace Demo {
 DemoSprite::DemoSprite()
 {
     if (GameTools::SpriteManager::Instance() == nullptr) {
-        GameTools::SpriteManager::Instance(new GameTools::SpriteManager());
+        m_services.Install<GameTools::SpriteManager>(new GameTools::SpriteManager());
     }
     if (GameTools::GUIMousePicker::Instance() == nullptr) {
-        GameTools::GUIMousePicker::Instance(new GameTools::GUIMousePicker());
+        m_services.Install<GameTools::GUIMousePicker>(new GameTools::GUIMousePicker());
     }
     m_keeper = std::make_unique<GameTools::DataKeeper>();
     m_keeper->LoadResourcesFile(kSpriteResources, true);
@@ -37,6 +37,7 @@ DemoSprite::~DemoSprite()
 {
     m_sprite.reset();
     m_keeper.reset();
+    m_services.TakeDown();
 }
 
 } // namespace Demo

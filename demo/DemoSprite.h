@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/core/GlobalPointerHolder.h"
 #include "engine/core/Types.h"
 
 namespace GameTools {
@@ -16,7 +17,7 @@ using LumoraEngine::f32;
 // The animated texture-pack sprite beside the crate: the demo's resource list is read into a data
 // keeper, and the sprite is built from its description element (pack "demo/sprite", layer "spin") at
 // (kX, kY) in GUI space. Makes the sprite manager and the mouse picker when none is installed (the
-// game base makes them in the game); RunFrame runs their passes in the frame's order.
+// game base makes them in the game) and takes them down again when it goes.
 // Needs a running engine over the demo data tree.
 class DemoSprite {
 public:
@@ -33,6 +34,7 @@ public:
 private:
     std::unique_ptr<GameTools::DataKeeper> m_keeper;
     std::unique_ptr<GameTools::Sprite2D> m_sprite;
+    LumoraEngine::SingletonScope m_services;
 };
 
 } // namespace Demo

@@ -96,6 +96,8 @@ GameBase::~GameBase()
     delete m_textTool;
     delete m_fontTool;
     delete m_sounds;
+    // The sprite registry and the picker stand on the GUI: they go before the engine takes it down.
+    m_services.TakeDown();
     delete m_engine;
 }
 
@@ -117,8 +119,8 @@ void GameBase::Init()
     RegisterConsoleVariables();
     m_textTool = new GUITools::GUITextTool();
     m_fontTool = new GUITools::GUIFontTool();
-    GameTools::SpriteManager::Instance(new GameTools::SpriteManager());
-    GameTools::GUIMousePicker::Instance(new GameTools::GUIMousePicker());
+    m_services.Install<GameTools::SpriteManager>(new GameTools::SpriteManager());
+    m_services.Install<GameTools::GUIMousePicker>(new GameTools::GUIMousePicker());
     if (Window* window = Window::Instance()) {
         window->SetTitle(m_textTool->GetText("game_title"));
     }

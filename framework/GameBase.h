@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/GlobalPointerHolder.h"
 #include "engine/core/Types.h"
 
 namespace LumoraEngine {
@@ -115,6 +116,8 @@ private:
     std::wstring m_installFolder;
     std::wstring m_userFolder;
     LumoraEngine::Engine* m_engine = nullptr;
+    // The singletons the game base installs above the engine's (sprites, mouse picker).
+    LumoraEngine::SingletonScope m_services;
     LumoraEngine::TextureManager* m_textures = nullptr;
     bool* m_pauseOnNoFocus = nullptr;
     bool* m_showStatistics = nullptr;

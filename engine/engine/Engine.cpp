@@ -30,6 +30,11 @@ namespace LumoraEngine {
 // is binding: the log before everything, the configuration before the window and the render system,
 // the window before the render system and the input devices, the render system before the managers
 // that create device resources.
+//
+// Every manager is installed through the engine's own scope, which takes them down again in reverse order
+// when the engine goes (or when its construction fails half-way). The holders the engine fills are its
+// own from the start: the optional ones (texture table, sound, console) begin empty, whatever an earlier
+// user of the process left in them.
 Engine::Engine(const EngineSettings& settings) : m_settings(std::make_unique<EngineSettings>(settings))
 {
     // 1. Own copy of the settings (above).
@@ -43,18 +48,18 @@ Engine::Engine(const EngineSettings& settings) : m_settings(std::make_unique<Eng
 
     // 4. Log, with the file layer's disk side. Everything after this point may log.
     InstallLogDisk();
-    MessageManager::Instance(new MessageManager(m_settings->gameName, m_settings->logEnabled,
+    m_services.Install<MessageManager>(new MessageManager(m_settings->gameName, m_settings->logEnabled,
                                                 m_settings->logReopenPerMessage, m_settings->logFolder,
                                                 m_settings->logName));
 
     // 5. Timers.
-    TimerManager::Instance(new TimerManager());
+    m_services.Install<TimerManager>(new TimerManager());
 
     // 6. Files: mounts the packs.
-    FileManager::Instance(new FileManager(m_settings->baseFolder, m_settings->userFolder, m_settings->mountPacks));
+    m_services.Install<FileManager>(new FileManager(m_settings->baseFolder, m_settings->userFolder, m_settings->mountPacks));
 
     // 7. Configuration: the engine's variables, then the settings file.
-    Config* config = Config::Instance(new Config(m_settings->settingsFolder, m_settings->settingsFileName,
+    Config* config = m_services.Install<Config>(new Config(m_settings->settingsFolder, m_settings->settingsFileName,
                                                  m_settings->resetFullScreenAfterLoading,
                                                  m_settings->fullScreenDefault));
     config->LoadIni();
@@ -66,55 +71,61 @@ Engine::Engine(const EngineSettings& settings) : m_settings(std::make_unique<Eng
 
     // 9. The texture info table. It logs its own format errors; any Error (a fatal one included) is
     //    dropped here and start-up goes on without the table.
+    m_services.Install<TextureInfoBox>(nullptr);
     try {
-        TextureInfoBox::Instance(new TextureInfoBox());
+        m_services.Install<TextureInfoBox>(new TextureInfoBox());
     } catch (const Error&) {
     }
 
     // 10. The window, full screen or not as the settings file left "v_fullscreen".
-    Window::Instance(new Window_WinOS(GetTitle(), static_cast<i32>(width), static_cast<i32>(height),
+    m_services.Install<Window>(new Window_WinOS(GetTitle(), static_cast<i32>(width), static_cast<i32>(height),
                                       *config->GetVideoVariables()->fullScreen, m_settings->centreWindow,
                                       m_settings->windowPosition.x, m_settings->windowPosition.y,
                                       reinterpret_cast<HWND>(static_cast<std::intptr_t>(m_settings->parentWindow)),
                                       m_settings->iconResource, static_cast<u32>(m_settings->restoreMessage)));
 
     // 11. The render system: creates the Direct3D 8 device for the window.
-    RenderSystem::Instance(new RenderSystem_D3D8(m_settings->firstRenderFlag, m_settings->secondRenderFlag));
+    m_services.Install<RenderSystem>(new RenderSystem_D3D8(m_settings->firstRenderFlag, m_settings->secondRenderFlag));
 
     // 12. Cameras.
-    CameraManager::Instance(new CameraManager());
+    m_services.Install<CameraManager>(new CameraManager());
     // 13. Lights.
-    LightManager::Instance(new LightManager());
+    m_services.Install<LightManager>(new LightManager());
     // 14. Materials, with the texture cache and the "bad_texture" placeholder.
-    ShaderManager::Instance(new ShaderManager());
+    m_services.Install<ShaderManager>(new ShaderManager());
     // 15. Models.
-    ModelManager::Instance(new ModelManager());
+    m_services.Install<ModelManager>(new ModelManager());
     // 16. Sprite groups.
-    SpriteGroupManager::Instance(new SpriteGroupManager());
+    m_services.Install<SpriteGroupManager>(new SpriteGroupManager());
     // 17. Particle systems.
-    ParticleSystemManager::Instance(new ParticleSystemManager());
+    m_services.Install<ParticleSystemManager>(new ParticleSystemManager());
 
     // 18. Input: both devices read in buffered mode.
-    Controls::Instance(new Controls_DI8(true));
+    m_services.Install<Controls>(new Controls_DI8(true));
 
     // 19. Sound, inside one handler that drops every Error: SoundSystem_BASS, install; then
     //     SoundManager, install. When the sound system fails neither is installed; the game runs silent,
     //     and the log says why.
+    m_services.Install<SoundSystem>(nullptr);
+    m_services.Install<SoundManager>(nullptr);
     try {
-        SoundSystem::Instance(new SoundSystem_BASS());
-        SoundManager::Instance(new SoundManager());
+        m_services.Install<SoundSystem>(new SoundSystem_BASS());
+        m_services.Install<SoundManager>(new SoundManager());
     } catch (const Error&) {
         MessageManager::Instance()->LogWarning(L"No sound output device could be opened: the game runs without sound");
     }
 
     // 20. The GUI manager.
-    GUIManager::Instance(new GUIManager());
+    m_services.Install<GUIManager>(new GUIManager());
+    // The console comes later, from CreateConsole.
+    m_services.Install<Console>(nullptr);
 
     // 21. Every run draws the same random sequence.
     SetRandomSeed(1234);
 }
 
-// The managers are not deleted here: their holders delete them at program exit.
+// The engine takes down what its constructor set up: the managers in the reverse order of their
+// creation, each holder emptied, so nothing made by this engine outlives it.
 Engine::~Engine()
 {
     // 1. Focus loss no longer clears the input state while the window goes away.
@@ -127,8 +138,12 @@ Engine::~Engine()
         Config::Instance()->SaveIni();
     }
 
-    // 3. The owned settings record goes with m_settings.
-    // 4. COM: nothing to end on this platform.
+    // 3. The console, the GUI, sound, input, the render managers, the render system, the window, the
+    //    texture table, the configuration, the files, the timers and, last, the log.
+    m_services.TakeDown();
+
+    // 4. The owned settings record goes with m_settings.
+    // 5. COM: nothing to end on this platform.
 }
 
 void Engine::Update()
@@ -148,8 +163,8 @@ void Engine::Update()
         gui->Update();
     }
     // 6. The console copies the frame's messages and takes its keys.
-    if (m_console != nullptr && Console::Instance() == m_console) {
-        m_console->Update();
+    if (Console* console = Console::Instance()) {
+        console->Update();
     }
 
     // 7. The messages since the previous frame have been copied by the console: drop them.
@@ -176,10 +191,8 @@ Console* Engine::CreateConsole(const std::wstring& title, const std::string& mat
         description.AddTexture(material, false, true);
         description.SetAlphaBlend();
     }
-    auto* console = new Console(title, description, fontName, prompt, probe, keyName, alpha, size, speed);
-    Console::Instance(console);
-    m_console = console;
-    return console;
+    return m_services.Install<Console>(
+        new Console(title, description, fontName, prompt, probe, keyName, alpha, size, speed));
 }
 
 void Engine::UpdateSystems()

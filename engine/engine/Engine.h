@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/GlobalPointerHolder.h"
 #include "engine/core/Types.h"
 
 #include "engine/engine/EngineSettings.h"
@@ -12,8 +13,9 @@ namespace LumoraEngine {
 class Console;
 
 // The one object through which a game starts and drives the engine. The constructor creates every
-// engine manager in a fixed order and installs each in its singleton holder; the managers outlive the
-// engine and are deleted by their holders at program exit. Call the four frame phases once per frame,
+// engine manager in a fixed order and installs each in its singleton holder; the destructor takes them
+// down in the reverse order and leaves the holders as it found them (empty in the program), so a second
+// engine in the same process starts afresh. Call the four frame phases once per frame,
 // in order, with the application's own work between Update and UpdateSystems and between
 // UpdateSystems and Render.
 class Engine {
@@ -46,9 +48,8 @@ public:
 
 private:
     std::unique_ptr<EngineSettings> m_settings;
-    // The console this engine made; a console left in the holder by an engine built before this one
-    // (tests build several in one process) is not updated.
-    Console* m_console = nullptr;
+    // Every manager this engine installed, the console included.
+    SingletonScope m_services;
 };
 
 } // namespace LumoraEngine

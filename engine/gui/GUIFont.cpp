@@ -44,6 +44,7 @@ GUIFont::GUIFont(Camera* camera, const std::string& path, const ShaderDescriptor
     : m_camera(camera), m_path(path)
 {
     m_shaderManager = ShaderManager::Instance();
+    m_shaderManagerGeneration = ShaderManager::Generation();
     if (m_shaderManager != nullptr) {
         m_material = m_shaderManager->CreateShader(description, ShaderManager::ShareManaged, multiFrame, false, -1);
         m_materialRegistered = m_material->GetStageCount() != 0;
@@ -73,7 +74,7 @@ GUIFont::~GUIFont()
     if (m_material == nullptr) {
         return;
     }
-    if (ShaderManager::Instance() == m_shaderManager) {
+    if (ShaderManager::IsCurrent(m_shaderManagerGeneration)) {
         m_shaderManager->DestroyShader(m_material);
     } else if (!m_materialRegistered) {
         // A replaced shader manager deleted the shaders it registered, never one without stages.

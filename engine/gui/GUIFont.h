@@ -97,10 +97,11 @@ private:
     void ReadFile(u32 pageCount);
 
     Camera* m_camera = nullptr;
-    // The material and the manager that made it: a manager replaced before the font (an engine
-    // rebuilt in one process) has already deleted the materials it registered.
+    // The material and the manager that made it, with its holder's generation: a manager replaced or
+    // taken down before the font has already deleted the materials it registered.
     Shader* m_material = nullptr;
     ShaderManager* m_shaderManager = nullptr;
+    std::uint64_t m_shaderManagerGeneration = 0;
     bool m_materialRegistered = false;
     std::string m_path;
     std::vector<std::pair<u16, GUIFontGlyph>> m_glyphs; // sorted by code

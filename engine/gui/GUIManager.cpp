@@ -31,8 +31,9 @@ f32 RoundHalfUp(f32 value) { return std::trunc(value + 0.5f); }
 
 GUIManager::GUIManager()
 {
-    m_modelManager = ModelManager::Instance();
+    m_modelManager = ModelManager::Generation();
     m_cameraManager = CameraManager::Instance();
+    m_cameraManagerGeneration = CameraManager::Generation();
     if (m_cameraManager != nullptr) {
         m_camera = m_cameraManager->CreateCamera(1);
     }
@@ -67,7 +68,7 @@ GUIManager::GUIManager()
 GUIManager::~GUIManager()
 {
     // Quads whose model manager has gone were deleted with it: no window may touch them again.
-    if (ModelManager::Instance() != m_modelManager || m_modelManager == nullptr) {
+    if (!ModelManager::IsCurrent(m_modelManager)) {
         ForEachElement([](GUIWindow* element) { element->ForgetModel(); });
         for (GUITextLabel* label : m_labels.m_objects) {
             label->ForgetPageModels();
@@ -93,7 +94,7 @@ GUIManager::~GUIManager()
     m_labelGroups.reset();
     m_fonts.reset();
     m_sounds.reset();
-    if (m_camera != nullptr && m_cameraManager != nullptr && CameraManager::Instance() == m_cameraManager) {
+    if (m_camera != nullptr && CameraManager::IsCurrent(m_cameraManagerGeneration)) {
         m_cameraManager->DestroyCamera(m_camera);
     }
     m_camera = nullptr;

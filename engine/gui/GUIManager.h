@@ -172,10 +172,11 @@ private:
     GUIWindow* m_front = nullptr;
     GUIWindow* m_middle = nullptr;
     GUIWindow* m_back = nullptr;
-    // The managers that own the quads and the camera. An engine rebuilt in the same process replaces
-    // them (and with them every quad and the camera) before this manager goes.
-    ModelManager* m_modelManager = nullptr;
+    // The managers that own the quads and the camera, by their holders' generations (0: none was
+    // installed). Whoever replaces them before this manager goes takes every quad and the camera along.
+    std::uint64_t m_modelManager = 0;
     CameraManager* m_cameraManager = nullptr;
+    std::uint64_t m_cameraManagerGeneration = 0;
 };
 
 } // namespace LumoraEngine

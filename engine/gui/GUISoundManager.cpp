@@ -6,8 +6,8 @@ namespace LumoraEngine {
 
 GUISoundGroup::~GUISoundGroup()
 {
-    // An engine rebuilt in the same process replaces the sound manager, which takes its sounds with it.
-    if (m_owner == nullptr || SoundManager::Instance() != m_owner) {
+    // A sound manager replaced or taken down before the group took its sounds with it.
+    if (!IsOwnerCurrent()) {
         return;
     }
     for (Sound* sound : m_sounds) {
@@ -15,10 +15,20 @@ GUISoundGroup::~GUISoundGroup()
     }
 }
 
-void GUISoundGroup::Add(SoundManager* owner, Sound* sound)
+void GUISoundGroup::Add(Sound* sound)
 {
-    m_owner = owner;
+    if (!IsOwnerCurrent()) {
+        m_sounds.clear();
+        m_index = 0;
+        m_owner = SoundManager::Instance();
+        m_ownerGeneration = SoundManager::Generation();
+    }
     m_sounds.push_back(sound);
+}
+
+bool GUISoundGroup::IsOwnerCurrent() const
+{
+    return SoundManager::IsCurrent(m_ownerGeneration);
 }
 
 Sound* GUISoundGroup::Next()
@@ -45,7 +55,7 @@ void GUISoundManager::AddSound(const std::string& group, const std::string& file
     if (!slot) {
         slot = std::make_unique<GUISoundGroup>();
     }
-    slot->Add(sounds, sounds->CreateSound(fileName, storeInMemory, false));
+    slot->Add(sounds->CreateSound(fileName, storeInMemory, false));
 }
 
 void GUISoundManager::Play(const std::string& group)
@@ -55,7 +65,7 @@ void GUISoundManager::Play(const std::string& group)
         return;
     }
     const auto it = m_groups.find(group);
-    if (it == m_groups.end() || it->second->GetOwner() != sounds) {
+    if (it == m_groups.end() || !it->second->IsOwnerCurrent()) {
         return;
     }
     if (Sound* sound = it->second->Next()) {

@@ -21,19 +21,24 @@ public:
     // Destroys its sounds through the sound manager that made them, when that one still exists.
     ~GUISoundGroup();
 
-    void Add(SoundManager* owner, Sound* sound);
+    // Adds a sound of the sound manager in force; sounds of a manager replaced since were deleted with it
+    // and leave the group.
+    void Add(Sound* sound);
     // Advances to the next sound (wrapping) and returns it; null for an empty group.
     Sound* Next();
 
     u32 GetSoundCount() const { return static_cast<u32>(m_sounds.size()); }
     Sound* GetSound(u32 index) const { return index < m_sounds.size() ? m_sounds[index] : nullptr; }
     i32 GetIndex() const { return m_index; }
-    SoundManager* GetOwner() const { return m_owner; }
+    // True while the sound manager that made the sounds is the one in force.
+    bool IsOwnerCurrent() const;
 
 private:
     i32 m_index = 0;
     std::vector<Sound*> m_sounds;
+    // The sound manager that made the sounds, and its holder's generation.
     SoundManager* m_owner = nullptr;
+    std::uint64_t m_ownerGeneration = 0;
 };
 
 // Plays the sounds of GUI controls by group name. Without an engine sound manager (no sound card)

@@ -298,18 +298,17 @@ void Model::MakeShader(const ShaderDescriptor* descriptor, bool deferTextures, b
 
 void Model::NoteShaderOwner()
 {
-    m_shaderOwner = ShaderManager::Instance();
+    m_shaderOwner = ShaderManager::Generation();
     m_shaderRegistered = m_shader != nullptr && m_shader->GetStageCount() != 0;
 }
 
-void Model::GiveShaderBack(Shader* shader, ShaderManager* owner, bool registered)
+void Model::GiveShaderBack(Shader* shader, std::uint64_t owner, bool registered)
 {
     if (shader == nullptr) {
         return;
     }
-    ShaderManager* shaders = ShaderManager::Instance();
-    if (shaders != nullptr && shaders == owner) {
-        shaders->DestroyShader(shader);
+    if (ShaderManager::IsCurrent(owner)) {
+        ShaderManager::Instance()->DestroyShader(shader);
     } else if (!registered) {
         delete shader;
     }
@@ -319,7 +318,7 @@ void Model::ReleaseShader()
 {
     GiveShaderBack(m_shader, m_shaderOwner, m_shaderRegistered);
     m_shader = nullptr;
-    m_shaderOwner = nullptr;
+    m_shaderOwner = 0;
 }
 
 // ---- Per-frame update ----------------------------------------------------------------------------
@@ -595,7 +594,7 @@ void Model::SetShader(const ShaderDescriptor& descriptor)
         return;
     }
     Shader* previous = m_shader;
-    ShaderManager* previousOwner = m_shaderOwner;
+    const std::uint64_t previousOwner = m_shaderOwner;
     const bool previousRegistered = m_shaderRegistered;
     m_shader = shaders->CreateShader(descriptor, ShaderManager::ShareManaged, true, false, -1);
     NoteShaderOwner();
@@ -609,7 +608,7 @@ void Model::SetShaderCopy(const ShaderDescriptor* shader)
         return;
     }
     Shader* previous = m_shader;
-    ShaderManager* previousOwner = m_shaderOwner;
+    const std::uint64_t previousOwner = m_shaderOwner;
     const bool previousRegistered = m_shaderRegistered;
     m_shader = shaders->CreateShaderCopy(shader);
     NoteShaderOwner();

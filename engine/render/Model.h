@@ -179,10 +179,10 @@ private:
     void ReleaseShader();
     // Remembers which shader manager made the current shader and whether it registered it.
     void NoteShaderOwner();
-    // Gives a shader back to the manager that made it. When that manager has been replaced (an engine
-    // built again in the same process), it deleted its registered shaders itself, and an
-    // unregistered one (no stages) holds nothing of it and is deleted here.
-    static void GiveShaderBack(Shader* shader, ShaderManager* owner, bool registered);
+    // Gives a shader back to the manager that made it (by its holder's generation). When that manager
+    // has been replaced or taken down, it deleted its registered shaders itself, and an unregistered
+    // one (no stages) holds nothing of it and is deleted here.
+    static void GiveShaderBack(Shader* shader, std::uint64_t owner, bool registered);
     void FinishShape(Camera* camera);
     void ReadFile(const std::string& path, Camera* camera, u32 extraFlags, bool deferTextures, bool unmanagedShader);
     void WriteFile(FileBinary& file);
@@ -202,7 +202,7 @@ private:
     std::unique_ptr<IndexBuffer> m_storedIndexBuffer;
     std::unique_ptr<VertexBuffer> m_storedVertexBuffer;
     Shader* m_shader = nullptr;
-    ShaderManager* m_shaderOwner = nullptr;
+    std::uint64_t m_shaderOwner = 0; // the shader manager's generation when the shader was made
     bool m_shaderRegistered = false;
     std::vector<SkinRecord> m_skin;
     std::vector<f32> m_morph;

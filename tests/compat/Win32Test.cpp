@@ -449,7 +449,9 @@ int TakeListenerAddress(UINT number)
 
 TEST_F(Win32Test, RestoreListenerBindsAgainOnceAShortLivedCopyLetsGo)
 {
-    const std::string tag = std::to_string(getpid()) + "r";
+    // A name of this run's own: the listener an earlier run of the case bound stays with the process.
+    static int runs = 0;
+    const std::string tag = std::to_string(getpid()) + "r" + std::to_string(runs++);
     const std::wstring name = L"crossprocess testRestore " + std::wstring(tag.begin(), tag.end());
     const UINT number = NumberOf(name);
     // A short-lived copy holds the address when this copy registers.

@@ -22,6 +22,11 @@ struct Base {
 struct Held : Base, GlobalPointerHolder<Held> {
     using Base::Base;
 };
+// One holder per test, so that the tests run in any order.
+template <int N>
+struct Tagged : Base, GlobalPointerHolder<Tagged<N>> {
+    using Base::Base;
+};
 struct Derived : Held {
     using Held::Held;
     ~Derived() override { g_deleted.push_back('+'); }
@@ -47,30 +52,108 @@ struct ExitThird : ExitBase, GlobalPointerHolder<ExitThird> {
 
 TEST(GlobalPointerHolder, InstallReplaceAndReinstall)
 {
-    EXPECT_EQ(Held::Instance(), nullptr); // never installed
+    {
+        SingletonScope scope;
+        scope.Install<Held>(nullptr); // empty for this test, also when it runs again
+        g_deleted.clear();
+        EXPECT_EQ(Held::Instance(), nullptr);
 
-    Held* a = new Held('A');
-    EXPECT_EQ(Held::Instance(a), a);
-    EXPECT_EQ(Held::Instance(), a);
-    EXPECT_EQ(g_deleted, "");
+        Held* a = new Held('A');
+        EXPECT_EQ(Held::Instance(a), a);
+        EXPECT_EQ(Held::Instance(), a);
+        EXPECT_EQ(g_deleted, "");
 
-    // Installing the same object again deletes nothing.
-    EXPECT_EQ(Held::Instance(a), a);
-    EXPECT_EQ(g_deleted, "");
+        // Installing the same object again deletes nothing.
+        EXPECT_EQ(Held::Instance(a), a);
+        EXPECT_EQ(g_deleted, "");
 
-    // Another object replaces and deletes the held one, through its virtual destructor.
-    Held* b = new Derived('B');
-    EXPECT_EQ(Held::Instance(b), b);
-    EXPECT_EQ(g_deleted, "A");
-    EXPECT_EQ(Held::Instance(b), b);
-    EXPECT_EQ(g_deleted, "A");
-    EXPECT_EQ(Held::Instance(new Held('C'))->name, 'C');
-    EXPECT_EQ(g_deleted, "A+B");
+        // Another object replaces and deletes the held one, through its virtual destructor.
+        Held* b = new Derived('B');
+        EXPECT_EQ(Held::Instance(b), b);
+        EXPECT_EQ(g_deleted, "A");
+        EXPECT_EQ(Held::Instance(b), b);
+        EXPECT_EQ(g_deleted, "A");
+        EXPECT_EQ(Held::Instance(new Held('C'))->name, 'C');
+        EXPECT_EQ(g_deleted, "A+B");
+    }
+    g_deleted.clear();
+}
 
-    // Taken away: the holder is empty again, as at the start (also for a repeated run).
-    Held::Reset();
-    EXPECT_EQ(g_deleted, "A+BC");
-    EXPECT_EQ(Held::Instance(), nullptr);
+// Identity by generation: every installation gets a number never given before; an object that kept
+// an older number learns that its manager is gone, wherever the new one was allocated.
+TEST(GlobalPointerHolder, GenerationsAreNeverReused)
+{
+    using Gen = Tagged<1>;
+    SingletonScope scope;
+    scope.Install<Gen>(nullptr);
+    EXPECT_EQ(Gen::Generation(), 0u);
+    EXPECT_FALSE(Gen::IsCurrent(0));
+    Gen* a = Gen::Instance(new Gen('A'));
+    const auto first = Gen::Generation();
+    EXPECT_NE(first, 0u);
+    EXPECT_TRUE(Gen::IsCurrent(first));
+    Gen::Instance(a); // the same object again keeps its identity
+    EXPECT_EQ(Gen::Generation(), first);
+
+    auto previous = first;
+    for (int i = 0; i < 4; ++i) {
+        Gen::Instance(new Gen('n'));
+        EXPECT_GT(Gen::Generation(), previous);
+        EXPECT_FALSE(Gen::IsCurrent(previous));
+        previous = Gen::Generation();
+    }
+    g_deleted.clear();
+}
+
+// A scope sets aside what the holders held, takes down what it installed in reverse order while each
+// holder answers null, and gives back what was there; an object someone installed over the scope's
+// stays, and what the scope set aside goes as a replacement would have taken it.
+TEST(GlobalPointerHolder, ScopeTakesDownInReverseAndRestores)
+{
+    using First = Tagged<2>;
+    struct Second : Base, GlobalPointerHolder<Second> {
+        explicit Second(char n) : Base(n) {}
+        ~Second() override
+        {
+            // Deleted while its own holder answers null and the one installed before it still stands.
+            g_deleted.push_back(Second::Instance() == nullptr ? '0' : '!');
+            g_deleted.push_back(First::Instance() != nullptr ? First::Instance()->name : '-');
+        }
+    };
+    SingletonScope clean; // empty holders for this case, also when it runs again
+    clean.Install<First>(nullptr);
+    clean.Install<Second>(nullptr);
+    g_deleted.clear();
+
+    SingletonScope outer;
+    First* a = outer.Install<First>(new First('A'));
+    const auto generationA = First::Generation();
+    {
+        SingletonScope inner;
+        inner.Install<First>(new First('B'));
+        inner.Install<Second>(new Second('W'));
+        EXPECT_EQ(g_deleted, ""); // A set aside, not deleted
+        EXPECT_EQ(First::Instance()->name, 'B');
+        inner.TakeDown();
+        EXPECT_EQ(g_deleted, "0BWB"); // W saw its holder empty and B still held; then B went
+        EXPECT_TRUE(inner.IsEmpty());
+    }
+    EXPECT_EQ(First::Instance(), a);
+    EXPECT_EQ(First::Generation(), generationA);
+    EXPECT_EQ(Second::Instance(), nullptr);
+    g_deleted.clear();
+
+    {
+        SingletonScope inner;
+        inner.Install<First>(new First('C'));
+        First::Instance(new First('D')); // replaces (deletes) C
+        EXPECT_EQ(g_deleted, "C");
+    }
+    EXPECT_EQ(g_deleted, "CA"); // D stays; A, set aside, goes
+    EXPECT_EQ(First::Instance()->name, 'D');
+    outer.TakeDown(); // A's installation was replaced: D is not the outer scope's to delete
+    EXPECT_EQ(g_deleted, "CA");
+    EXPECT_EQ(First::Instance()->name, 'D');
     g_deleted.clear();
 }
 

@@ -138,17 +138,16 @@ TEST_F(LogoTest, DamagedVideoThrows)
 
 TEST_F(LogoTest, FunctionKeysOnlyWithTheConsoleEnabled)
 {
-    Console::Reset(); // none left by an earlier game
     auto* controls = new ScriptedControls();
-    Controls::Instance(controls);
+    services.Install<Controls>(controls);
     KeyLogic logic;
     logic.Update(); // no console
     controls->Press("F1");
     logic.Update();
     EXPECT_TRUE(logic.calls.empty());
 
-    Console* console = Console::Instance(new Console(L"Logic", ShaderDescriptor(), "none", L']', L'^', "~", 0.95f,
-                                                     308.0f, 1000.0f));
+    Console* console = services.Install<Console>(
+        new Console(L"Logic", ShaderDescriptor(), "none", L']', L'^', "~", 0.95f, 308.0f, 1000.0f));
     console->SetEnabled(false);
     logic.Update();
     EXPECT_TRUE(logic.calls.empty());
@@ -164,8 +163,6 @@ TEST_F(LogoTest, FunctionKeysOnlyWithTheConsoleEnabled)
     controls->Press("RSHIFT");
     logic.Update();
     EXPECT_EQ((std::vector<std::string>{"S1", "S3", "S12"}), logic.calls);
-    Console::Reset();
-    Controls::Reset();
 }
 
 namespace {
@@ -247,10 +244,5 @@ TEST(LogoHost, PictureShowsOnlyWhileActive)
         EXPECT_EQ(0u, count(frame));
     }
     SetTickSource(nullptr);
-    // The engine's window goes before the platform stand-in's records do at exit.
-    RenderSystem::Reset();
-    Window::Reset();
-    MessageManager::Instance(new MessageManager(L"tests", false, false, L"", L""));
-    FileManager::Instance(new FileManager(fs::temp_directory_path().wstring(), L"", false));
     fs::remove_all(root);
 }

@@ -11,12 +11,21 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "compat/win32/win32_ext.h"
+#include "engine/core/Config.h"
+#include "engine/core/MessageManager.h"
 #include "engine/core/TimerManager.h"
+#include "engine/engine/Console.h"
+#include "engine/files/FileManager.h"
+#include "engine/gui/GUIManager.h"
 #include "engine/gui/GUIWindow.h"
 #include "engine/platform/Sound.h"
+#include "engine/platform/Controls.h"
 #include "engine/platform/Window.h"
+#include "engine/render/ModelManager.h"
+#include "engine/render/RenderSystem.h"
 #include "framework/ProfileManagerBase.h"
 #include "game/app/GUIGameUI.h"
 #include "game/app/Game.h"
@@ -31,6 +40,7 @@
 #include "game/support/DemoPlayer.h"
 #include "game/support/DemoRun.h"
 #include "gametools/Sprite2D.h"
+#include "gametools/SpriteManager.h"
 #include "host/support/EngineFrames.h"
 #include "quest/GroupManager.h"
 #include "scene/SceneVariableManager.h"
@@ -251,6 +261,40 @@ TEST_F(DemoVariantsHost, NoGuiSoundsAndNoSoundDevice)
     EXPECT_NE(log.find("No sound output device could be opened"), std::string::npos);
     EXPECT_NE(log.find("data\\audio\\gui_sounds.xml not found"), std::string::npos);
     EXPECT_EQ(ErrorLines(log), "") << log;
+}
+
+// Three games in turn in one process, each played into the hall: every engine takes down what it set
+// up when it goes, so the next one opens the sound device again and starts afresh, and the holders are
+// left as the first found them.
+TEST_F(DemoVariantsHost, ThreeEnginesInTurnEachWithALevel)
+{
+    const auto generations = [] {
+        return std::vector<std::uint64_t>{MessageManager::Generation(), FileManager::Generation(),
+                                          Config::Generation(),         Window::Generation(),
+                                          RenderSystem::Generation(),   ModelManager::Generation(),
+                                          Controls::Generation(),       SoundSystem::Generation(),
+                                          SoundManager::Generation(),   GUIManager::Generation(),
+                                          Console::Generation(),        GameTools::SpriteManager::Generation()};
+    };
+    const std::vector<std::uint64_t> found = generations();
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        fs::remove_all(user); // a first start each time: the welcome window, then Play
+        const bool played = Play([&](TheGame::Game& game) {
+            EXPECT_NE(SoundSystem::Instance(), nullptr);
+            EXPECT_NE(SoundManager::Instance(), nullptr);
+            PlayInto(game, "hall");
+            const LumoraTools::DemoObject& key = *LumoraTools::FindDemoObject("hall", "key");
+            EXPECT_GT(Count(Frame(game), Color(((key.key >> 16) & 0xFF) / 255.0f, ((key.key >> 8) & 0xFF) / 255.0f,
+                                               (key.key & 0xFF) / 255.0f, 1.0f)),
+                      12);
+        });
+        EXPECT_TRUE(played);
+        EXPECT_EQ(generations(), found);
+        const std::string log = Log();
+        EXPECT_EQ(log.find("No sound output device could be opened"), std::string::npos);
+        EXPECT_EQ(ErrorLines(log), "") << log;
+    }
 }
 
 } // namespace

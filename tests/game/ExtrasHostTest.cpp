@@ -89,9 +89,6 @@ TEST(ExtrasHost, MusicPageShowsTheCurrentTrackAndTakesAClick)
     settings.baseFolder = base.wstring();
     g_ticks = 1000;
     SetTickSource(FakeTicks);
-    // A sound system an earlier test left installed would keep this engine from starting its own.
-    SoundManager::Reset();
-    SoundSystem::Reset();
     try {
         Engine engine(settings);
         GUIManager* gui = GUIManager::Instance();
@@ -171,7 +168,5 @@ TEST(ExtrasHost, MusicPageShowsTheCurrentTrackAndTakesAClick)
         ADD_FAILURE() << WideToString(error.GetMessage());
     }
     SetTickSource(nullptr);
-    MessageManager::Instance(new MessageManager(L"tests", false, false, L"", L""));
-    FileManager::Instance(new FileManager(fs::temp_directory_path().wstring(), L"", false));
     fs::remove_all(root);
 }

@@ -126,7 +126,8 @@ TEST(ExtrasPuzzleHost, DraggedPiecesCompleteThePictureAndTheVeilCloses)
         Engine engine(settings);
         GUIManager* gui = GUIManager::Instance();
         gui->SetResolution(800.0f, 600.0f);
-        GameTools::SpriteManager::Instance(new GameTools::SpriteManager());
+        SingletonScope services; // the sprite registry above the engine, gone before it
+        services.Install<GameTools::SpriteManager>(new GameTools::SpriteManager());
         LumoraTools::ExtrasPuzzleSpec spec;
         spec.smoothColor = "1 1 1 0"; // the overlay stays out of the colours probed below
         LumoraTools::WriteExtrasPuzzleData(root / "base", spec);
@@ -245,7 +246,6 @@ TEST(ExtrasPuzzleHost, DraggedPiecesCompleteThePictureAndTheVeilCloses)
 
         puzzle.reset();
         keeper.reset();
-        GameTools::SpriteManager::Reset();
     }
 }
 

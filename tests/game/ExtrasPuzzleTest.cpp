@@ -229,7 +229,7 @@ protected:
         FileManager::Instance(new FileManager(folder->Wide(), L"", false));
         controls = new PressingControls();
         Controls::Instance(controls);
-        GameTools::SpriteManager::Instance(new GameTools::SpriteManager());
+        services.Install<GameTools::SpriteManager>(new GameTools::SpriteManager());
         spec.pieceWidth = 16;
         spec.pieceHeight = 16;
         spec.slots = 5;
@@ -242,7 +242,6 @@ protected:
         manager.reset();
         layout.reset();
         keeper.reset();
-        GameTools::SpriteManager::Reset();
         Controls::Instance(new Controls());
         folder.reset();
         GUIFixture::TearDown();

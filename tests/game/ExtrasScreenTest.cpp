@@ -129,9 +129,9 @@ protected:
         MenuFixture::SetUp();
         controls = new GameTest::ScriptedControls();
         Controls::Instance(controls);
-        GameTools::SpriteManager::Instance(new GameTools::SpriteManager());
-        SoundSystem::Instance(new FakeTrackSystem());
-        SoundManager::Instance(new SoundManager());
+        services.Install<GameTools::SpriteManager>(new GameTools::SpriteManager());
+        services.Install<SoundSystem>(new FakeTrackSystem());
+        services.Install<SoundManager>(new SoundManager());
         g_trackLengths.clear();
         // A home of its own: the XDG documents and desktop folders below it.
         home = folder->Path() / "home";
@@ -158,9 +158,6 @@ protected:
         menu.reset();
         profiles.reset();
         keeper.reset();
-        SoundManager::Reset();
-        SoundSystem::Reset();
-        GameTools::SpriteManager::Reset();
         Controls::Instance(new Controls());
         MenuFixture::TearDown();
     }
@@ -741,7 +738,7 @@ TEST_F(ExtrasTest, MusicIsSavedOnlyWithATrackSelected)
 TEST_F(ExtrasTest, NoSoundDeviceAndBareButtons)
 {
     WriteTracks({30.0f});
-    SoundManager::Reset();
+    services.Install<SoundManager>(nullptr); // no sound device
     Make();
     OpenScreen();
     EXPECT_TRUE(extras->IsTrackListBuilt());

@@ -137,7 +137,6 @@ protected:
     {
         logic.reset();
         hud.reset();
-        Console::Reset(); // a console left in cheat mode would turn the cheats on in later tests
         HUDFixture::TearDown();
     }
 
@@ -660,7 +659,7 @@ TEST_F(GameLogicFlowTest, CheatsWorkOnlyInCheatModeAndTheDebugFileAlways)
     EXPECT_NE(hud->GetInventory()->FindSlotByItemName("gem"), nullptr);
     EXPECT_FALSE(fs::exists(debugFile));
 
-    Console::Instance(new Console(L"console", ShaderDescriptor(), "console", L'>', L'|', "F12", 0.8f, 0.5f, 2.0f));
+    services.Install<Console>(new Console(L"console", ShaderDescriptor(), "console", L'>', L'|', "F12", 0.8f, 0.5f, 2.0f));
     Console::Instance()->SetEnabled(true);
     // An unknown place is logged and dropped.
     Config::Instance()->SetValueText("g_go_to", "attic");

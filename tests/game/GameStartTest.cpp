@@ -305,7 +305,6 @@ TEST_F(GameStart, BadDataEndsTheRunThroughTheGuard)
         EXPECT_FALSE(loader.Run());
         EXPECT_EQ(nullptr, loader.GetGame());
         EXPECT_NE(std::string::npos, Log().find(c.message));
-        ReleaseEngineLeftovers();
     }
 }
 

@@ -219,10 +219,10 @@ protected:
         FileManager::Instance(new FileManager(folder->Wide(), L"", false));
         controls = new PressingControls();
         Controls::Instance(controls);
-        GameTools::SpriteManager::Instance(new GameTools::SpriteManager());
+        services.Install<GameTools::SpriteManager>(new GameTools::SpriteManager());
         SceneTools::HoveredLayerRegistry::Instance().Clear();
         spec = SmallSpec();
-        GUITest::InstallRecordingSounds();
+        GUITest::InstallRecordingSounds(services);
         sounds = std::make_unique<GameTools::GameSoundManager>(1.0f, 1.0f, 1.0f, 1.0f);
         for (const char* name : {"pick", "apply", "collect", "complete"}) {
             sounds->AddSound(std::string("sounds/mini_games/ho_puzzle/") + name, "sounds",
@@ -237,9 +237,6 @@ protected:
         puzzle.reset();
         keeper.reset();
         sounds.reset();
-        SoundManager::Reset();
-        SoundSystem::Reset();
-        GameTools::SpriteManager::Reset();
         SceneTools::HoveredLayerRegistry::Instance().Clear();
         Controls::Instance(new Controls());
         folder.reset();
@@ -721,7 +718,7 @@ protected:
         holding = new HoldingControls();
         controls = holding;
         Controls::Instance(holding);
-        GameTools::SpriteManager::Instance(new GameTools::SpriteManager());
+        services.Install<GameTools::SpriteManager>(new GameTools::SpriteManager());
         folder->Write("data/inventory_scenes/inventory_subscreens.xml", "<inventory_subscreens/>");
         folder->Write("data/scenes/hall/hints.xml", "<hints/>");
         LumoraTools::WriteHoPuzzleData(folder->Path(), SmallSpec());
@@ -735,7 +732,6 @@ protected:
     {
         logic.reset();
         hud.reset();
-        GameTools::SpriteManager::Reset();
         HUDFixture::TearDown();
     }
 

@@ -56,7 +56,8 @@ TEST(InventoryPanelHost, ItemGivenThroughThePopUpFliesIntoItsSlot)
         Engine engine(settings);
         GUIManager* gui = GUIManager::Instance();
         gui->SetResolution(640.0f, 480.0f);
-        GameTools::SpriteManager::Instance(new GameTools::SpriteManager());
+        SingletonScope services; // the sprite registry above the engine, gone before it
+        services.Install<GameTools::SpriteManager>(new GameTools::SpriteManager());
         auto keeper = std::make_unique<GameTools::DataKeeper>();
         GameTest::WriteInventoryPanelData(root / "base", *keeper);
         GUITools::GUIFontTool fonts;
@@ -130,7 +131,6 @@ TEST(InventoryPanelHost, ItemGivenThroughThePopUpFliesIntoItsSlot)
 
         inventory.reset();
         keeper.reset();
-        GameTools::SpriteManager::Reset();
     }
 }
 

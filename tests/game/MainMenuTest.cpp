@@ -110,7 +110,7 @@ TEST(DifficultySettingsTable, FromTheStoreOverTheDefaults)
 TEST_F(MainMenuTest, TheHubFeedsTheMenuScene)
 {
     WriteMenuScene(kProbeLayers, kProbeRest);
-    LumoraEngine::SoundManager::Reset(); // no sound device
+    services.Install<LumoraEngine::SoundManager>(nullptr); // no sound device
     ProfileManager profiles(UserFolder());
     auto menu = Make(&profiles);
     ASSERT_TRUE(menu->IsLoaded());

@@ -59,7 +59,7 @@ protected:
         MenuFixture::SetUp();
         controls = new GameTest::ScriptedControls();
         Controls::Instance(controls);
-        GUITest::InstallStateSounds();
+        GUITest::InstallStateSounds(services);
         config = Config::Instance();
         bool* customCursors = nullptr;
         config->RegisterBool("ui_custom_cursors", VariableBool, false, true, &customCursors, "1", false);
@@ -93,8 +93,6 @@ protected:
         ui.reset();
         resources.reset();
         sounds.reset();
-        SoundManager::Reset();
-        SoundSystem::Reset();
         fs::remove(ini);
         *fullScreen = false;
         Controls::Instance(new Controls());

@@ -180,7 +180,5 @@ TEST(ScreenHost, LogosClickedThroughThenTheCursorAtThePointer)
         EXPECT_EQ(store.GetVariable("_engine_game_exit"), "1");
     }
     SetTickSource(nullptr);
-    MessageManager::Instance(new MessageManager(L"tests", false, false, L"", L""));
-    FileManager::Instance(new FileManager(fs::temp_directory_path().wstring(), L"", false));
     fs::remove_all(root);
 }

@@ -37,7 +37,6 @@ protected:
     {
         ui.reset();
         lists.clear();
-        Console::Reset();
         UIFixture::TearDown();
     }
     std::string Var(const std::string& name) const { return variables->GetVariable(name); }
@@ -220,7 +219,7 @@ TEST_F(UITest, RechargeKeysOnlyInCheatMode)
         Frame(*ui, 50, {}, {key}); // no console
         EXPECT_EQ(Var("_hint_state"), "") << key;
     }
-    Console::Instance(new Console(L"console", ShaderDescriptor(), "console", L'>', L'|', "F12", 0.8f, 0.5f, 2.0f));
+    services.Install<Console>(new Console(L"console", ShaderDescriptor(), "console", L'>', L'|', "F12", 0.8f, 0.5f, 2.0f));
     Console::Instance()->SetEnabled(false);
     Frame(*ui, 50, {}, {"H"}); // console without cheat mode
     EXPECT_EQ(Var("_hint_state"), "");

@@ -82,7 +82,6 @@ TEST_F(WalkthroughGardenHost, RunTwoPlaysTheGardenToTheEndAndTheBonusPart)
         }
         EXPECT_EQ(i, player.Steps().size());
     });
-    ReleaseEngineLeftovers();
     EXPECT_TRUE(ok);
     const std::string log = Log();
     EXPECT_EQ(log.find(kErrorLine), std::string::npos) << log;

@@ -177,15 +177,16 @@ TEST_F(Credits, ImageFadesInAheadAndIdsHaveTwoDigits)
     EXPECT_EQ(image->GetPosition().x, -128.0f);
     EXPECT_EQ(image->GetPosition().y, -50.0f);
     EXPECT_EQ(image->GetAlpha(), 0.0f);
-    // The lines in the order they come (a new line is still near the bottom).
+    // The lines in the order they come (a new line is still near the bottom). A line once seen is
+    // marked: a new one may lie where a gone one did.
+    constexpr i32 kSeen = 4242;
     std::vector<std::wstring> seen;
-    const GUITextLabel* last = nullptr;
     const auto frame = [&] {
         Frame(credits);
-        const GUITextLabel* newest = credits.GetLines().empty() ? nullptr : credits.GetLines().back();
-        if (newest != nullptr && newest != last && newest->GetPosition().y < 15.0f) {
+        GUITextLabel* newest = credits.GetLines().empty() ? nullptr : credits.GetLines().back();
+        if (newest != nullptr && newest->GetClickPriority() != kSeen && newest->GetPosition().y < 15.0f) {
             seen.push_back(newest->GetText());
-            last = newest;
+            newest->SetClickPriority(kSeen);
         }
     };
     for (int i = 1; i <= 10; ++i) {
@@ -230,14 +231,16 @@ TEST_F(Credits, LoopAndEndTitle)
     {
         settings.loop = true;
         CreditsScroller credits(settings, Texts(), Vector2(0.0f, 0.0f), nullptr);
+        // A restart puts the first line back at the bottom of the band, where a rising line never is.
         int restarts = 0;
+        f32 before = 0.0f;
         for (int frame = 0; frame < 200; ++frame) {
-            const GUITextLabel* before = credits.GetLines().empty() ? nullptr : credits.GetLines()[0];
             Frame(credits);
-            if (!credits.GetLines().empty() && credits.GetLines()[0] != before &&
-                credits.GetLines()[0]->GetPosition().y == 0.0f) {
+            const f32 y = credits.GetLines().empty() ? -1.0f : credits.GetLines()[0]->GetPosition().y;
+            if (y == 0.0f && before != 0.0f) {
                 ++restarts;
             }
+            before = y;
         }
         EXPECT_GE(restarts, 2);
         EXPECT_FALSE(credits.IsFinished());

@@ -43,7 +43,7 @@ TEST_F(SpriteManagerTest, DestructionDeletesTheSpritesStillRegistered)
     Sprite2D* parent = new Sprite2D();
     (new Sprite2D())->SetParent(parent);
     EXPECT_EQ(windows + 4, gui->GetWindows().size());
-    SpriteManager::Reset();
+    services.Install<SpriteManager>(nullptr); // the manager goes
     EXPECT_EQ(windows, gui->GetWindows().size());
     // A sprite made without a manager lives on its own.
     Sprite2D alone;
@@ -69,8 +69,7 @@ TEST_F(SpriteManagerTest, AnAlphaZeroSpriteIsAnimatedButNotUpdated)
 
 TEST_F(SpriteManagerTest, MousePickerRefinesHover)
 {
-    GUIMousePicker* picker = new GUIMousePicker();
-    GUIMousePicker::Instance(picker);
+    GUIMousePicker* picker = services.Install<GUIMousePicker>(new GUIMousePicker());
     EXPECT_FALSE(picker->IsEnabled());
     GUIButton* low = gui->CreateButton(Vector2(100.0f, 100.0f), Vector2(50.0f, 50.0f), nullptr, nullptr, nullptr);
     GUIButton* high = gui->CreateButton(Vector2(120.0f, 120.0f), Vector2(50.0f, 50.0f), nullptr, nullptr, nullptr);
@@ -124,5 +123,4 @@ TEST_F(SpriteManagerTest, MousePickerRefinesHover)
     walk.GetWindow()->Update(far, false, false);
     picker->Update();
     EXPECT_FALSE(walk.IsHovered());
-    GUIMousePicker::Reset();
 }

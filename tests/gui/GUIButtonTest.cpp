@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         GUIFixture::SetUp();
-        GUITest::InstallRecordingSounds();
+        GUITest::InstallRecordingSounds(services);
         GUISoundManager* sounds = gui->GetSoundManager();
         sounds->AddSound("gui_default_button_select", "select", false);
         sounds->AddSound("gui_default_button_click", "click", false);

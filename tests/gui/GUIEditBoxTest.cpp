@@ -59,7 +59,7 @@ protected:
         g_clockMs = 1000;
         SetTickSource([](bool) { return g_clockMs; });
         TimerManager::Instance(new TimerManager());
-        GUITest::InstallRecordingSounds();
+        GUITest::InstallRecordingSounds(services);
         sounds = std::make_unique<GUISoundManager>();
         sounds->AddSound("gui_default_edit_box_print", "print", false);
 

@@ -12,7 +12,8 @@ using Names = std::vector<std::string>;
 
 TEST(GUISoundTest, GroupsPlayTheirSoundsInTurnStartingWithTheSecond)
 {
-    GUITest::InstallRecordingSounds();
+    SingletonScope services;
+    GUITest::InstallRecordingSounds(services);
     GUISoundManager sounds;
     for (const char* file : {"a.wav", "b.wav", "c.wav"}) {
         sounds.AddSound("clicks", file, false);
@@ -36,7 +37,8 @@ TEST(GUISoundTest, GroupsPlayTheirSoundsInTurnStartingWithTheSecond)
 
 TEST(GUISoundTest, UnknownGroupsAndEmptyNamesDoNothing)
 {
-    GUITest::InstallRecordingSounds();
+    SingletonScope services;
+    GUITest::InstallRecordingSounds(services);
     const u32 before = SoundManager::Instance()->GetSoundCount();
     GUISoundManager sounds;
     sounds.AddSound("", "a.wav", false);
@@ -58,11 +60,14 @@ TEST(GUISoundTest, UnknownGroupsAndEmptyNamesDoNothing)
 
 TEST(GUISoundTest, AReplacedSoundManagerTakesTheSoundsWithIt)
 {
-    GUITest::InstallRecordingSounds();
+    SingletonScope services;
+    GUITest::InstallRecordingSounds(services);
     auto sounds = std::make_unique<GUISoundManager>();
     sounds->AddSound("g", "x.wav", false);
-    // The engine is built again: the new sound manager replaces the one that made the sounds.
-    SoundManager::Instance(new SoundManager());
+    // The engine is built again: the sound manager that made the sounds goes, and the new one is
+    // made after it, where the allocator may well put it at the same address.
+    services.Install<SoundManager>(nullptr);
+    services.Install<SoundManager>(new SoundManager());
     sounds->Play("g");
     EXPECT_TRUE(GUITest::TakePlayedSounds().empty());
     sounds.reset(); // must not hand the old sounds to the new manager

@@ -24,8 +24,9 @@ class GUIFontToolTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The fonts load without materials here: no shader manager that a drawing test left behind.
-        ShaderManager::Reset();
+        // The fonts load without materials here: no shader manager for this test, whatever a drawing
+        // test left behind.
+        services.Install<ShaderManager>(nullptr);
         MessageManager::Instance()->ClearMessages();
     }
 
@@ -57,6 +58,7 @@ protected:
         return n;
     }
 
+    LumoraEngine::SingletonScope services; // first in, last out: the fonts go before it
     GameToolsTest::DataFolder data{"guitools_fonts"};
     GUIFontManager fonts{nullptr};
 };

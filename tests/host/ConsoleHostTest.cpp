@@ -65,8 +65,6 @@ protected:
         engine.reset();
         SetTickSource(nullptr);
         win32compat::SetClipboardText(nullptr);
-        MessageManager::Instance(new MessageManager(L"tests", false, false, L"", L""));
-        FileManager::Instance(new FileManager(fs::temp_directory_path().wstring(), L"", false));
         fs::remove_all(root);
     }
 

@@ -126,7 +126,5 @@ TEST(CreditsHost, LinesRiseThroughTheBand)
         }
     }
     SetTickSource(nullptr);
-    MessageManager::Instance(new MessageManager(L"tests", false, false, L"", L""));
-    FileManager::Instance(new FileManager(fs::temp_directory_path().wstring(), L"", false));
     fs::remove_all(root);
 }

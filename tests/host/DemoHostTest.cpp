@@ -98,11 +98,6 @@ class DemoHost : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // An engine of an earlier test leaves its sound system holding the device, and the next one
-        // could not open it; its GUI sounds go first, they use the sound manager.
-        GUIManager::Reset();
-        SoundManager::Reset();
-        SoundSystem::Reset();
         root = fs::temp_directory_path() / ("lm_demo_host_" + std::to_string(::getpid()));
         fs::remove_all(root);
         fs::create_directories(root / "user");
@@ -125,9 +120,6 @@ protected:
     void TearDown() override
     {
         D3D8Test::ClearScripts();
-        // Later tests get a log and a file manager whose folders stay valid.
-        MessageManager::Instance(new MessageManager(L"tests", false, false, L"", L""));
-        FileManager::Instance(new FileManager(fs::temp_directory_path().wstring(), L"", false));
         fs::remove_all(root);
     }
 

@@ -64,22 +64,14 @@ protected:
         settings.displayMode = "320x240x32";
         g_fakeMs = 1000;
         SetTickSource(&FakeTick);
-        // The sound of an earlier engine in this program is still held (a new sound system cannot open
-        // the device beside it); drop it so that this engine's opens the offline mixer.
-        SoundManager::Reset();
-        SoundSystem::Reset();
         BASS_CompatSetOffline(1);
     }
 
     void TearDown() override
     {
-        SoundManager::Reset();
-        SoundSystem::Reset();
         BASS_CompatSetOffline(0);
         SetTickSource(nullptr);
         D3D8Test::ClearScripts();
-        MessageManager::Instance(new MessageManager(L"tests", false, false, L"", L""));
-        FileManager::Instance(new FileManager(fs::temp_directory_path().wstring(), L"", false));
         fs::remove_all(root);
     }
 

@@ -102,10 +102,11 @@ TEST(Engine, QuitLogsExitingAndClearsMessagesEachFrame)
         EXPECT_EQ(log->GetMessage(0).text, L"\nExiting...\n");
         EXPECT_EQ(log->GetMessage(0).level, 0);
     }
-    // The log outlives the engine and already holds the line.
-    EXPECT_NE(ReadFileText(dir.Path() / "Host.html").find("<BR>Exiting...<BR><BR>"), std::string::npos);
-    // Leave a file-less log for the tests that follow.
-    MessageManager::Instance(new MessageManager(L"tests", false, false, L"", L""));
+    // The engine's log closed its file when the engine went: the line, then the closing lines.
+    const std::string html = ReadFileText(dir.Path() / "Host.html");
+    const size_t exiting = html.find("<BR>Exiting...<BR><BR>");
+    EXPECT_NE(exiting, std::string::npos);
+    EXPECT_NE(html.find("Host Log end: ", exiting), std::string::npos);
 }
 
 TEST(Engine, ExitCommandAndConfigurationPhases)

@@ -45,5 +45,4 @@ TEST(EngineTextureTable, ReadFromTheBaseFolderAtStartUp)
         EXPECT_EQ("data\\gui\\panel_alpha.tga", alpha);
         EXPECT_EQ(256, entry->GetWidth());
     }
-    MessageManager::Instance(new MessageManager(L"tests", false, false, L"", L""));
 }

@@ -25,6 +25,7 @@ TEST(EngineWindow, WindowAndTimersAreInstalledAndDriveTheFrame)
     s.displayMode = "1024x768x32";
     s.fullScreenDefault = true;
     s.centreWindow = true;
+    const auto before = Window::Generation();
     {
         Engine engine(s);
         Window* window = Window::Instance();
@@ -49,7 +50,8 @@ TEST(EngineWindow, WindowAndTimersAreInstalledAndDriveTheFrame)
         engine.Render();
         engine.EndFrame();
     }
-    EXPECT_TRUE(Window::Instance()->IsClosing()); // set by the engine's destructor
+    // The engine took its window down with it: the holder is as the engine found it.
+    EXPECT_EQ(Window::Generation(), before);
 }
 
 } // namespace

@@ -48,8 +48,6 @@ protected:
 
     void TearDown() override
     {
-        MessageManager::Instance(new MessageManager(L"tests", false, false, L"", L""));
-        FileManager::Instance(new FileManager(fs::temp_directory_path().wstring(), L"", false));
         fs::remove_all(root);
     }
 

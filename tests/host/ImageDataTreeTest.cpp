@@ -88,5 +88,4 @@ TEST(ImageDataTree, LoadFromArchivesAndSaveUnderTheBaseFolder)
         Image missing;
         EXPECT_FALSE(missing.Load("data\\img\\none.png"));
     }
-    MessageManager::Instance(new MessageManager(L"tests", false, false, L"", L""));
 }

@@ -52,7 +52,8 @@ TEST(InventoryHost, ItemFliesIntoItsSlotAndFollowsTheMouse)
         Engine engine(settings);
         GUIManager* gui = GUIManager::Instance();
         gui->SetResolution(640.0f, 480.0f);
-        GameTools::SpriteManager::Instance(new GameTools::SpriteManager());
+        SingletonScope services; // the sprite registry above the engine, gone before it
+        services.Install<GameTools::SpriteManager>(new GameTools::SpriteManager());
         auto keeper = std::make_unique<GameTools::DataKeeper>();
         QuestTest::WriteInventoryData(root / "base", *keeper);
         GUITools::GUITextTool texts;
@@ -118,7 +119,6 @@ TEST(InventoryHost, ItemFliesIntoItsSlotAndFollowsTheMouse)
         manager.reset();
         slot.reset();
         keeper.reset();
-        GameTools::SpriteManager::Reset();
     }
 }
 

@@ -68,7 +68,8 @@ TEST(MapHost, HoveredSlotShowsItsTitleOnTheScroll)
         Engine engine(settings);
         GUIManager* gui = GUIManager::Instance();
         gui->SetResolution(640.0f, 480.0f);
-        GameTools::SpriteManager::Instance(new GameTools::SpriteManager());
+        SingletonScope services; // the sprite registry above the engine, gone before it
+        services.Install<GameTools::SpriteManager>(new GameTools::SpriteManager());
         auto keeper = std::make_unique<GameTools::DataKeeper>();
         QuestTest::WriteScreenData(root / "base", *keeper);
         const std::string levelScene = "<level><layers/><maps/></level>";
@@ -162,7 +163,6 @@ TEST(MapHost, HoveredSlotShowsItsTitleOnTheScroll)
         level.reset();
         fonts.reset();
         keeper.reset();
-        GameTools::SpriteManager::Reset();
     }
 }
 

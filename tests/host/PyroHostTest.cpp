@@ -151,8 +151,6 @@ TEST(PyroHost, ParticlesDrawAroundTheirLayer)
         }
     }
     SetTickSource(nullptr);
-    MessageManager::Instance(new MessageManager(L"tests", false, false, L"", L""));
-    FileManager::Instance(new FileManager(fs::temp_directory_path().wstring(), L"", false));
     fs::remove_all(root);
 }
 

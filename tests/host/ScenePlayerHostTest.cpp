@@ -119,8 +119,6 @@ TEST(ScenePlayerHost, ScriptFiresAnEventThatFadesALayerIn)
         EXPECT_EQ(frame.At(20, 479 - 20), Argb(0, 0, 1)) << "the backdrop beside it";
         player.reset();
     }
-    MessageManager::Instance(new MessageManager(L"tests", false, false, L"", L""));
-    FileManager::Instance(new FileManager(fs::temp_directory_path().wstring(), L"", false));
     fs::remove_all(root);
 }
 

@@ -121,7 +121,5 @@ TEST(SpriteHost, FramesShowInTurnAndTransparentPixelsAreNotHovered)
         EXPECT_TRUE(sprite.IsHovered());
     }
     SetTickSource(nullptr);
-    MessageManager::Instance(new MessageManager(L"tests", false, false, L"", L""));
-    FileManager::Instance(new FileManager(fs::temp_directory_path().wstring(), L"", false));
     fs::remove_all(root);
 }

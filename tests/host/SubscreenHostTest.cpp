@@ -105,7 +105,8 @@ TEST(SubscreenHost, SubscreenFadesInClosesOnTheVeilAndAGlintShinesUntilSolved)
         Engine engine(settings);
         GUIManager* gui = GUIManager::Instance();
         gui->SetResolution(640.0f, 480.0f);
-        GameTools::SpriteManager::Instance(new GameTools::SpriteManager());
+        SingletonScope services; // the sprite registry above the engine, gone before it
+        services.Install<GameTools::SpriteManager>(new GameTools::SpriteManager());
         auto keeper = std::make_unique<GameTools::DataKeeper>();
         keeper->AddShader("plain", ShaderManager::Instance()->CreateShader(ShaderDescriptor(),
                                                                            ShaderManager::ShareManaged, true, false, -1));
@@ -226,11 +227,8 @@ TEST(SubscreenHost, SubscreenFadesInClosesOnTheVeilAndAGlintShinesUntilSolved)
         group.reset();
         creator.reset();
         keeper.reset();
-        GameTools::SpriteManager::Reset();
     }
     SetTickSource(nullptr);
-    MessageManager::Instance(new MessageManager(L"tests", false, false, L"", L""));
-    FileManager::Instance(new FileManager(fs::temp_directory_path().wstring(), L"", false));
     fs::remove_all(root);
 }
 

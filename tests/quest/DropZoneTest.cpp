@@ -45,7 +45,7 @@ protected:
         spec.pageSize = 512;
         spec.layers = {LumoraTools::PackLayer{"zone", 0.0f, {frame}}};
         LumoraTools::WriteTexturePack(folder->Path() / "data" / "packs", "data\\packs", "scene", spec);
-        GameTools::SpriteManager::Instance(new GameTools::SpriteManager());
+        services.Install<GameTools::SpriteManager>(new GameTools::SpriteManager());
         keeper = std::make_unique<GameTools::DataKeeper>();
         keeper->DeclareTexturePack("pack", "data\\packs\\scene.tpf", true, true);
         folder->Write("data/scenes/room.xml",
@@ -63,7 +63,6 @@ protected:
         picture.reset();
         player.reset();
         keeper.reset();
-        GameTools::SpriteManager::Reset();
         folder.reset();
         GUIFixture::TearDown();
     }

@@ -75,7 +75,7 @@ protected:
         controls = new PressingControls();
         Controls::Instance(controls);
         SceneTools::HoveredLayerRegistry::Instance().Clear();
-        GameTools::SpriteManager::Instance(new GameTools::SpriteManager());
+        services.Install<GameTools::SpriteManager>(new GameTools::SpriteManager());
         keeper = std::make_unique<GameTools::DataKeeper>();
         QuestTest::DeclareGlintMaterial(folder->Path(), *keeper);
 
@@ -113,8 +113,6 @@ protected:
         creator.reset();
         hints.reset();
         keeper.reset();
-        GameTools::SpriteManager::Reset();
-        Console::Reset();
         SceneTools::HoveredLayerRegistry::Instance().Clear();
         Controls::Instance(new Controls());
         folder.reset();
@@ -389,7 +387,7 @@ TEST_F(GlintTest, OverlayAndItemListInCheatMode)
     EXPECT_FALSE(overlay->IsVisible());
     EXPECT_FALSE(std::filesystem::exists(list));
 
-    Console::Instance(new Console(L"console", ShaderDescriptor(), "console", L'>', L'|', "F12", 0.8f, 0.5f, 2.0f));
+    services.Install<Console>(new Console(L"console", ShaderDescriptor(), "console", L'>', L'|', "F12", 0.8f, 0.5f, 2.0f));
     Console::Instance()->SetEnabled(true);
     Frame(10);
     EXPECT_TRUE(overlay->IsVisible());

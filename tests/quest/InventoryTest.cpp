@@ -39,6 +39,10 @@ using State = InventoryItemManager::State;
 
 namespace {
 
+// A click priority no icon picture is made with: it marks the picture in place, so that a rebuilt one
+// shows (an address cannot tell, the new sprite may lie where the old one did).
+constexpr i32 kMark = 4242;
+
 bool Near(const Vector2& a, const Vector2& b, f32 tolerance = 0.01f)
 {
     return std::fabs(a.x - b.x) < tolerance && std::fabs(a.y - b.y) < tolerance;
@@ -234,14 +238,13 @@ protected:
     {
         inventory.reset();
         hints.reset();
-        Console::Reset();
         InventoryTest::TearDown();
     }
     void SetCheatMode(bool on)
     {
         if (Console::Instance() == nullptr) {
-            Console::Instance(new Console(L"console", ShaderDescriptor(), "console", L'>', L'|', "F12", 0.8f, 0.5f,
-                                          2.0f));
+            services.Install<Console>(
+                new Console(L"console", ShaderDescriptor(), "console", L'>', L'|', "F12", 0.8f, 0.5f, 2.0f));
         }
         Console::Instance()->SetEnabled(on);
     }
@@ -392,15 +395,16 @@ TEST_F(InventoryTest, TwoPartsInOneFrame)
     ASSERT_EQ(manager->GetFlightCount(), 2u);
 
     // Count 2: the icon shows while either flight is under way; the count is applied again (a new
-    // icon picture) only after the last one.
-    const GameTools::Sprite2D* icon = manager->GetIcon()->GetIconSprite();
+    // icon picture) only after the last one. The picture in place carries a mark that a new one lacks.
+    auto marked = [&] { return manager->GetIcon()->GetIconSprite()->GetWindow()->GetClickPriority() == kMark; };
+    manager->GetIcon()->GetIconSprite()->GetWindow()->SetClickPriority(kMark);
     ASSERT_TRUE(RunUntil(*manager, [&] {
         EXPECT_TRUE(manager->GetIcon()->IsShown());
         return manager->GetFlightCount() == 1;
     }));
-    EXPECT_EQ(manager->GetIcon()->GetIconSprite(), icon);
+    EXPECT_TRUE(marked());
     ASSERT_TRUE(RunUntil(*manager, [&] { return !manager->HasFlights(); }));
-    EXPECT_NE(manager->GetIcon()->GetIconSprite(), icon);
+    EXPECT_FALSE(marked());
     EXPECT_EQ(manager->GetIcon()->GetCountLabel()->GetText(), L"2/5");
 
     for (int i = 0; i < 5; ++i) {
@@ -723,9 +727,9 @@ TEST_F(InventoryTest, IconPlusSpritesStayOnARefreshedIcon)
 
     InventorySlotBase slot(Window(), Vector2(64.0f, 64.0f));
     icon.AttachToSlot(&slot);
-    const GameTools::Sprite2D* before = icon.GetIconSprite();
+    icon.GetIconSprite()->GetWindow()->SetClickPriority(kMark);
     icon.RefreshIcon(1, *variables);
-    EXPECT_NE(icon.GetIconSprite(), before);
+    EXPECT_NE(icon.GetIconSprite()->GetWindow()->GetClickPriority(), kMark); // a new picture
     EXPECT_EQ(icon.GetPlusOn()->GetParentWindow(), icon.GetIconSprite()->GetWindow());
     EXPECT_EQ(icon.GetPlusOff()->GetParentWindow(), icon.GetIconSprite()->GetWindow());
     EXPECT_EQ(icon.GetWindow()->GetParent(), slot.GetWindow());

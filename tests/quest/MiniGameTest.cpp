@@ -350,8 +350,8 @@ TEST_F(MiniGameTest, PlayTimeStopsWhilePausedAndResetsLoseIt)
     Frame();
     EXPECT_NEAR(Running()->GetPlayTime(), start + 0.1f, 1e-5f);
 
-    // A hard reset makes the mini-game anew, without its saved state.
-    const MiniGameBase* before = Running();
+    // A hard reset makes the mini-game anew, without its saved state: the factory makes another and
+    // its play time starts again.
     const int created = factory.created;
     variables.SetVariable("_reset_mini_game", "1");
     LogicFrameState still;
@@ -359,7 +359,6 @@ TEST_F(MiniGameTest, PlayTimeStopsWhilePausedAndResetsLoseIt)
     Frame(still);
     EXPECT_EQ(Var("_reset_mini_game"), "");
     EXPECT_EQ(factory.created, created + 1);
-    EXPECT_NE(Running(), before);
     EXPECT_EQ(Running()->GetPlayTime(), 0.0f);
 
     // A soft reset is the mini-game's own and keeps it.
@@ -369,9 +368,9 @@ TEST_F(MiniGameTest, PlayTimeStopsWhilePausedAndResetsLoseIt)
     ASSERT_EQ(Running()->GetName(), "lock");
     Frame();
     const float played = Running()->GetPlayTime();
-    before = Running();
+    const int made = factory.created;
     manager->ResetMiniGame();
-    EXPECT_EQ(Running(), before);
+    EXPECT_EQ(factory.created, made);
     EXPECT_EQ(static_cast<TestMiniGame*>(Running())->softResets, 1);
     EXPECT_EQ(Running()->GetPlayTime(), played);
 }

@@ -51,7 +51,7 @@ protected:
     {
         GUIFixture::SetUp();
         ParticleSystemManager::Instance(new ParticleSystemManager());
-        GameTools::SpriteManager::Instance(new GameTools::SpriteManager());
+        services.Install<GameTools::SpriteManager>(new GameTools::SpriteManager());
         SceneTools::HoveredLayerRegistry::Instance().Clear();
         controls = new PressingControls();
         Controls::Instance(controls);
@@ -81,7 +81,7 @@ protected:
         texts.reset();
         fonts.reset();
         keeper.reset();
-        GameTools::SpriteManager::Instance(new GameTools::SpriteManager());
+        services.Install<GameTools::SpriteManager>(new GameTools::SpriteManager());
         SceneTools::HoveredLayerRegistry::Instance().Clear();
         Controls::Instance(new Controls());
         FileManager::Instance(new FileManager(L"", L"", false));

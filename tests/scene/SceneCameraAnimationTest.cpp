@@ -39,9 +39,9 @@ protected:
     {
         ModelFixture::SetUp();
         SetTickSource(FakeTicks);
-        TimerManager::Instance(new TimerManager());
-        ModelManager::Instance(new ModelManager());
-        FileManager::Instance(new FileManager(folder.Wide(), L"", false));
+        services.Install<TimerManager>(new TimerManager());
+        services.Install<ModelManager>(new ModelManager());
+        services.Install<FileManager>(new FileManager(folder.Wide(), L"", false));
         folder.WriteBytes("moving.mlf", MovingBoneModel(1));
         folder.WriteBytes("boneless.mlf", MovingBoneModel(0));
         keeper = std::make_unique<GameTools::DataKeeper>();

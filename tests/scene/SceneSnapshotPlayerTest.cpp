@@ -47,10 +47,9 @@ protected:
         GUIFixture::SetUp();
         files = std::make_unique<SceneFiles>("scene_snapshot_player");
         HoveredLayerRegistry::Instance().Clear();
-        SoundManager::Reset();
         BASS_CompatSetOffline(1);
-        SoundSystem::Instance(new SoundSystem_BASS());
-        SoundManager::Instance(new SoundManager());
+        services.Install<SoundSystem>(new SoundSystem_BASS());
+        services.Install<SoundManager>(new SoundManager());
         WriteTone("amb.wav", 1.0f);
         WriteTone("voice.wav", 14.0f);
         WriteTone("click.wav", 0.1f);
@@ -63,8 +62,6 @@ protected:
     void TearDown() override
     {
         sounds.reset();
-        SoundManager::Reset();
-        SoundSystem::Reset();
         BASS_CompatSetOffline(0);
         HoveredLayerRegistry::Instance().Clear();
         files.reset();

@@ -86,13 +86,8 @@ protected:
 TEST_F(SceneStateLayersTest, AnimationRecordsRoundTripThroughTheFile)
 {
     LumoraTest::ScratchFolder folder("scene_state_layers");
-    struct Files {
-        explicit Files(const LumoraTest::ScratchFolder& f)
-        {
-            FileManager::Instance(new FileManager(f.Wide(), L"", false));
-        }
-        ~Files() { FileManager::Reset(); }
-    } files(folder);
+    SingletonScope files;
+    files.Install<FileManager>(new FileManager(folder.Wide(), L"", false));
     const std::wstring path = (folder.Path() / "room.scf").wstring();
     {
         LayerScene scene(gui->GetRootWindow(), &variables);

@@ -186,10 +186,10 @@ size_t RecordSize(const Record& record, const ScratchFolder& folder)
 }
 
 struct StateFiles {
-    StateFiles() : folder("scene_state") { FileManager::Instance(new FileManager(folder.Wide(), L"", false)); }
-    ~StateFiles() { FileManager::Reset(); }
+    StateFiles() : folder("scene_state") { files.Install<FileManager>(new FileManager(folder.Wide(), L"", false)); }
     std::wstring Path(const std::string& name) const { return (folder.Path() / name).wstring(); }
     ScratchFolder folder;
+    SingletonScope files;
 };
 
 } // namespace

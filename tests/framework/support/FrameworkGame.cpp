@@ -96,11 +96,6 @@ FrameworkGameTest::FrameworkGameTest(const std::string& tag)
 FrameworkGameTest::~FrameworkGameTest()
 {
     LumoraEngine::SetTickSource(nullptr);
-    // The engine's window and device go before the platform stand-in's records do at exit.
-    LumoraEngine::RenderSystem::Reset();
-    LumoraEngine::Window::Reset();
-    LumoraEngine::MessageManager::Instance(new LumoraEngine::MessageManager(L"tests", false, false, L"", L""));
-    LumoraEngine::FileManager::Instance(new LumoraEngine::FileManager(fs::temp_directory_path().wstring(), L"", false));
     if (m_hadDataHome) {
         setenv("XDG_DATA_HOME", m_oldDataHome.c_str(), 1);
     } else {

@@ -150,6 +150,9 @@ void GameRun::MakeFolders()
 void GameRun::NameInstall(const fs::path& folder)
 {
     install = folder;
+    // The case reads what a run left (profiles with their game data) through a file manager of its
+    // own over the install folder; a running engine sets it aside and gives it back when it goes.
+    services.Install<FileManager>(new FileManager(folder.wstring(), L"", false));
     WriteText(root / "XDG_CONFIG_HOME" / "lumora" / "registry.reg",
               "[HKEY_CURRENT_USER\\SOFTWARE\\Tavrin Games\\Larkmoor 8 Survey]\n\"InstallPath\"=\"" + folder.string() +
                   "\"\n");
@@ -158,23 +161,10 @@ void GameRun::NameInstall(const fs::path& folder)
 void GameRun::TearDown()
 {
     SetTickSource(nullptr);
-    ReleaseEngineLeftovers();
-    MessageManager::Instance(new MessageManager(L"tests", false, false, L"", L""));
-    FileManager::Instance(new FileManager(fs::temp_directory_path().wstring(), L"", false));
     for (const char* name : {"XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"}) {
         unsetenv(name);
     }
     fs::remove_all(root);
-}
-
-void GameRun::ReleaseEngineLeftovers()
-{
-    GUIManager::Reset();
-    // A sound system left installed would still hold the device when the next engine opens its own.
-    SoundManager::Reset();
-    SoundSystem::Reset();
-    RenderSystem::Reset();
-    Window::Reset();
 }
 
 D3D8Test::Image GameRun::Frame(TheGame::Game& game)
@@ -272,8 +262,6 @@ bool GameRun::Play(const std::function<void(TheGame::Game&)>& frames)
         frames(game);
     });
     const bool ok = loader.Run();
-    // A second run in the same case starts from a clean slate.
-    ReleaseEngineLeftovers();
     EXPECT_TRUE(ran) << "the game did not start";
     return ok && ran;
 }

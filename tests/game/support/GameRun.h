@@ -12,6 +12,7 @@
 #include <string>
 
 #include "compat/d3d8/D3D8Test.h"
+#include "engine/core/GlobalPointerHolder.h"
 #include "engine/core/MathTypes.h"
 #include "game/app/GameLoader.h"
 
@@ -73,10 +74,6 @@ protected:
     bool Play(const std::function<void(TheGame::Game&)>& frames);
 
 public:
-    // The singletons a run leaves behind. The GUI manager goes first: its GUI sounds still use the
-    // timer and sound managers, which the next engine would replace before it; the sound system goes
-    // before the next engine opens the device again.
-    static void ReleaseEngineLeftovers();
     // Frames of 33 ms, the longest step the timer manager takes.
     static D3D8Test::Image Frame(TheGame::Game& game);
     // That many frames, the last returned.
@@ -103,6 +100,7 @@ protected:
     // and its standard error in errors.
     int RunProgram(const std::filesystem::path& folder, std::string& errors) const;
 
+    LumoraEngine::SingletonScope services;
     std::filesystem::path root;
     std::filesystem::path install;
     std::filesystem::path user;

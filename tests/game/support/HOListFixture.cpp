@@ -34,7 +34,7 @@ void SolidPng(const std::filesystem::path& path, int width, int height, const Co
 void HOListFixture::SetUp()
 {
     GUIFixture::SetUp();
-    GameTools::SpriteManager::Instance(new GameTools::SpriteManager());
+    services.Install<GameTools::SpriteManager>(new GameTools::SpriteManager());
     folder = std::make_unique<LumoraTest::ScratchFolder>("ho_list");
     FileManager::Instance(new FileManager(folder->Wide(), L"", false));
 
@@ -82,12 +82,8 @@ void HOListFixture::TearDown()
 {
     m_fonts.reset();
     sounds.reset();
-    if (m_recordingSounds) {
-        SoundManager::Reset();
-        SoundSystem::Reset();
-    }
     keeper.reset();
-    GameTools::SpriteManager::Instance(new GameTools::SpriteManager());
+    services.Install<GameTools::SpriteManager>(new GameTools::SpriteManager());
     FileManager::Instance(new FileManager(L"", L"", false));
     folder.reset();
     GUIFixture::TearDown();
@@ -166,8 +162,7 @@ D3D8Test::Image HOListFixture::DrawFrame()
 
 void HOListFixture::InstallSounds()
 {
-    GUITest::InstallRecordingSounds();
-    m_recordingSounds = true;
+    GUITest::InstallRecordingSounds(services);
     sounds->AddSound(TheGame::GroupTitle::CrossOutSound, "sounds", "data\\sounds\\strike.wav", false, 1, true, false);
 }
 

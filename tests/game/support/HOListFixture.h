@@ -70,7 +70,6 @@ protected:
 
 private:
     std::unique_ptr<GUITools::GUIFontTool> m_fonts;
-    bool m_recordingSounds = false;
 };
 
 } // namespace GameTest

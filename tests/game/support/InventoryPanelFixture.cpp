@@ -22,7 +22,7 @@ void InventoryPanelFixture::SetUp()
 {
     GUIFixture::SetUp();
     ParticleSystemManager::Instance(new ParticleSystemManager());
-    GameTools::SpriteManager::Instance(new GameTools::SpriteManager());
+    services.Install<GameTools::SpriteManager>(new GameTools::SpriteManager());
     SceneTools::HoveredLayerRegistry::Instance().Clear();
     controls = new PanelControls();
     Controls::Instance(controls);
@@ -43,7 +43,7 @@ void InventoryPanelFixture::TearDown()
     fonts.reset();
     texts.reset();
     SceneTools::HoveredLayerRegistry::Instance().Clear();
-    GameTools::SpriteManager::Instance(new GameTools::SpriteManager());
+    services.Install<GameTools::SpriteManager>(new GameTools::SpriteManager());
     Controls::Instance(new Controls());
     FileManager::Instance(new FileManager(L"", L"", false));
     folder.reset();

@@ -17,25 +17,21 @@ SoundWorld::SoundWorld(const std::string& tag, bool withSound) : m_tree(tag)
 {
     InstallFakeClock();
     SetFakeMs(1000);
-    TimerManager::Instance(new TimerManager());
-    Config::Instance(new Config(L"", L"", false, true));
-    // An engine of an earlier test may have left its sound system running: it holds the output.
-    SoundManager::Reset();
-    SoundSystem::Reset();
+    m_services.Install<TimerManager>(new TimerManager());
+    m_services.Install<Config>(new Config(L"", L"", false, true));
+    m_services.Install<SoundSystem>(nullptr);
+    m_services.Install<SoundManager>(nullptr);
     if (withSound) {
         BASS_CompatSetOffline(1);
-        SoundSystem::Instance(new SoundSystem_BASS());
-        SoundManager::Instance(new SoundManager());
+        m_services.Install<SoundSystem>(new SoundSystem_BASS());
+        m_services.Install<SoundManager>(new SoundManager());
     }
 }
 
 SoundWorld::~SoundWorld()
 {
-    SoundManager::Reset();
-    SoundSystem::Reset();
+    m_services.TakeDown();
     BASS_CompatSetOffline(0);
-    Config::Reset();
-    TimerManager::Reset();
     RemoveFakeClock();
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/GlobalPointerHolder.h"
 #include "engine/core/Types.h"
 #include "gametools/support/MediaFixture.h"
 
@@ -14,8 +15,9 @@ class MusicBox;
 
 namespace GameToolsTests {
 
-// The engine's sound layer on the sound stand-in in offline mode, a fake clock, the configuration
-// and a data tree with short tones; frames are stepped by hand.
+// The engine's sound layer on the sound stand-in in offline mode (none without sound), a fake clock,
+// the configuration and a data tree with short tones, taken down with the world; frames are stepped by
+// hand.
 class SoundWorld {
 public:
     explicit SoundWorld(const std::string& tag, bool withSound = true);
@@ -35,6 +37,7 @@ public:
 private:
     MediaDataTree m_tree;
     std::vector<float> m_mix;
+    LumoraEngine::SingletonScope m_services;
 };
 
 } // namespace GameToolsTests

@@ -54,7 +54,7 @@ void SpriteFixture::SetUp()
     ParticleSystemManager::Instance(new ParticleSystemManager());
     tree = std::make_unique<MediaDataTree>("sprites");
     places = LumoraTools::WriteTexturePack(tree->Folder().Path() / "data" / "packs", "data\\packs", "ui", PackSpec());
-    GameTools::SpriteManager::Instance(new GameTools::SpriteManager());
+    services.Install<GameTools::SpriteManager>(new GameTools::SpriteManager());
     keeper = std::make_unique<GameTools::DataKeeper>();
     keeper->DeclareTexturePack("pack", "data\\packs\\ui.tpf", true, true);
     keeper->DeclareShader("pages", ShaderDescriptor("data\\packs\\ui.srf"), true, false, -1, false, true);
@@ -66,7 +66,6 @@ void SpriteFixture::SetUp()
 
 void SpriteFixture::TearDown()
 {
-    GameTools::SpriteManager::Reset();
     keeper.reset();
     nodes.clear();
     tree.reset();

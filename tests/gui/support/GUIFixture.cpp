@@ -18,16 +18,13 @@ void GUIFixture::SetUp()
     RenderFixture::SetUp();
     clockMs = 1000;
     SetTickSource([](bool) { return clockMs; });
-    TimerManager::Instance(new TimerManager());
+    services.Install<TimerManager>(new TimerManager());
     InstallWindow(800, 600, 1920, 1080);
     Make();
-    // The managers replace those of the previous test before its GUI manager goes, as in an engine
-    // built a second time.
-    CameraManager::Instance(new CameraManager());
-    ShaderManager::Instance(new ShaderManager());
-    ModelManager::Instance(new ModelManager());
-    gui = new GUIManager();
-    GUIManager::Instance(gui);
+    services.Install<CameraManager>(new CameraManager());
+    services.Install<ShaderManager>(new ShaderManager());
+    services.Install<ModelManager>(new ModelManager());
+    gui = services.Install<GUIManager>(new GUIManager());
     gui->SetResolution(800.0f, 600.0f);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // A software device behind an 800 x 600 window, the camera, shader and model managers, and a fresh
-// GUI manager at a virtual resolution of 800 x 600 for every test.
+// GUI manager at a virtual resolution of 800 x 600 for every test, all taken down after it.
 
 #include "engine/gui/GUIManager.h"
 #include "render/support/RenderFixture.h"

@@ -42,16 +42,16 @@ public:
 
 } // namespace
 
-void InstallStateSounds()
+void InstallStateSounds(SingletonScope& scope)
 {
-    SoundSystem::Instance(new StateSoundSystem());
-    SoundManager::Instance(new SoundManager());
+    scope.Install<SoundSystem>(new StateSoundSystem());
+    scope.Install<SoundManager>(new SoundManager());
 }
 
-void InstallRecordingSounds()
+void InstallRecordingSounds(SingletonScope& scope)
 {
-    SoundSystem::Instance(new RecordingSoundSystem());
-    SoundManager::Instance(new SoundManager());
+    scope.Install<SoundSystem>(new RecordingSoundSystem());
+    scope.Install<SoundManager>(new SoundManager());
     g_played.clear();
 }
 

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/GlobalPointerHolder.h"
 #include "engine/platform/Sound.h"
 
 namespace GUITest {
 
-// Installs the recording sound system and a fresh sound manager.
-void InstallRecordingSounds();
+// Installs the recording sound system and a fresh sound manager in the scope.
+void InstallRecordingSounds(LumoraEngine::SingletonScope& scope);
 // Carries out the sound manager's deferred requests and answers the names of the sounds played
 // since the last call, in order.
 std::vector<std::string> TakePlayedSounds();
@@ -34,7 +35,7 @@ public:
     int plays = 0;
 };
 
-// Installs a sound system of state sounds and a fresh sound manager.
-void InstallStateSounds();
+// Installs a sound system of state sounds and a fresh sound manager in the scope.
+void InstallStateSounds(LumoraEngine::SingletonScope& scope);
 
 } // namespace GUITest

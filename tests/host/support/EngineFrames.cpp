@@ -36,9 +36,6 @@ HostFolders::HostFolders(const std::string& tag, const std::wstring& windowName)
 HostFolders::~HostFolders()
 {
     LumoraEngine::SetTickSource(nullptr);
-    LumoraEngine::MessageManager::Instance(new LumoraEngine::MessageManager(L"tests", false, false, L"", L""));
-    LumoraEngine::FileManager::Instance(
-        new LumoraEngine::FileManager(std::filesystem::temp_directory_path().wstring(), L"", false));
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);
 }

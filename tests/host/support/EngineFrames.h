@@ -17,8 +17,7 @@ namespace LumoraTest {
 LumoraEngine::EngineSettings SmallWindowSettings(const std::wstring& name, const std::filesystem::path& folder);
 // The folders of a whole-engine test: "<temp>/<tag>_<pid>" made afresh with "user" and "base", and
 // the small window's settings over them (named windowName, the base folder "base"). When it goes
-// (also after a failed assertion) the tick source is taken away, the log and the file manager give
-// way to the tests' own and the folder is removed.
+// (also after a failed assertion) the tick source is taken away and the folder is removed.
 struct HostFolders {
     HostFolders(const std::string& tag, const std::wstring& windowName);
     ~HostFolders();

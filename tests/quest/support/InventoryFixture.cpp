@@ -28,7 +28,7 @@ void InventoryFixture::SetUp()
 {
     GUIFixture::SetUp();
     ParticleSystemManager::Instance(new ParticleSystemManager());
-    GameTools::SpriteManager::Instance(new GameTools::SpriteManager());
+    services.Install<GameTools::SpriteManager>(new GameTools::SpriteManager());
     folder = std::make_unique<LumoraTest::ScratchFolder>("inventory");
     FileManager::Instance(new FileManager(folder->Wide(), L"", false));
 
@@ -61,7 +61,7 @@ void InventoryFixture::TearDown()
 {
     keeper.reset();
     fonts.reset();
-    GameTools::SpriteManager::Instance(new GameTools::SpriteManager());
+    services.Install<GameTools::SpriteManager>(new GameTools::SpriteManager());
     FileManager::Instance(new FileManager(L"", L"", false));
     folder.reset();
     GUIFixture::TearDown();

@@ -15,14 +15,13 @@ void ModelFixture::SetUp()
     RenderFixture::SetUp();
     InstallWindow(kWidth, kHeight, 1920, 1080);
     Make();
-    cameras = new CameraManager();
-    CameraManager::Instance(cameras);
+    cameras = services.Install<CameraManager>(new CameraManager());
     camera = cameras->CreateCamera(1);
     camera->SetNear(1500.0f);
     camera->SetFar(-1500.0f);
     camera->SetViewSize(static_cast<f32>(kWidth), static_cast<f32>(kHeight));
     cameras->Update();
-    ShaderManager::Instance(new ShaderManager());
+    services.Install<ShaderManager>(new ShaderManager());
     rs->SetClearColor(Color(0.0f, 0.0f, 1.0f, 1.0f));
 }
 

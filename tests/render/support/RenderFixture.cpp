@@ -46,7 +46,7 @@ void RenderFixture::SetUp()
     // A fresh registry every test: variables keep their first registration's default and their value
     // after their owner has gone, so a shared one would carry an earlier test's settings over.
     const auto folder = std::filesystem::temp_directory_path() / ("lm_render_" + std::to_string(::getpid()));
-    Config::Instance(new Config(folder.wstring(), L"render", false, false));
+    services.Install<Config>(new Config(folder.wstring(), L"render", false, false));
     D3D8Test::ResetConfig();
     D3D8Test::ClearScripts();
     D3D8Test::ClearCallLog();
@@ -71,7 +71,7 @@ FakeWindow* RenderFixture::InstallWindow(int modeWidth, int modeHeight, unsigned
 {
     SetFullScreenSetting(fullScreen);
     window = new FakeWindow(modeWidth, modeHeight, desktopWidth, desktopHeight, fullScreen);
-    Window::Instance(window);
+    services.Install<Window>(window);
     return window;
 }
 
@@ -81,7 +81,7 @@ RenderSystem_D3D8* RenderFixture::Make()
         InstallWindow(64, 48, 1920, 1080);
     }
     rs = new RenderSystem_D3D8(false, false);
-    RenderSystem::Instance(rs);
+    services.Install<RenderSystem>(rs);
     return rs;
 }
 

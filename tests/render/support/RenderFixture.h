@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compat/d3d8/D3D8Test.h"
+#include "engine/core/GlobalPointerHolder.h"
 #include "engine/platform/Window.h"
 #include "engine/render/d3d8/RenderSystem_D3D8.h"
 
@@ -37,8 +38,9 @@ public:
     LumoraEngine::i32 cursorResource = -1; // the last SetCursorById
 };
 
-// Installs a configuration (once), a fake window and a clean device configuration; the render
-// system is made by the test with Make().
+// Installs a configuration, a fake window and a clean device configuration; the render system is
+// made by the test with Make(). What the fixture installs (and what a derived fixture installs through
+// services) is taken down when the test object goes, after the derived fixture's members.
 class RenderFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -60,6 +62,7 @@ protected:
     static std::vector<std::wstring> Errors();
 
     static LumoraEngine::u32 now;
+    LumoraEngine::SingletonScope services;
     FakeWindow* window = nullptr;
     LumoraEngine::RenderSystem_D3D8* rs = nullptr;
 };
