@@ -250,11 +250,11 @@ bool ScenePlayer::ContinueLoading()
     return m_loadStage == LoadDone || LoadStep(true);
 }
 
-void ScenePlayer::CheckLoaded() const
+void ScenePlayer::CheckLoaded(const char* operation) const
 {
     if (m_loadStage != LoadDone) {
-        SceneFatal(StringToWide("Scene '" + m_name +
-                                "': Trying to call Update() but the scene is not completely loaded yet!"));
+        SceneFatal(StringToWide("Scene '" + m_name + "': Trying to call " + operation +
+                                "() but the scene is not completely loaded yet!"));
     }
 }
 
@@ -281,16 +281,12 @@ void ScenePlayer::Start()
 
 void ScenePlayer::SetPaused(bool paused)
 {
-    if (m_runState == Running && paused) {
-        m_runState = Paused;
-    } else if (m_runState == Paused && !paused) {
-        m_runState = Running;
-    } else {
+    if (m_runState != (paused ? Running : Paused)) {
         return;
     }
-    if (m_layers != nullptr) {
-        m_layers->SetPaused(paused);
-    }
+    CheckLoaded("SetPaused");
+    m_runState = paused ? Paused : Running;
+    m_layers->SetPaused(paused);
 }
 
 void ScenePlayer::SetVisible(bool visible)
@@ -333,6 +329,7 @@ GUIWindow* ScenePlayer::GetParentWindow() const
 
 SceneState* ScenePlayer::CreateState() const
 {
+    CheckLoaded("CreateState");
     std::unique_ptr<SceneLayerContainerState> layers = m_layers->CreateState();
     std::unique_ptr<SceneTimerManagerState> timers(m_timers->CreateState());
     std::unique_ptr<SceneVariableManagerState> variables(m_ownsVariables ? m_variables->CreateState() : nullptr);
@@ -342,6 +339,7 @@ SceneState* ScenePlayer::CreateState() const
 
 void ScenePlayer::SaveState(SceneState& state) const
 {
+    CheckLoaded("SaveState");
     if (state.GetLayers() != nullptr) {
         m_layers->SaveState(*state.GetLayers());
     }
@@ -360,6 +358,7 @@ void ScenePlayer::SaveState(SceneState& state) const
 
 void ScenePlayer::LoadState(const SceneState& state)
 {
+    CheckLoaded("LoadState");
     if (state.GetLayers() != nullptr) {
         m_layers->LoadState(*state.GetLayers());
     }

@@ -258,7 +258,9 @@ private:
     void Load();
     bool LoadStep(bool incremental);
     void CheckMaps();
-    void CheckLoaded() const;
+    // Fatal unless loading has finished: "Scene '" + name + "': Trying to call " + operation + "() but
+    // the scene is not completely loaded yet!". Every operation on the layers or the animations checks.
+    void CheckLoaded(const char* operation = "Update") const;
     void OpenEmbeddedScene(EmbeddedSceneRecord& record);
     void CloseEmbeddedScene(EmbeddedSceneRecord& record);
     bool IsOpenAmongHosts(const std::string& sceneFile) const;

@@ -47,96 +47,107 @@ i32 QueryKindId(const std::string& kind)
 
 SceneLayer* ScenePlayer::FindLayer(const std::string& path) const
 {
-    return m_layers != nullptr ? m_layers->FindLayer(path, "") : nullptr;
+    CheckLoaded("FindLayer");
+    return m_layers->FindLayer(path, "");
 }
 
 SceneLayer* ScenePlayer::GetLayer(i32 index) const
 {
-    return m_layers != nullptr ? m_layers->GetLayer(index) : nullptr;
+    CheckLoaded("GetLayer");
+    return m_layers->GetLayer(index);
 }
 
 i32 ScenePlayer::GetLayerCount() const
 {
-    return m_layers != nullptr ? m_layers->GetLayerCount() : 0;
+    CheckLoaded("GetLayerCount");
+    return m_layers->GetLayerCount();
 }
 
 size_t ScenePlayer::FindLayersByName(const std::string& name, std::vector<SceneLayer*>& out) const
 {
     out.clear();
-    return m_layers != nullptr ? m_layers->FindLayersByName(name, out) : 0;
+    CheckLoaded("FindLayersByName");
+    return m_layers->FindLayersByName(name, out);
 }
 
 size_t ScenePlayer::FindLayersByPathPart(const std::string& part, std::vector<SceneLayer*>& out) const
 {
     out.clear();
-    return m_layers != nullptr ? m_layers->FindLayersByPathPart(part, out) : 0;
+    CheckLoaded("FindLayersByPathPart");
+    return m_layers->FindLayersByPathPart(part, out);
 }
 
 SceneLayer* ScenePlayer::HitTestTopmost(const Vector2& point) const
 {
-    return m_layers != nullptr ? m_layers->HitTestTopmost(point) : nullptr;
+    CheckLoaded("HitTestTopmost");
+    return m_layers->HitTestTopmost(point);
 }
 
 size_t ScenePlayer::HitTestLayers(const Vector2& point, std::vector<SceneLayer*>& out, bool tolerant) const
 {
     out.clear();
-    return m_layers != nullptr ? m_layers->HitTestLayers(point, out, tolerant) : 0;
+    CheckLoaded("HitTestLayers");
+    return m_layers->HitTestLayers(point, out, tolerant);
 }
 
 GUIWindow* ScenePlayer::GetOverlayWindow() const
 {
-    return m_layers != nullptr ? m_layers->GetOverlayWindow() : nullptr;
+    CheckLoaded("GetOverlayWindow");
+    return m_layers->GetOverlayWindow();
 }
 
 void ScenePlayer::SetCamera(Camera* camera)
 {
-    if (m_layers != nullptr) {
-        m_layers->SetCamera(camera);
-    }
+    CheckLoaded("SetCamera");
+    m_layers->SetCamera(camera);
 }
 
 Camera* ScenePlayer::GetCamera() const
 {
-    return m_layers != nullptr ? m_layers->GetCamera() : nullptr;
+    CheckLoaded("GetCamera");
+    return m_layers->GetCamera();
 }
 
 f32 ScenePlayer::GetMobileZoom() const
 {
-    return m_layers != nullptr ? m_layers->GetMobileZoom() : 1.0f;
+    CheckLoaded("GetMobileZoom");
+    return m_layers->GetMobileZoom();
 }
 
 void ScenePlayer::RegisterHoveredLayers()
 {
-    if (m_layers != nullptr) {
-        m_layers->RegisterHoveredLayers(this);
-    }
+    CheckLoaded("RegisterHoveredLayers");
+    m_layers->RegisterHoveredLayers(this);
 }
 
 SceneLayer* ScenePlayer::GetLayerUnderCursor() const
 {
-    return m_layers != nullptr ? m_layers->GetHoveredLayer(const_cast<ScenePlayer*>(this)) : nullptr;
+    CheckLoaded("GetLayerUnderCursor");
+    return m_layers->GetHoveredLayer(const_cast<ScenePlayer*>(this));
 }
 
 bool ScenePlayer::IsMouseOverLayers() const
 {
-    return m_layers != nullptr && m_layers->IsAnyLayerHovered();
+    CheckLoaded("IsMouseOverLayers");
+    return m_layers->IsAnyLayerHovered();
 }
 
 std::string ScenePlayer::GetCursorName() const
 {
-    return m_layers != nullptr ? m_layers->GetCursorName() : std::string();
+    CheckLoaded("GetCursorName");
+    return m_layers->GetCursorName();
 }
 
 void ScenePlayer::SetInputEnabled(bool enabled)
 {
-    if (m_layers != nullptr) {
-        m_layers->SetInputEnabled(enabled);
-    }
+    CheckLoaded("SetInputEnabled");
+    m_layers->SetInputEnabled(enabled);
 }
 
 bool ScenePlayer::IsInputEnabled() const
 {
-    return m_layers != nullptr && m_layers->IsInputEnabled();
+    CheckLoaded("IsInputEnabled");
+    return m_layers->IsInputEnabled();
 }
 
 bool ScenePlayer::IsMouseOnLayer(const std::string& path) const
@@ -257,11 +268,13 @@ f32 ScenePlayer::GetCursorPosY() const
 
 u32 ScenePlayer::GetSliderTickValue(const std::string& path) const
 {
+    CheckLoaded("GetSliderTick");
     return m_layers->GetSliderTick(path);
 }
 
 u32 ScenePlayer::GetSliderTickCountValue(const std::string& path) const
 {
+    CheckLoaded("GetSliderTickCount");
     return m_layers->GetSliderTickCount(path);
 }
 
@@ -282,8 +295,7 @@ void ScenePlayer::PlayAnimationOnLayer(const std::string& animation, const std::
 {
     SceneLayer* layer = RequireLayer(path, "Scene '" + m_name + "'. Function PlayAnimationOnLayer(): Can't find layer with name '" +
                                                path + "'!");
-    SceneAnimationDescription* description =
-        m_animations != nullptr ? m_animations->FindAnimation(animation) : nullptr;
+    SceneAnimationDescription* description = m_animations->FindAnimation(animation);
     if (description == nullptr) {
         SceneFatal(StringToWide("Scene '" + m_name + "' . Function PlayAnimationOnLayer(): Can't find animation with name '" +
                                 animation + "'!"));

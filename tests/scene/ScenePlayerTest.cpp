@@ -353,12 +353,29 @@ TEST_F(ScenePlayerTest, BadScenesAreFatal)
         EXPECT_EQ(gui->GetWindows().size(), windows);
     }
 
-    // Update before the load has finished.
+    // Update before the load has finished, and every operation on the layers: each fails the same way,
+    // naming itself, also half-way through the load.
     Write("data/scenes/late.xml", Scene("late", "<a/>"));
+    auto finished = Make("data\\scenes\\late.xml");
+    const std::unique_ptr<SceneTools::SceneState> state(finished->CreateState());
     auto player = Make("data\\scenes\\late.xml", nullptr, true);
-    EXPECT_EQ(WideToString(MessageOf([&] { player->Update(); })),
-              "Scene '': Trying to call Update() but the scene is not completely loaded yet!");
-    int steps = 1;
+    const std::pair<const char*, std::function<void()>> operations[] = {
+        {"Update", [&] { player->Update(); }},
+        {"CreateState", [&] { delete player->CreateState(); }},
+        {"SaveState", [&] { player->SaveState(*state); }},
+        {"LoadState", [&] { player->LoadState(*state); }},
+        {"FindLayer", [&] { player->FindLayer("a"); }},
+    };
+    for (int step = 0; step < 3; ++step) { // nothing read yet, the file read, the layer container made
+        for (const auto& [operation, call] : operations) {
+            EXPECT_EQ(WideToString(MessageOf(call)), std::string("Scene '") + (step == 0 ? "" : "late") +
+                                                         "': Trying to call " + operation +
+                                                         "() but the scene is not completely loaded yet!")
+                << step;
+        }
+        EXPECT_FALSE(player->ContinueLoading());
+    }
+    int steps = 4; // the three calls above and the last one
     while (!player->ContinueLoading()) {
         ++steps;
     }
