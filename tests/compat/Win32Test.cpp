@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -387,25 +388,6 @@ int RunSecondCopy(const char* helper, const std::string& tag, bool pumping,
     return -1;
 }
 
-} // namespace
-
-TEST_F(Win32Test, RegisteredBroadcastReachesTheFirstProcess)
-{
-    // The running copy registered the message first; a second copy broadcasts it and ends. The name
-    // is this process's own, so test runs side by side on one machine do not take each other's.
-    std::wstring name = L"crossprocess testRestore " + std::to_wstring(getpid());
-    UINT restore = RegisterClipboardFormatW(name.c_str());
-    EXPECT_EQ(0, RunSecondCopy("DISABLED_BroadcastsRestore", std::to_string(getpid()), false));
-    Pump();
-    auto got = Of(restore);
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].hwnd, window);
-    EXPECT_EQ(got[0].wParam, 7u);
-    EXPECT_EQ(got[0].lParam, 9);
-}
-
-namespace {
-
 // A second copy registers "crossprocess testRestore " + the given tag and broadcasts it with (7, 9).
 void BroadcastFromAnotherProcess(const std::string& tag)
 {
@@ -421,6 +403,7 @@ UINT NumberOf(const std::wstring& name)
     }
     return 0xC000 + (hash % 0x4000);
 }
+
 
 // A socket on the listener's address, as a short-lived copy that took it first would hold it.
 int TakeListenerAddress(UINT number)
@@ -445,13 +428,50 @@ int TakeListenerAddress(UINT number)
     return fd;
 }
 
+// A tag of the calling run's own for "crossprocess testRestore " + tag, whose number no earlier name of
+// this process had and whose address nobody on the machine holds now: the listener a registered name
+// binds stays with its process, so a case run again takes a new name.
+std::string FreshTag(const char* kind)
+{
+    static std::set<UINT> taken;
+    static int runs = 0;
+    for (int tries = 0;; ++tries) {
+        const std::string tag = std::to_string(getpid()) + kind + std::to_string(runs++);
+        const UINT number = NumberOf(L"crossprocess testRestore " + std::wstring(tag.begin(), tag.end()));
+        if (!taken.insert(number).second) {
+            continue;
+        }
+        const int probe = TakeListenerAddress(number);
+        if (probe >= 0 || tries >= 1000) { // the case itself reports an address it cannot take
+            if (probe >= 0) {
+                close(probe);
+            }
+            return tag;
+        }
+    }
+}
+
 } // namespace
+
+TEST_F(Win32Test, RegisteredBroadcastReachesTheFirstProcess)
+{
+    // The running copy registered the message first; a second copy broadcasts it and ends. The name
+    // is this process's own, so test runs side by side on one machine do not take each other's.
+    const std::string tag = FreshTag("b");
+    const std::wstring name = L"crossprocess testRestore " + std::wstring(tag.begin(), tag.end());
+    UINT restore = RegisterClipboardFormatW(name.c_str());
+    EXPECT_EQ(0, RunSecondCopy("DISABLED_BroadcastsRestore", tag, false));
+    Pump();
+    auto got = Of(restore);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].hwnd, window);
+    EXPECT_EQ(got[0].wParam, 7u);
+    EXPECT_EQ(got[0].lParam, 9);
+}
 
 TEST_F(Win32Test, RestoreListenerBindsAgainOnceAShortLivedCopyLetsGo)
 {
-    // A name of this run's own: the listener an earlier run of the case bound stays with the process.
-    static int runs = 0;
-    const std::string tag = std::to_string(getpid()) + "r" + std::to_string(runs++);
+    const std::string tag = FreshTag("r");
     const std::wstring name = L"crossprocess testRestore " + std::wstring(tag.begin(), tag.end());
     const UINT number = NumberOf(name);
     // A short-lived copy holds the address when this copy registers.
@@ -485,7 +505,7 @@ TEST_F(Win32Test, RestoreListenerBindsAgainOnceAShortLivedCopyLetsGo)
 // address but never reads it does not, nor does nobody.
 TEST_F(Win32Test, WaitedBroadcastIsAnsweredOnlyByACopyThatPumps)
 {
-    const std::string tag = std::to_string(getpid()) + "w";
+    const std::string tag = FreshTag("w");
     const std::wstring name = L"crossprocess testRestore " + std::wstring(tag.begin(), tag.end());
     EXPECT_EQ(3, RunSecondCopy("DISABLED_SendsRestoreAndWaits", tag, false)) << "nobody listens";
     const int squatter = TakeListenerAddress(NumberOf(name));
@@ -505,7 +525,7 @@ TEST_F(Win32Test, WaitedBroadcastIsAnsweredOnlyByACopyThatPumps)
 // comes after the second start sent) takes the message and answers.
 TEST_F(Win32Test, WaitedBroadcastReachesACopyThatBeginsToListenMeanwhile)
 {
-    const std::string tag = std::to_string(getpid()) + "l";
+    const std::string tag = FreshTag("l");
     const std::wstring name = L"crossprocess testRestore " + std::wstring(tag.begin(), tag.end());
     UINT restore = 0;
     EXPECT_EQ(0, RunSecondCopy("DISABLED_SendsRestoreAndWaits", tag, true,
