@@ -11,9 +11,9 @@
 #include "engine/core/Error.h"
 #include "engine/core/TextTools.h"
 #include "engine/files/FileManager.h"
-#include "game/app/Profile.h"
-#include "game/app/ProfileManager.h"
-#include "game/play/ExtrasPuzzleState.h"
+#include "game/session/ExtrasPuzzleState.h"
+#include "game/session/Profile.h"
+#include "game/session/ProfileManager.h"
 #include "quest/support/QuestWorlds.h"
 
 namespace FuzzSupport {

@@ -12,7 +12,7 @@
 #include "engine/files/DurableFiles.h"
 #include "fuzz/FuzzGame.h"
 #include "fuzz/GameInputs.h"
-#include "game/app/Profile.h"
+#include "game/session/Profile.h"
 #include "scene/ScenePlayer.h"
 
 namespace fs = std::filesystem;

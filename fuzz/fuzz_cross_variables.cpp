@@ -5,7 +5,7 @@
 
 #include "fuzz/FuzzGame.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/app/Profile.h"
+#include "game/session/Profile.h"
 #include "quest/GamePartState.h"
 #include "scene/SceneVariableManager.h"
 

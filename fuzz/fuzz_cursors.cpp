@@ -9,9 +9,9 @@
 #include "engine/core/Config.h"
 #include "fuzz/FuzzGame.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/app/GUIGameCursor.h"
-#include "game/app/GUIGameUI.h"
 #include "game/app/Game.h"
+#include "game/session/GUIGameCursor.h"
+#include "game/session/GUIGameUI.h"
 #include "gametools/xml/XMLNode.h"
 #include "gametools/xml/XMLParser.h"
 

@@ -10,10 +10,10 @@
 #include "fuzz/FuzzGame.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/app/Game.h"
-#include "game/app/Profile.h"
 #include "game/play/CollectedPiecesSet.h"
 #include "game/play/ExtrasPuzzle.h"
-#include "game/play/ExtrasPuzzleState.h"
+#include "game/session/ExtrasPuzzleState.h"
+#include "game/session/Profile.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include "fuzz/FuzzGame.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/app/Game.h"
-#include "game/app/GameData.h"
 #include "game/play/HUDManager.h"
 #include "game/play/Inventory.h"
-#include "quest/GamePartState.h"
+#include "game/session/GameData.h"
 #include "gametools/xml/XMLNode.h"
+#include "quest/GamePartState.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "engine/files/FileBinary.h"
 #include "fuzz/FuzzGame.h"
-#include "fuzz/GameInputs.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/app/Profile.h"
+#include "fuzz/GameInputs.h"
+#include "game/session/Profile.h"
 #include "scene/ScenePlayer.h"
 
 namespace {

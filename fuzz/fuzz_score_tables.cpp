@@ -9,7 +9,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "game/play/HUDManager.h"
 #include "game/play/ScoreManager.h"
-#include "game/play/ScoreState.h"
+#include "game/session/ScoreState.h"
 #include "gametools/xml/XMLNode.h"
 #include "gametools/xml/XMLParser.h"
 

@@ -10,8 +10,8 @@
 #include "fuzz/FuzzSupport.h"
 #include "game/app/Game.h"
 #include "game/app/GameHandlerGameLogicLoading.h"
-#include "game/app/GameMainMenu.h"
-#include "game/app/Profile.h"
+#include "game/session/GameMainMenu.h"
+#include "game/session/Profile.h"
 
 namespace {
 

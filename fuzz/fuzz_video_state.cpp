@@ -2,7 +2,7 @@
 
 #include "engine/files/FileBinary.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/app/VideoManager.h"
+#include "game/session/VideoManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,6 +1,6 @@
 #include "game/app/GameHandlerGameCredits.h"
 
-#include "game/app/GUIGameUI.h"
+#include "game/session/GUIGameUI.h"
 #include "gametools/CreditsScroller.h"
 
 using namespace LumoraEngine;

@@ -4,13 +4,13 @@
 #include "engine/platform/Controls.h"
 #include "framework/LevelManagerBase.h"
 #include "framework/ProfileManagerBase.h"
-#include "game/app/GUIGameUI.h"
-#include "game/app/GameData.h"
-#include "game/app/GameMainMenu.h"
-#include "game/app/Profile.h"
 #include "game/play/GameLogic.h"
 #include "game/play/HUDManager.h"
 #include "game/play/LevelManager.h"
+#include "game/session/GUIGameUI.h"
+#include "game/session/GameData.h"
+#include "game/session/GameMainMenu.h"
+#include "game/session/Profile.h"
 #include "quest/GamePartState.h"
 
 namespace TheGame {

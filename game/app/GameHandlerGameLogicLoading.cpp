@@ -9,11 +9,11 @@
 #include "engine/files/FileManager.h"
 #include "engine/files/FileTextual.h"
 #include "framework/ProfileManagerBase.h"
-#include "game/app/GameMainMenu.h"
-#include "game/app/Profile.h"
 #include "game/play/GameLogic.h"
 #include "game/play/GameLogicData.h"
 #include "game/play/LevelManager.h"
+#include "game/session/GameMainMenu.h"
+#include "game/session/Profile.h"
 #include "quest/GamePartState.h"
 
 namespace TheGame {

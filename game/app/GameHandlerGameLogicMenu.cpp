@@ -1,7 +1,7 @@
 #include "game/app/GameHandlerGameLogicMenu.h"
 
 #include "engine/gui/GUIButton.h"
-#include "game/app/GUIGameUI.h"
+#include "game/session/GUIGameUI.h"
 
 using namespace LumoraEngine;
 

@@ -9,7 +9,7 @@
 #include "engine/render/RenderFiles.h"
 #include "engine/render/ShaderDescriptor.h"
 #include "framework/Logo.h"
-#include "game/app/GameMainMenu.h"
+#include "game/session/GameMainMenu.h"
 
 using namespace LumoraEngine;
 

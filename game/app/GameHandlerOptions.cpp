@@ -1,7 +1,7 @@
 #include "game/app/GameHandlerOptions.h"
 
 #include "engine/gui/GUIButton.h"
-#include "game/app/GameMainMenu.h"
+#include "game/session/GameMainMenu.h"
 
 using namespace LumoraEngine;
 

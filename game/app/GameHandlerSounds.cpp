@@ -1,8 +1,8 @@
 #include "game/app/GameHandlerSounds.h"
 
-#include "game/app/GUIGameUI.h"
-#include "game/app/GameMainMenu.h"
-#include "game/app/MusicManager.h"
+#include "game/session/GUIGameUI.h"
+#include "game/session/GameMainMenu.h"
+#include "game/session/MusicManager.h"
 #include "gametools/MusicBox.h"
 
 namespace TheGame {

@@ -3,10 +3,10 @@
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
 #include "engine/files/FileManager.h"
-#include "game/app/GUIGameCursor.h"
-#include "game/app/GUIGameUI.h"
-#include "game/app/GameMainMenu.h"
 #include "game/app/UrlShortcut.h"
+#include "game/session/GUIGameCursor.h"
+#include "game/session/GUIGameUI.h"
+#include "game/session/GameMainMenu.h"
 #include "gametools/VideoPlayer.h"
 
 using namespace LumoraEngine;

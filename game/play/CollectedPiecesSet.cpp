@@ -3,7 +3,7 @@
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
 #include "engine/platform/Controls.h"
-#include "game/play/ExtrasPuzzleState.h"
+#include "game/session/ExtrasPuzzleState.h"
 #include "scene/SceneVariableManager.h"
 
 namespace TheGame {

@@ -16,7 +16,7 @@
 #include "engine/render/Shader.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureImage.h"
-#include "game/app/Profile.h"
+#include "game/session/Profile.h"
 #include "gametools/xml/XMLNode.h"
 #include "guitools/GUITextTool.h"
 

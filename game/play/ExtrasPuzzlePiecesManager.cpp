@@ -6,7 +6,7 @@
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
 #include "game/play/CollectedPiecesSet.h"
-#include "game/play/ExtrasPuzzleState.h"
+#include "game/session/ExtrasPuzzleState.h"
 
 namespace TheGame::ExtrasPuzzle {
 

@@ -1,6 +1,6 @@
 #include <vector>
 
-#include "game/app/Profile.h"
+#include "framework/LevelManagerBase.h"
 #include "game/play/GameLogic.h"
 #include "game/play/GameLogicVariableManager.h"
 #include "game/play/GroupTitle.h"
@@ -8,7 +8,7 @@
 #include "game/play/HUDManager.h"
 #include "game/play/HoPuzzle.h"
 #include "game/play/UI.h"
-#include "framework/LevelManagerBase.h"
+#include "game/session/Profile.h"
 #include "quest/GroupManager.h"
 #include "scene/SceneVariableManager.h"
 

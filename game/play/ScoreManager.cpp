@@ -4,7 +4,7 @@
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
 #include "engine/core/ValueText.h"
-#include "game/play/ScoreState.h"
+#include "game/session/ScoreState.h"
 #include "gametools/xml/XMLParser.h"
 
 namespace TheGame {

@@ -1,6 +1,6 @@
 #include "game/play/ScoreQueue.h"
 
-#include "game/play/ScoreState.h"
+#include "game/session/ScoreState.h"
 
 namespace TheGame {
 

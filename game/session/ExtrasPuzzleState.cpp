@@ -1,4 +1,4 @@
-#include "game/play/ExtrasPuzzleState.h"
+#include "game/session/ExtrasPuzzleState.h"
 
 #include "engine/files/FileBinary.h"
 #include "quest/SideFiles.h"

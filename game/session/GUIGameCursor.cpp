@@ -1,4 +1,4 @@
-#include "game/app/GUIGameCursor.h"
+#include "game/session/GUIGameCursor.h"
 
 #include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
@@ -8,7 +8,7 @@
 #include "engine/gui/GUIWindow.h"
 #include "engine/platform/Controls.h"
 #include "engine/render/Shader.h"
-#include "game/app/GameData.h"
+#include "game/session/GameData.h"
 #include "gametools/xml/XMLParser.h"
 
 using namespace LumoraEngine;

@@ -1,4 +1,4 @@
-#include "game/app/GUIGameUI.h"
+#include "game/session/GUIGameUI.h"
 
 #include "engine/core/MessageManager.h"
 #include "engine/core/Timer.h"
@@ -7,8 +7,8 @@
 #include "engine/gui/GUIManager.h"
 #include "engine/gui/GUIWindow.h"
 #include "framework/ProfileManagerBase.h"
-#include "game/app/GameData.h"
-#include "game/app/GameMainMenu.h"
+#include "game/session/GameData.h"
+#include "game/session/GameMainMenu.h"
 #include "quest/ProfileHOG.h"
 #include "scene/ScenePlayer.h"
 #include "scene/SceneVariableManager.h"

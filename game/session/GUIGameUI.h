@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "game/app/SceneLayerLookup.h"
+#include "game/session/SceneLayerLookup.h"
 
 namespace LumoraEngine {
 class GUIWindow;

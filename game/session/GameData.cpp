@@ -1,4 +1,4 @@
-#include "game/app/GameData.h"
+#include "game/session/GameData.h"
 
 #include <string>
 

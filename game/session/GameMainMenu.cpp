@@ -1,4 +1,4 @@
-#include "game/app/GameMainMenu.h"
+#include "game/session/GameMainMenu.h"
 
 #include <cmath>
 
@@ -8,7 +8,7 @@
 #include "engine/gui/GUIWindow.h"
 #include "engine/platform/Sound.h"
 #include "framework/ProfileManagerBase.h"
-#include "game/app/VideoManager.h"
+#include "game/session/VideoManager.h"
 #include "gametools/DataKeeper.h"
 #include "quest/DifficultySettings.h"
 #include "quest/GamePartState.h"

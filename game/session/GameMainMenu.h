@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/Types.h"
-#include "game/app/SceneLayerLookup.h"
+#include "game/session/SceneLayerLookup.h"
 
 namespace LumoraEngine {
 class GUIWindow;

@@ -1,4 +1,4 @@
-#include "game/app/Profile.h"
+#include "game/session/Profile.h"
 
 #include <utility>
 
@@ -7,8 +7,8 @@
 #include "engine/core/TextTools.h"
 #include "engine/files/FileBinary.h"
 #include "engine/files/FileManager.h"
-#include "game/play/ExtrasPuzzleState.h"
-#include "game/play/ScoreState.h"
+#include "game/session/ExtrasPuzzleState.h"
+#include "game/session/ScoreState.h"
 #include "gametools/xml/XMLParser.h"
 #include "scene/SceneVariableManager.h"
 

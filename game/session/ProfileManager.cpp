@@ -1,6 +1,6 @@
-#include "game/app/ProfileManager.h"
+#include "game/session/ProfileManager.h"
 
-#include "game/app/Profile.h"
+#include "game/session/Profile.h"
 
 namespace TheGame {
 

@@ -1,4 +1,4 @@
-#include "game/app/SceneLayerLookup.h"
+#include "game/session/SceneLayerLookup.h"
 
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"

@@ -1,4 +1,4 @@
-#include "game/play/ScoreState.h"
+#include "game/session/ScoreState.h"
 
 #include "engine/core/Error.h"
 #include "engine/files/FileBinary.h"

@@ -1,4 +1,4 @@
-#include "game/app/VideoManager.h"
+#include "game/session/VideoManager.h"
 
 #include <algorithm>
 #include <functional>

@@ -8,7 +8,7 @@
 #include "engine/files/FileBinary.h"
 #include "game/play/ScoreManager.h"
 #include "game/play/ScoreQueue.h"
-#include "game/play/ScoreState.h"
+#include "game/session/ScoreState.h"
 #include "quest/support/QuestFixture.h"
 
 using namespace TheGame;

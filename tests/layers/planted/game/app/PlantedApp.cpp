@@ -1,1 +1,2 @@
-#include "game/play/Hud.h" // allowed: the app and the gameplay are one layer
+#include "game/play/Hud.h"
+#include "game/session/Profile.h"
