@@ -37,7 +37,7 @@
 #include "fuzz/MediaSeeds.h"
 #include "fuzz/PartStateLayout.h"
 #include "fuzz/SceneSnapshotTree.h"
-#include "game/play/HoPuzzleState.h"
+#include "game/play/puzzle/HoPuzzleState.h"
 #include "game/session/ExtrasPuzzleState.h"
 #include "game/session/ScoreState.h"
 #include "game/session/VideoManager.h"

@@ -10,8 +10,8 @@
 #include "fuzz/FuzzGame.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/app/Game.h"
-#include "game/play/CollectedPiecesSet.h"
-#include "game/play/ExtrasPuzzle.h"
+#include "game/play/extras/CollectedPiecesSet.h"
+#include "game/play/extras/ExtrasPuzzle.h"
 #include "game/session/ExtrasPuzzleState.h"
 #include "game/session/Profile.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/files/FileBinary.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/play/HoPuzzleState.h"
+#include "game/play/puzzle/HoPuzzleState.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

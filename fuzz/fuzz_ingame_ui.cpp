@@ -9,9 +9,9 @@
 
 #include "fuzz/FuzzGame.h"
 #include "fuzz/GameInputs.h"
-#include "game/play/GameLogic.h"
-#include "game/play/HUDManager.h"
-#include "game/play/Inventory.h"
+#include "game/play/hud/HUDManager.h"
+#include "game/play/inventory/Inventory.h"
+#include "game/play/level/GameLogic.h"
 #include "quest/MiniGamesManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -5,7 +5,7 @@
 
 #include "fuzz/FuzzGame.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/play/GameLogic.h"
+#include "game/play/level/GameLogic.h"
 #include "scene/SceneVariableManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -10,7 +10,7 @@
 #include "framework/LevelManagerBase.h"
 #include "fuzz/FuzzGame.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/play/LevelManager.h"
+#include "game/play/level/LevelManager.h"
 #include "gametools/xml/XMLNode.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // is played with the map opened (its slots and titles come from the file), drawn, then closed.
 
 #include "fuzz/FuzzGame.h"
-#include "game/play/HUDManager.h"
+#include "game/play/hud/HUDManager.h"
 #include "quest/Map.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -3,7 +3,7 @@
 
 #include "engine/files/FileBinary.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/play/CollectedPiecesSet.h"
+#include "game/play/extras/CollectedPiecesSet.h"
 #include "game/session/ExtrasPuzzleState.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

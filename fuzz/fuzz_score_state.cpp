@@ -2,7 +2,7 @@
 
 #include "engine/files/FileBinary.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/play/ScoreQueue.h"
+#include "game/play/score/ScoreQueue.h"
 #include "game/session/ScoreState.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "game/play/HUDManager.h"
-#include "game/play/ScoreManager.h"
+#include "game/play/hud/HUDManager.h"
+#include "game/play/score/ScoreManager.h"
 #include "game/session/ScoreState.h"
 #include "gametools/xml/XMLNode.h"
 #include "gametools/xml/XMLParser.h"

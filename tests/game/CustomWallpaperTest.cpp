@@ -10,7 +10,7 @@
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
 #include "engine/render/Image.h"
-#include "game/play/CustomWallpaperBuilder.h"
+#include "game/play/extras/CustomWallpaperBuilder.h"
 #include "game/session/Profile.h"
 #include "game/support/HOListFixture.h"
 #include "gametools/xml/XMLNode.h"

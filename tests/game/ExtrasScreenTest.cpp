@@ -26,7 +26,7 @@
 #include "engine/platform/Window_WinOS.h"
 #include "engine/render/Image.h"
 #include "game/app/GameHandlerGameExtras.h"
-#include "game/play/ExtrasPuzzle.h"
+#include "game/play/extras/ExtrasPuzzle.h"
 #include "game/session/ExtrasPuzzleState.h"
 #include "game/session/GUIGameCursor.h"
 #include "game/session/GameData.h"

@@ -8,8 +8,8 @@
 
 #include "engine/files/FileManager.h"
 #include "engine/gui/GUIWindow.h"
-#include "game/play/GameLogicVariableManager.h"
-#include "game/play/RapidClickPenalty.h"
+#include "game/play/hud/RapidClickPenalty.h"
+#include "game/play/level/GameLogicVariableManager.h"
 #include "gametools/VideoPlayer.h"
 #include "gui/support/GUIFixture.h"
 #include "scene/SceneVariableManager.h"

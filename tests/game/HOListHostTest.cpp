@@ -9,8 +9,8 @@
 
 #include "engine/gui/GUITextLabel.h"
 #include "engine/gui/GUIWindow.h"
-#include "game/play/GroupTitle.h"
-#include "game/play/GroupsDisplayList.h"
+#include "game/play/itemlist/GroupTitle.h"
+#include "game/play/itemlist/GroupsDisplayList.h"
 #include "game/support/HOListFixture.h"
 #include "gametools/Sprite2D.h"
 #include "host/support/EngineFrames.h"

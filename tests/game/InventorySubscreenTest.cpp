@@ -10,7 +10,7 @@
 #include "engine/gui/GUIManager.h"
 #include "engine/gui/GUIWindow.h"
 #include "engine/platform/Controls.h"
-#include "game/play/InventorySubscreenManager.h"
+#include "game/play/inventory/InventorySubscreenManager.h"
 #include "gui/support/GUIFixture.h"
 #include "quest/LogicFrameState.h"
 #include "quest/Subscreen.h"

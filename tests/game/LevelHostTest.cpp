@@ -20,7 +20,7 @@
 #include "framework/ProfileManagerBase.h"
 #include "game/app/Game.h"
 #include "game/app/GameHandlerSounds.h"
-#include "game/play/GameLogic.h"
+#include "game/play/level/GameLogic.h"
 #include "game/session/GUIGameUI.h"
 #include "game/session/GameMainMenu.h"
 #include "game/session/Profile.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/MessageManager.h"
-#include "game/play/LevelManager.h"
+#include "game/play/level/LevelManager.h"
 #include "quest/support/QuestFixture.h"
 
 using namespace TheGame;

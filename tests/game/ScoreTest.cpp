@@ -6,8 +6,8 @@
 
 #include "engine/core/Error.h"
 #include "engine/files/FileBinary.h"
-#include "game/play/ScoreManager.h"
-#include "game/play/ScoreQueue.h"
+#include "game/play/score/ScoreManager.h"
+#include "game/play/score/ScoreQueue.h"
 #include "game/session/ScoreState.h"
 #include "quest/support/QuestFixture.h"
 

@@ -7,8 +7,8 @@
 
 #include "engine/core/MessageManager.h"
 #include "engine/files/FileManager.h"
-#include "game/play/EffectsFactory.h"
-#include "game/play/Sparkles.h"
+#include "game/play/level/EffectsFactory.h"
+#include "game/play/level/Sparkles.h"
 #include "gametools/xml/XMLNode.h"
 #include "gametools/xml/XMLParser.h"
 #include "gui/support/GUIFixture.h"

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "game/play/CommentBox.h"
-#include "game/play/HintRuneRing.h"
-#include "game/play/UI.h"
+#include "game/play/hud/CommentBox.h"
+#include "game/play/hud/HintRuneRing.h"
+#include "game/play/hud/UI.h"
 #include "game/support/UIFixture.h"
 #include "host/support/EngineFrames.h"
 

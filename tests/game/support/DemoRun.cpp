@@ -5,8 +5,8 @@
 #include <string>
 
 #include "compat/win32/win32_ext.h"
-#include "game/play/GameLogicData.h"
-#include "game/play/LevelManager.h"
+#include "game/play/level/GameLogicData.h"
+#include "game/play/level/LevelManager.h"
 #include "tools/demo_art/DemoArt.h"
 #include "tools/puzzle/HoPuzzleData.h"
 

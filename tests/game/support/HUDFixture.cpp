@@ -6,7 +6,7 @@
 #include "engine/gui/GUIManager.h"
 #include "engine/render/ParticleSystemManager.h"
 #include "engine/render/ShaderDescriptor.h"
-#include "game/play/HUDManager.h"
+#include "game/play/hud/HUDManager.h"
 #include "game/session/GameData.h"
 #include "game/session/Profile.h"
 #include "game/support/InventoryPanelData.h"

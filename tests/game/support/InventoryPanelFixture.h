@@ -9,7 +9,7 @@
 
 #include "engine/core/MathTypes.h"
 #include "engine/platform/Controls.h"
-#include "game/play/Inventory.h"
+#include "game/play/inventory/Inventory.h"
 #include "game/support/InventoryPanelData.h"
 #include "gametools/DataKeeper.h"
 #include "gametools/xml/XMLNode.h"

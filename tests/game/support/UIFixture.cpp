@@ -6,7 +6,7 @@
 #include "engine/core/MessageManager.h"
 #include "engine/gui/GUIManager.h"
 #include "engine/platform/Controls.h"
-#include "game/play/UI.h"
+#include "game/play/hud/UI.h"
 #include "guitools/GUIFontTool.h"
 #include "tools/fontbaker/DemoFonts.h"
 #include "tools/fontbaker/FontBaker.h"

@@ -1,2 +1,3 @@
-#include "game/play/Hud.h"
+#include "game/play/hud/Hud.h"
+#include "game/play/level/GameLogic.h"
 #include "game/session/Profile.h"

@@ -1,2 +1,2 @@
 #include "quest/Quest.h"
-#include "game/play/Hud.h" // planted violation: the session sits below the gameplay
+#include "game/play/hud/Hud.h" // planted violation: the session sits below the gameplay

@@ -1,0 +1,2 @@
+// planted violation: a file straight in game/play belongs in one of its groups
+#include "quest/Quest.h"

@@ -1,3 +1,0 @@
-#include "game/app/Game.h" // planted violation: the gameplay sits below the application
-#include "game/session/Profile.h"
-#include "quest/Quest.h"
