@@ -172,9 +172,9 @@ protected:
     void CloseCurrentList(const std::string& answer)
     {
         FindAll(logic->GetCurrentListIndex());
-        logic->UpdateHiddenObjectScene();
+        logic->RunStep(GameLogic::Step::HiddenObjectScene);
         Set("_can_close_ho_list_on_hall", answer);
-        logic->UpdateHiddenObjectScene();
+        logic->RunStep(GameLogic::Step::HiddenObjectScene);
     }
     fs::path PartFolder() { return ToNativePath(profile->GetPartFolder()); }
     fs::path ProfileFile() { return ToNativePath(profile->GetProfilePath(profile->GetFileName())); }
@@ -197,18 +197,18 @@ TEST_F(GameLogicFlowTest, CloseProtocolAdvancesOnlyOnTheExactIndexAndCompletesAt
     QuestEngine::ProfileScene* scene = profile->GetProfileScene("hall");
 
     // An unfinished list asks nothing.
-    logic->UpdateHiddenObjectScene();
+    logic->RunStep(GameLogic::Step::HiddenObjectScene);
     EXPECT_EQ(Var("_request_close_ho_list_hall"), "");
 
     FindAll(0);
-    logic->UpdateHiddenObjectScene();
+    logic->RunStep(GameLogic::Step::HiddenObjectScene);
     EXPECT_EQ(Var("_request_close_ho_list_hall"), "0");
     EXPECT_EQ(Var("_ho_list_close_request_sent_hall"), "1");
     Set("_can_close_ho_list_on_hall", "00");
-    logic->UpdateHiddenObjectScene();
+    logic->RunStep(GameLogic::Step::HiddenObjectScene);
     EXPECT_EQ(logic->GetCurrentListIndex(), 0u);
     Set("_can_close_ho_list_on_hall", "0");
-    logic->UpdateHiddenObjectScene();
+    logic->RunStep(GameLogic::Step::HiddenObjectScene);
     EXPECT_EQ(logic->GetCurrentListIndex(), 1u);
     EXPECT_EQ(scene->GetCurrentState(), 1);
     EXPECT_EQ(Var("_is_puzzle_can_be_reset"), "1");
@@ -220,7 +220,7 @@ TEST_F(GameLogicFlowTest, CloseProtocolAdvancesOnlyOnTheExactIndexAndCompletesAt
     EXPECT_EQ(logic->GetCurrentListIndex(), 1u);
     EXPECT_EQ(Var("_request_close_ho_list_hall"), "1");
     Set("_can_close_ho_list_on_hall", "1");
-    logic->UpdateHiddenObjectScene();
+    logic->RunStep(GameLogic::Step::HiddenObjectScene);
     ASSERT_EQ(logic->GetCurrentListIndex(), 2u);
     EXPECT_FALSE(logic->IsLastListReached());
     EXPECT_EQ(Var("_hidden_completed-hall"), "");
@@ -242,10 +242,10 @@ TEST_F(GameLogicFlowTest, CloseProtocolAdvancesOnlyOnTheExactIndexAndCompletesAt
     EXPECT_EQ(hud->GetInventory()->FindSlotByItemName("apple"), nullptr);
 
     // With no answer pending the close request is offered again.
-    logic->UpdateHiddenObjectScene();
+    logic->RunStep(GameLogic::Step::HiddenObjectScene);
     EXPECT_FALSE(logic->IsLastListReached());
     Set("_ho_list_close_request_sent_hall", "");
-    logic->UpdateHiddenObjectScene();
+    logic->RunStep(GameLogic::Step::HiddenObjectScene);
     EXPECT_EQ(Var("_ho_list_close_request_sent_hall"), "1");
 }
 
@@ -274,7 +274,7 @@ TEST_F(GameLogicFlowTest, TheRewardArrivesInTheNextOrdinaryLocationWithThePendin
 
         Enter("yard");
         EXPECT_FALSE(hud->GetInventory()->IsGiveItemPopupOpen());
-        logic->UpdateHiddenObjectScene();
+        logic->RunStep(GameLogic::Step::HiddenObjectScene);
         EXPECT_NE(hud->GetInventory()->FindSlotByItemName("apple"), nullptr);
         EXPECT_TRUE(hud->GetInventory()->IsGiveItemPopupOpen());
         EXPECT_EQ(Var("_item_name_after_hidden_completed"), "");
@@ -307,7 +307,7 @@ TEST_F(GameLogicFlowTest, ItemRequestsOfTheScripts)
     Set("_collect_item", "coin");
     Set("_collect_position", "30");
     Set("_collect_not_show_popup", "1");
-    logic->UpdateGiveItemPopup();
+    logic->RunStep(GameLogic::Step::GiveItemPopup);
     EXPECT_NE(inventory.FindSlotByItemName("coin"), nullptr);
     EXPECT_FALSE(inventory.IsGiveItemPopupOpen());
     for (const char* name : {"_collect_item", "_collect_position", "_collect_not_show_popup"}) {
@@ -317,21 +317,21 @@ TEST_F(GameLogicFlowTest, ItemRequestsOfTheScripts)
 
     // Through the pop-up.
     Set("_collect_item", "gem");
-    logic->UpdateGiveItemPopup();
+    logic->RunStep(GameLogic::Step::GiveItemPopup);
     EXPECT_NE(inventory.FindSlotByItemName("gem"), nullptr);
     EXPECT_TRUE(inventory.IsGiveItemPopupOpen());
 
     // Removal: an unknown name is skipped, a known one leaves.
     Set("_remove_item", "nothing");
-    logic->UpdateGiveItemPopup();
+    logic->RunStep(GameLogic::Step::GiveItemPopup);
     EXPECT_EQ(Var("_remove_item"), "");
     Set("_remove_item", "coin");
-    logic->UpdateGiveItemPopup();
+    logic->RunStep(GameLogic::Step::GiveItemPopup);
     EXPECT_EQ(inventory.FindSlotByItemName("coin"), nullptr);
 
     // An unknown item stops the game; the request does not survive into the saved store.
     Set("_collect_item", "nothing");
-    EXPECT_EQ(FatalOf([&] { logic->UpdateGiveItemPopup(); }), "Cannot find item 'nothing'");
+    EXPECT_EQ(FatalOf([&] { logic->RunStep(GameLogic::Step::GiveItemPopup); }), "Cannot find item 'nothing'");
     EXPECT_EQ(Var("_collect_item"), "");
 }
 
@@ -339,12 +339,12 @@ TEST_F(GameLogicFlowTest, CollectingByNameAnimatedAndAvailability)
 {
     Enter("hall");
     // Availability: lower-case keys, "0" first, then the list-hidden flag.
-    logic->UpdateHiddenObjectAvailability();
+    logic->RunStep(GameLogic::Step::HiddenObjectAvailability);
     EXPECT_EQ(Var("_ho_available-hall-keys"), "0");
-    logic->UpdateHiddenObjectAvailability();
+    logic->RunStep(GameLogic::Step::HiddenObjectAvailability);
     EXPECT_EQ(Var("_ho_available-hall-keys"), "1");
     List(0).GetGroup(0)->SetHiddenFromList(true);
-    logic->UpdateHiddenObjectAvailability();
+    logic->RunStep(GameLogic::Step::HiddenObjectAvailability);
     EXPECT_EQ(Var("_ho_available-hall-keys"), "0");
     List(0).GetGroup(0)->SetHiddenFromList(false);
 
@@ -412,7 +412,7 @@ TEST_F(GameLogicFlowTest, GameEndRequest)
         Enter("yard");
         profile->SetGamePart(c.part);
         Set("_game_is_over", c.value);
-        logic->UpdateGameEnd();
+        logic->RunStep(GameLogic::Step::GameEnd);
         EXPECT_EQ(logic->IsGameOver(), c.over) << c.value;
         EXPECT_EQ(logic->GetState(), c.over ? GameFramework::GameLogicBase::StateLeaving : 0);
         EXPECT_EQ(logic->GetFinishedPart(), c.finished);
@@ -427,7 +427,7 @@ TEST_F(GameLogicFlowTest, GameEndRequest)
     Config::Instance()->RegisterCommand("exit");
     Config::Instance()->SetCommandState("exit", CommandIdle);
     Set("open_web_site", "1");
-    logic->UpdateGameEnd();
+    logic->RunStep(GameLogic::Step::GameEnd);
     EXPECT_EQ(Var("open_web_site"), "");
     EXPECT_EQ(Config::Instance()->GetCommandState("exit"), CommandPending);
     Config::Instance()->SetCommandState("exit", CommandIdle);
@@ -467,7 +467,7 @@ TEST_F(GameLogicFlowTest, VideoStateIsRecordedOnlyWhilePlaying)
         Enter("yard");
         Set("_full_screen_video_file_name", "data\\ingame_ui\\video\\rapid_click_penalty.ogv");
         Set("_fullscreen_video_state", "start loop");
-        logic->UpdateFullScreenVideo();
+        logic->RunStep(GameLogic::Step::FullScreenVideo);
         ASSERT_EQ(Var("_fullscreen_video_state"), "playing");
         if (!playing) {
             Set("_fullscreen_video_state", "paused");
@@ -531,7 +531,7 @@ TEST_F(GameLogicFlowTest, DialogsFadeTheVolumesAndLogTheirLines)
     // A start request waits while the dialog box still runs a dialog.
     dialog.StartDialog("short", false);
     Set("_start_dialog", "intro");
-    logic->UpdateDialogs();
+    logic->RunStep(GameLogic::Step::Dialogs);
     EXPECT_FALSE(logic->IsDialogRunning());
     dialog.StopDialog();
     while (dialog.IsRunning()) {
@@ -540,7 +540,7 @@ TEST_F(GameLogicFlowTest, DialogsFadeTheVolumesAndLogTheirLines)
     }
 
     MessageManager::Instance()->ClearMessages();
-    logic->UpdateDialogs();
+    logic->RunStep(GameLogic::Step::Dialogs);
     EXPECT_TRUE(logic->IsDialogRunning());
     EXPECT_EQ(dialog.GetName(), "intro");
     EXPECT_FALSE(dialog.IsModal());
@@ -553,22 +553,22 @@ TEST_F(GameLogicFlowTest, DialogsFadeTheVolumesAndLogTheirLines)
 
     // A stop naming another dialog still stops this one.
     Set("_stop_dialog", "other");
-    logic->UpdateDialogs();
+    logic->RunStep(GameLogic::Step::Dialogs);
     EXPECT_EQ(Var("_start_dialog"), "");
     EXPECT_EQ(Var("_stop_dialog"), "");
     EXPECT_NE(std::find(messages().begin(), messages().end(), "Stopping dialog other ,but current dialog is intro"),
               messages().end());
     while (dialog.IsRunning()) {
         StepFrame(50);
-        logic->UpdateDialogs();
+        logic->RunStep(GameLogic::Step::Dialogs);
     }
-    logic->UpdateDialogs();
+    logic->RunStep(GameLogic::Step::Dialogs);
     EXPECT_FALSE(logic->IsDialogRunning());
     EXPECT_FLOAT_EQ(target("music"), 1.0f);
     EXPECT_EQ(messages().back(), "Stopping dialog intro");
 
     Set("_start_dialog_modal", "short");
-    logic->UpdateDialogs();
+    logic->RunStep(GameLogic::Step::Dialogs);
     EXPECT_TRUE(dialog.IsModal());
     EXPECT_EQ(messages().back(), "Starting modal dialog short");
 }
@@ -580,7 +580,7 @@ TEST_F(GameLogicFlowTest, VideoRequestsAndTheScenesUnderAFullVideo)
     Set("_full_screen_video_file_name", "data\\ingame_ui\\video\\rapid_click_penalty.ogv");
     Set("_full_screen_video_size", "300");
     Set("_fullscreen_video_state", "start fade loop");
-    logic->UpdateFullScreenVideo();
+    logic->RunStep(GameLogic::Step::FullScreenVideo);
     EXPECT_EQ(Var("_fullscreen_video_state"), "playing");
     EXPECT_TRUE(video.GetPlayer()->IsLooping());
     EXPECT_FLOAT_EQ(video.GetHeight(), 300.0f);
@@ -588,18 +588,18 @@ TEST_F(GameLogicFlowTest, VideoRequestsAndTheScenesUnderAFullVideo)
     EXPECT_TRUE(logic->GetMainScene()->GetWindow()->IsOwnVisible());
     for (int frame = 0; frame < 30 && video.GetWindow()->GetAlpha() < 0.9999f; ++frame) {
         StepFrame(50);
-        logic->UpdateFullScreenVideo();
+        logic->RunStep(GameLogic::Step::FullScreenVideo);
     }
     EXPECT_FALSE(logic->GetMainScene()->GetWindow()->IsOwnVisible());
 
     // "stopped" is no stop request; "stop" hides at once.
     Set("_fullscreen_video_state", "stopped");
-    logic->UpdateFullScreenVideo();
+    logic->RunStep(GameLogic::Step::FullScreenVideo);
     EXPECT_TRUE(video.IsPlaying());
     Set("_fullscreen_video_state", "stop");
-    logic->UpdateFullScreenVideo();
+    logic->RunStep(GameLogic::Step::FullScreenVideo);
     EXPECT_EQ(Var("_fullscreen_video_state"), "stopped");
-    logic->UpdateFullScreenVideo();
+    logic->RunStep(GameLogic::Step::FullScreenVideo);
     EXPECT_TRUE(logic->GetMainScene()->GetWindow()->IsOwnVisible());
     EXPECT_EQ(Var("_fullscreen_video_state"), "stopped");
 }
@@ -615,7 +615,7 @@ TEST_F(GameLogicFlowTest, CommentsTakeTheirTimeAndFlagOnce)
     Set("_set_comment_time", "7.5");
     Set("_disable_comment_skip", "1");
     Set("_show_random_comment", "moods");
-    logic->UpdateComments();
+    logic->RunStep(GameLogic::Step::Comments);
     // Both went to the box in order: the second one is shown now, with the default time and skippable.
     EXPECT_EQ(box.GetLabel()->GetText(), L"Hm.");
     EXPECT_FLOAT_EQ(box.GetRemainingTime(), 3.0f + 0.05f * 3);
@@ -626,13 +626,13 @@ TEST_F(GameLogicFlowTest, CommentsTakeTheirTimeAndFlagOnce)
     Set("_show_comment", "door");
     Set("_set_comment_time", "7.5");
     Set("_disable_comment_skip", "1");
-    logic->UpdateComments();
+    logic->RunStep(GameLogic::Step::Comments);
     EXPECT_EQ(box.GetLabel()->GetText(), L"Locked.");
     EXPECT_FLOAT_EQ(box.GetRemainingTime(), 7.5f + 0.05f * 7);
     EXPECT_FALSE(box.IsDismissible());
 
     hud->GetInventory()->GetPendingComment() = L"Full.";
-    logic->UpdateComments();
+    logic->RunStep(GameLogic::Step::Comments);
     EXPECT_EQ(box.GetLabel()->GetText(), L"Full.");
     EXPECT_TRUE(hud->GetInventory()->GetPendingComment().empty());
 }
@@ -650,7 +650,7 @@ TEST_F(GameLogicFlowTest, CheatsWorkOnlyInCheatModeAndTheDebugFileAlways)
     Enter("hall", true, &levels);
     Config::Instance()->SetValueText("g_go_to", "yard");
     controls->Press("SPACE", true);
-    logic->UpdateCheatNavigation();
+    logic->RunStep(GameLogic::Step::CheatNavigation);
     logic->ImportDebugInventory();
     EXPECT_EQ(Config::Instance()->GetValueText("g_go_to"), "yard");
     EXPECT_EQ(logic->GetState(), 0);
@@ -663,7 +663,7 @@ TEST_F(GameLogicFlowTest, CheatsWorkOnlyInCheatModeAndTheDebugFileAlways)
     Console::Instance()->SetEnabled(true);
     // An unknown place is logged and dropped.
     Config::Instance()->SetValueText("g_go_to", "attic");
-    logic->UpdateCheatNavigation();
+    logic->RunStep(GameLogic::Step::CheatNavigation);
     EXPECT_EQ(Config::Instance()->GetValueText("g_go_to"), "");
     const std::vector<std::string> errors = LoggedLines(MessageManager::LevelError);
     EXPECT_NE(std::find(errors.begin(), errors.end(), "Cannot find location 'attic'!"), errors.end());
@@ -671,19 +671,19 @@ TEST_F(GameLogicFlowTest, CheatsWorkOnlyInCheatModeAndTheDebugFileAlways)
     EXPECT_TRUE(List(0).FindItem("key0")->IsFound());
     EXPECT_EQ(Var("_collected-hall-key0"), "1");
     EXPECT_FALSE(List(1).FindItem("key1")->IsFound());
-    logic->UpdateHiddenObjectScene();
+    logic->RunStep(GameLogic::Step::HiddenObjectScene);
     EXPECT_EQ(Var("_request_close_ho_list_hall"), "0");
     controls->Press("SPACE", false);
 
     controls->Press("TAB", true);
-    logic->UpdateCheatNavigation();
+    logic->RunStep(GameLogic::Step::CheatNavigation);
     for (const auto& sprite : logic->GetHighlights()) {
         EXPECT_TRUE(sprite->IsVisible());
     }
     controls->Press("TAB", false);
 
     Config::Instance()->SetValueText("g_go_to", "yard");
-    logic->UpdateCheatNavigation();
+    logic->RunStep(GameLogic::Step::CheatNavigation);
     EXPECT_EQ(logic->GetState(), GameFramework::GameLogicBase::StateLeaving);
 }
 

@@ -790,7 +790,7 @@ protected:
         holding->Press("MOUSE1", click);
         gui->Update();
         GameTools::SpriteManager::Instance()->UpdateAnimations();
-        logic->UpdateHoPuzzle();
+        logic->RunStep(TheGame::GameLogic::Step::HoPuzzle);
         GameTools::SpriteManager::Instance()->UpdateSprites();
         holding->Press("MOUSE1", false);
         holding->Hold("MOUSE1", false);

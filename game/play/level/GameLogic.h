@@ -151,6 +151,66 @@ public:
     // whose scripts define it.
     void CallScriptFunctionEverywhere(const std::string& name);
 
+    // The frame steps a test runs on its own (Update runs every step in its order).
+    enum class Step : LumoraEngine::i32 {
+        HiddenObjectScene,
+        GiveItemPopup,
+        HiddenObjectAvailability,
+        HoPuzzle,
+        GameEnd,
+        Dialogs,
+        FullScreenVideo,
+        Comments,
+        CheatNavigation,
+    };
+    void RunStep(Step step);
+
+    // What a click did with the held item this frame.
+    enum ItemClickResult : LumoraEngine::i32 {
+        ItemClickNone = 0,
+        ItemClickReturn = 1,
+        ItemClickUsed = 2,
+        ItemClickNoItem = 3,
+        ItemClickInitial = 4,
+    };
+    SceneTools::ScenePlayer* GetCurrentScene() const { return m_currentScene; }
+    const std::string& GetCurrentSceneName() const { return m_currentSceneName; }
+    QuestEngine::MiniGameBase* GetCurrentMiniGame() const { return m_currentMiniGame; }
+    QuestEngine::MiniGamesManager* GetMiniGamesManager() const { return m_miniGames.get(); }
+    const std::string& GetPendingSubscreen() const { return m_pendingSubscreen; }
+    const std::string& GetCursorState() const { return m_cursorState; }
+    LumoraEngine::i32 GetItemClickResult() const { return m_itemClickResult; }
+    bool IsMisclicked() const { return m_misclicked; }
+    CollectionPiece* GetCollectionPiece() const { return m_collectionPiece.get(); }
+    LumoraEngine::Timer* GetPlayTimer() const { return m_playTimer; }
+    SceneTools::SceneCameraAnimation* GetCameraAnimation() const { return m_cameraAnimation.get(); }
+
+    // Hidden-object flow.
+    void CollectHiddenObjectByName(const std::string& name);
+    // The item's layer plays its collect animation; the scripts hear of it with the item name.
+    void CollectHiddenObjectAnimated(const QuestEngine::Item& item);
+    // The subscreen or inventory subscreen whose scene the player shows, else the place.
+    std::string GetSceneName(const SceneTools::ScenePlayer* scene) const;
+    // "_collected-" + scene + "-" + layer path := "1" unless already set.
+    void MarkLayerCollected(const std::string& layerPath, const std::string& sceneName);
+
+    // The open jigsaw: it holds back scene input and clicks and gives the cursor; null when none.
+    QuestEngine::HoAlternativeMinigame* GetClickBlocker() const { return m_hoPuzzle.get(); }
+
+    // Leaving the level.
+    bool IsGameOver() const { return m_gameOver; }
+    // "se" or "ce" once the game is over, else empty.
+    const std::string& GetFinishedPart() const { return m_finishedPart; }
+
+    // Cheat mode and debug services.
+    void ImportDebugInventory();
+    void CopyConceptFiles();
+    static std::wstring Vector2ToWideText(const LumoraEngine::Vector2& value, LumoraEngine::i32 decimals,
+                                          LumoraEngine::i32 flags);
+
+    const std::vector<std::unique_ptr<HOItemFly>>& GetFlyEffects() const { return m_flyEffects; }
+
+private:
     // Steps of the frame, in the order Update runs them.
     void UpdateMenuButton();
     void UpdateRapidClickPenalty();
@@ -174,66 +234,20 @@ public:
     void PublishAchievementState();
     void UpdateNameEntry();
     void UpdateGroupAvailability();
-
-    // What a click did with the held item this frame.
-    enum ItemClickResult : LumoraEngine::i32 {
-        ItemClickNone = 0,
-        ItemClickReturn = 1,
-        ItemClickUsed = 2,
-        ItemClickNoItem = 3,
-        ItemClickInitial = 4,
-    };
-    SceneTools::ScenePlayer* GetCurrentScene() const { return m_currentScene; }
-    const std::string& GetCurrentSceneName() const { return m_currentSceneName; }
-    QuestEngine::MiniGameBase* GetCurrentMiniGame() const { return m_currentMiniGame; }
-    QuestEngine::MiniGamesManager* GetMiniGamesManager() const { return m_miniGames.get(); }
-    const std::string& GetPendingSubscreen() const { return m_pendingSubscreen; }
-    const std::string& GetCursorState() const { return m_cursorState; }
-    LumoraEngine::i32 GetItemClickResult() const { return m_itemClickResult; }
-    bool IsMisclicked() const { return m_misclicked; }
-    CollectionPiece* GetCollectionPiece() const { return m_collectionPiece.get(); }
-    LumoraEngine::Timer* GetPlayTimer() const { return m_playTimer; }
-    SceneTools::SceneCameraAnimation* GetCameraAnimation() const { return m_cameraAnimation.get(); }
-
-    // Hidden-object flow (per-frame steps of the update).
+    // Hidden-object flow.
     void UpdateHiddenObjectScene();
     void UpdateGiveItemPopup();
-    void CollectHiddenObjectByName(const std::string& name);
-    // The item's layer plays its collect animation; the scripts hear of it with the item name.
-    void CollectHiddenObjectAnimated(const QuestEngine::Item& item);
     void UpdateHiddenObjectAvailability();
-    // The subscreen or inventory subscreen whose scene the player shows, else the place.
-    std::string GetSceneName(const SceneTools::ScenePlayer* scene) const;
-    // "_collected-" + scene + "-" + layer path := "1" unless already set.
-    void MarkLayerCollected(const std::string& layerPath, const std::string& sceneName);
-
     // The hidden-object jigsaw, once a frame after the held-item step: opened on
     // "_ho_alternative_minigame_active", driven, its earned items collected, its state kept by the profile.
     void UpdateHoPuzzle();
-    // The open jigsaw: it holds back scene input and clicks and gives the cursor; null when none.
-    QuestEngine::HoAlternativeMinigame* GetClickBlocker() const { return m_hoPuzzle.get(); }
-
-    // Leaving the level.
     void UpdateGameEnd();
-    bool IsGameOver() const { return m_gameOver; }
-    // "se" or "ce" once the game is over, else empty.
-    const std::string& GetFinishedPart() const { return m_finishedPart; }
-
     // Dialogs, full-screen video and comments.
     void UpdateDialogs();
     void UpdateFullScreenVideo();
     void UpdateComments();
-
-    // Cheat mode and debug services.
     void UpdateCheatNavigation();
-    void ImportDebugInventory();
-    void CopyConceptFiles();
-    static std::wstring Vector2ToWideText(const LumoraEngine::Vector2& value, LumoraEngine::i32 decimals,
-                                          LumoraEngine::i32 flags);
 
-    const std::vector<std::unique_ptr<HOItemFly>>& GetFlyEffects() const { return m_flyEffects; }
-
-private:
     void CreateVariableManager();
     // Writes the level into the profile; run by the destructor only.
     void SaveState();

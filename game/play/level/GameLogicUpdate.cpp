@@ -296,6 +296,39 @@ void GameLogic::Update()
     UpdateHiddenObjectAvailability();
 }
 
+void GameLogic::RunStep(Step step)
+{
+    switch (step) {
+    case Step::HiddenObjectScene:
+        UpdateHiddenObjectScene();
+        break;
+    case Step::GiveItemPopup:
+        UpdateGiveItemPopup();
+        break;
+    case Step::HiddenObjectAvailability:
+        UpdateHiddenObjectAvailability();
+        break;
+    case Step::HoPuzzle:
+        UpdateHoPuzzle();
+        break;
+    case Step::GameEnd:
+        UpdateGameEnd();
+        break;
+    case Step::Dialogs:
+        UpdateDialogs();
+        break;
+    case Step::FullScreenVideo:
+        UpdateFullScreenVideo();
+        break;
+    case Step::Comments:
+        UpdateComments();
+        break;
+    case Step::CheatNavigation:
+        UpdateCheatNavigation();
+        break;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Gates
 
