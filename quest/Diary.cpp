@@ -8,6 +8,7 @@
 #include "engine/platform/Controls.h"
 #include "gametools/GameSoundManager.h"
 #include "quest/ProfileHOG.h"
+#include "quest/QuestVariables.h"
 #include "quest/ScriptHooks.h"
 #include "scene/SceneLayer.h"
 #include "scene/ScenePlayer.h"
@@ -26,9 +27,9 @@ Diary::Diary(const DiaryDescription& description, void* layerArgument, GameTools
     m_player = std::make_unique<SceneTools::ScenePlayer>(m_sceneFile, keeper, m_root, layerArgument, sounds, variables,
                                                          nullptr, nullptr, false, false);
     m_player->Start();
-    m_state = variables->GetOrCreateVariable("_diary_state-" + m_name);
+    m_state = variables->GetOrCreateVariable(QuestVars::kDiaryStatePrefix + m_name);
     *m_state = "closed";
-    m_closeRequest = variables->GetOrCreateVariable("_diary_close-" + m_name);
+    m_closeRequest = variables->GetOrCreateVariable(QuestVars::kDiaryClosePrefix + m_name);
     m_hasOnOpen = m_player->HasScriptFunction("ON_OPEN");
     m_hasOnClose = m_player->HasScriptFunction("ON_CLOSE");
 }
@@ -90,8 +91,8 @@ bool Diary::IsLayerUnderCursor() const { return m_player->GetLayerUnderCursor() 
 void Diary::SaveState(ProfileHOG& profile)
 {
     profile.SaveSceneState(m_player.get(), StringToWide(m_name));
-    m_variables->SetVariable("_profile_diary_state_" + m_name, m_open ? "1" : "");
-    m_variables->SetVariable("_diary_saved_", "1");
+    m_variables->SetVariable(QuestVars::kProfileDiaryStatePrefix + m_name, m_open ? "1" : "");
+    m_variables->SetVariable(QuestVars::kDiarySavedPrefix, "1");
 }
 
 void Diary::LoadState(ProfileHOG& profile)
@@ -102,7 +103,7 @@ void Diary::LoadState(ProfileHOG& profile)
     } catch (const FileError& error) {
         LogErrorText(L"Diary '" + StringToWide(m_name) + L"': " + error.GetMessage());
     }
-    m_open = !m_variables->GetVariable("_profile_diary_state_" + m_name).empty();
+    m_open = !m_variables->GetVariable(QuestVars::kProfileDiaryStatePrefix + m_name).empty();
 }
 
 void Diary::PlaySound(const std::string& name)

@@ -13,6 +13,7 @@
 #include "quest/InventoryItemInfo.h"
 #include "quest/InventoryItemManager.h"
 #include "quest/InventorySlotBase.h"
+#include "quest/QuestVariables.h"
 #include "scene/SceneVariableManager.h"
 
 namespace QuestEngine {
@@ -45,7 +46,7 @@ InventoryBase::InventoryBase(const XMLNode<char>* items, GameTools::DataKeeper* 
     : m_keeper(keeper), m_texts(texts), m_variables(variables), m_sounds(sounds), m_hints(hints), m_items(items)
 {
     if (variables != nullptr) {
-        m_applyDone = variables->GetOrCreateVariable("_apply_animation_compete");
+        m_applyDone = variables->GetOrCreateVariable(QuestVars::kApplyAnimationCompete);
     }
     GUIManager* gui = GUIManager::Instance();
     m_panelWindow = gui->CreateChildWindow(parent);

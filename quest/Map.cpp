@@ -24,6 +24,7 @@
 #include "quest/NavigationGraph.h"
 #include "quest/ProfileHOG.h"
 #include "quest/QuestGraph.h"
+#include "quest/QuestVariables.h"
 #include "quest/ScriptHooks.h"
 #include "scene/SceneLayer.h"
 #include "scene/ScenePlayer.h"
@@ -35,7 +36,7 @@ using namespace LumoraEngine;
 
 namespace {
 
-constexpr const char* kAvailable = "_engine_map_per_scene_enter_availabled_scenes";
+constexpr const char* kAvailable = QuestVars::kEngineMapPerSceneEnterAvailabledScenes;
 constexpr f32 kScrollWidth = 512.0f;
 constexpr f32 kScrollFramesAhead = 5.0f;
 
@@ -104,10 +105,10 @@ Map::Map(ProfileHOG* profile, GUITools::GUITextTool* texts, GameTools::DataKeepe
     m_title->SetWordWrap(false);
     m_title->SetAlignment(GUITextLabel::AlignCenter | GUITextLabel::AlignVCenter);
 
-    m_state = variables->GetOrCreateVariable("_map_state");
+    m_state = variables->GetOrCreateVariable(QuestVars::kMapState);
     *m_state = "closed";
-    m_closeButton = variables->GetOrCreateVariable("_map_close_button_pressed");
-    m_goToPlace = variables->GetOrCreateVariable("_map_go_to_place");
+    m_closeButton = variables->GetOrCreateVariable(QuestVars::kMapCloseButtonPressed);
+    m_goToPlace = variables->GetOrCreateVariable(QuestVars::kMapGoToPlace);
 }
 
 Map::~Map()
@@ -165,7 +166,7 @@ void Map::ShowTitle(size_t index)
 
 LocationNode* Map::FindCurrentLocation() const
 {
-    const std::string& place = m_variables->GetVariable("_current_place");
+    const std::string& place = m_variables->GetVariable(QuestVars::kCurrentPlace);
     LocationNode* current = m_hints->GetNavigationGraphA()->FindLocation(place);
     if (current == nullptr) {
         LogFatalText(L"Map: Cannot find location '" + StringToWide(place) + L"' in navigation graph!");
@@ -219,7 +220,7 @@ void Map::RefreshAlternativeQuests()
                        });
         }
     }
-    m_variables->SetVariable("_is_solved_alternative_objects_" + mapLocation, unsolved ? "" : "1");
+    m_variables->SetVariable(QuestVars::kIsSolvedAlternativeObjectsPrefix + mapLocation, unsolved ? "" : "1");
 }
 
 void Map::ComputeActiveQuests()
@@ -236,11 +237,11 @@ void Map::ComputeActiveQuests()
                           });
         active += open ? '1' : '0';
         if (m_names[i] == current->GetMapLocation()) {
-            m_variables->SetVariable("_engine_map_current_place", std::to_string(i + 1));
+            m_variables->SetVariable(QuestVars::kEngineMapCurrentPlace, std::to_string(i + 1));
         }
     }
-    m_variables->SetVariable("_engine_map_active_quests", active);
-    m_variables->SetVariable("_engine_map_availabled_scenes", m_variables->GetVariable(kAvailable));
+    m_variables->SetVariable(QuestVars::kEngineMapActiveQuests, active);
+    m_variables->SetVariable(QuestVars::kEngineMapAvailabledScenes, m_variables->GetVariable(kAvailable));
 }
 
 void Map::Open()

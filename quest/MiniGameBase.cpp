@@ -6,6 +6,7 @@
 #include "guitools/GUITextTool.h"
 #include "quest/HintSystem.h"
 #include "quest/MiniGameState.h"
+#include "quest/QuestVariables.h"
 #include "quest/ScriptHooks.h"
 #include "scene/ScenePlayer.h"
 #include "scene/ScenePlayersGroup.h"
@@ -33,9 +34,9 @@ MiniGameBase::MiniGameBase(const MiniGameSetup& setup)
         }
         m_config->GetAttribute("is_soft_reset", m_softReset);
     }
-    m_completedVariable = "_mini_game_completed-" + m_name;
+    m_completedVariable = QuestVars::kMiniGameCompletedPrefix + m_name;
     if (m_variables != nullptr) {
-        m_allowClose = m_variables->GetOrCreateVariable("_allow_to_close_mini_game");
+        m_allowClose = m_variables->GetOrCreateVariable(QuestVars::kAllowToCloseMiniGame);
         *m_allowClose = "yes";
     }
 }

@@ -6,6 +6,7 @@
 #include "quest/LogicFrameState.h"
 #include "quest/MiniGameBase.h"
 #include "quest/ProfileHOG.h"
+#include "quest/QuestVariables.h"
 #include "scene/SceneLayer.h"
 #include "scene/ScenePlayer.h"
 #include "scene/SceneVariableManager.h"
@@ -35,8 +36,8 @@ MiniGamesManager::MiniGamesManager(const GameTools::XMLNode<char>* level, MiniGa
       m_profile(profile), m_factory(factory), m_texts(texts), m_sounds(sounds), m_variables(variables), m_group(group),
       m_hints(profile != nullptr ? profile->GetHintSystem() : nullptr)
 {
-    m_skipped = m_variables->GetOrCreateVariable("_mini_game_skipped");
-    m_resetRequest = m_variables->GetOrCreateVariable("_reset_mini_game");
+    m_skipped = m_variables->GetOrCreateVariable(QuestVars::kMiniGameSkipped);
+    m_resetRequest = m_variables->GetOrCreateVariable(QuestVars::kResetMiniGame);
 }
 
 MiniGamesManager::~MiniGamesManager() = default;
@@ -71,12 +72,12 @@ void MiniGamesManager::Update(const LogicFrameState& frame)
         m_running->Update(frame.paused || frame.diaryOpen || frame.mapOpen);
         if (m_running->IsCompleted() && !m_running->WasSkipped() && !m_completionPublished) {
             const std::string& name = m_running->GetName();
-            m_variables->SetVariable("_complete_mini_game-" + name, "1");
-            m_variables->SetVariable("_achievement-no_skip_on_mg", "1");
-            m_variables->SetVariable("_achievement-no_skip_on_mg-id", name);
+            m_variables->SetVariable(QuestVars::kCompleteMiniGamePrefix + name, "1");
+            m_variables->SetVariable(QuestVars::kAchievementEarnedNoSkipOnMg, "1");
+            m_variables->SetVariable(QuestVars::kAchievementEarnedNoSkipOnMgId, name);
             m_completionPublished = true;
             if (m_running->GetPlayTime() <= kUnderMinute) {
-                m_variables->SetVariable("_complete_mini_game_under_minute", "1");
+                m_variables->SetVariable(QuestVars::kCompleteMiniGameUnderMinute, "1");
             }
         }
         if (!IsLayerEnabled(m_runningRegistration.layer)) {

@@ -36,6 +36,7 @@
 #include "game/session/GUIGameUI.h"
 #include "game/session/GameData.h"
 #include "game/session/GameMainMenu.h"
+#include "game/session/GameVariables.h"
 #include "game/session/MusicManager.h"
 #include "game/session/ProfileManager.h"
 #include "gametools/GameSoundManager.h"
@@ -126,10 +127,10 @@ Game::Game(const std::wstring& company, const std::wstring& title, i32 version, 
 
     // The build flags are in the store before any scene reads it; no code tests them.
     m_store = std::make_unique<SceneTools::SceneVariableManager>();
-    m_store->SetVariable("_demo_build", "");
-    m_store->SetVariable("_survey_build", "1");
-    m_store->SetVariable("_is_collectors_edition", "");
-    m_store->SetVariable("_is_cheat_build", "1");
+    m_store->SetVariable(GameVars::kDemoBuild, "");
+    m_store->SetVariable(GameVars::kSurveyBuild, "1");
+    m_store->SetVariable(GameVars::kIsCollectorsEdition, "");
+    m_store->SetVariable(GameVars::kIsCheatBuild, "1");
 
     m_ui = std::make_unique<GUIGameUI>(GetSoundManager(), GetTextTool(), m_store.get(), GetProfileManager(),
                                        m_resources.get());

@@ -19,6 +19,7 @@
 #include "game/session/ExtrasPuzzleState.h"
 #include "game/session/GUIGameCursor.h"
 #include "game/session/GameMainMenu.h"
+#include "game/session/GameVariables.h"
 #include "game/session/Profile.h"
 #include "game/session/ProfileManager.h"
 #include "gametools/GameSoundManager.h"
@@ -36,8 +37,8 @@ namespace {
 
 constexpr const char* kTracksPrefix = "window_extras/window_music/tracks/button_track_";
 constexpr const char* kTrackTitlePrefix = "main_menu/bonus_content/music/track_";
-constexpr const char* kAllPiecesVariable = "_extras_puzzle_all_pieces_collected";
-constexpr const char* kSaveWallpaperVariable = "_extras_puzzle_save_wallpaper";
+constexpr const char* kAllPiecesVariable = GameVars::kExtrasPuzzleAllPiecesCollected;
+constexpr const char* kSaveWallpaperVariable = GameVars::kExtrasPuzzleSaveWallpaper;
 constexpr const char* kDiaryRequest = "set_diary_puzzle_once_collect";
 constexpr const char* kDiaryVariable = "diary_puzzle_once_collect";
 
@@ -70,15 +71,15 @@ GameHandlerGameExtras::GameHandlerGameExtras(GameTools::DataKeeper* resources, G
     : m_profiles(profiles), m_hub(hub), m_texts(texts), m_cursor(cursor), m_sounds(sounds), m_resources(resources),
       m_installFolder(GetExecutableFolder())
 {
-    m_hub->BindVariable("_is_in_extras_window", m_inExtrasWindow);
+    m_hub->BindVariable(GameVars::kIsInExtrasWindow, m_inExtrasWindow);
     m_hub->BindVariable("current_extras_wnd_state", m_windowState);
-    m_hub->BindVariable("_extras_puzzle_state_var", m_puzzleState);
-    m_hub->BindVariable("_extras_puzzle_complete", m_puzzleComplete);
-    m_hub->BindVariable("_extras_concept_save", m_conceptSave);
-    m_hub->BindVariable("_extras_screensaver_set", m_screensaverSet);
-    m_hub->BindVariable("_extras_wallpaper_set", m_wallpaperSet);
-    m_hub->BindVariable("_extras_wallpaper_save", m_wallpaperSave);
-    m_hub->BindVariable("_extras_music_save", m_musicSave);
+    m_hub->BindVariable(GameVars::kExtrasPuzzleStateVar, m_puzzleState);
+    m_hub->BindVariable(GameVars::kExtrasPuzzleComplete, m_puzzleComplete);
+    m_hub->BindVariable(GameVars::kExtrasConceptSave, m_conceptSave);
+    m_hub->BindVariable(GameVars::kExtrasScreensaverSet, m_screensaverSet);
+    m_hub->BindVariable(GameVars::kExtrasWallpaperSet, m_wallpaperSet);
+    m_hub->BindVariable(GameVars::kExtrasWallpaperSave, m_wallpaperSave);
+    m_hub->BindVariable(GameVars::kExtrasMusicSave, m_musicSave);
     m_folderTitle = m_texts != nullptr && m_texts->HasText("save_extras_folder_title")
                         ? m_texts->GetText("save_extras_folder_title")
                         : StringToWide(kDefaultFolderTitle);

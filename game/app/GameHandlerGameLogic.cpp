@@ -10,6 +10,7 @@
 #include "game/session/GUIGameUI.h"
 #include "game/session/GameData.h"
 #include "game/session/GameMainMenu.h"
+#include "game/session/GameVariables.h"
 #include "game/session/Profile.h"
 #include "quest/GamePartState.h"
 
@@ -27,10 +28,10 @@ GameHandlerGameLogic::GameHandlerGameLogic(LevelManager* levels, GameFramework::
       m_resources(resources), m_gui(gui), m_menu(menu), m_cursor(cursor), m_hud(hud), m_level(level),
       m_levelResources(levelResources)
 {
-    m_menu->BindVariable("_engine_create_game_logic", m_create);
-    m_menu->BindVariable("_engine_destroy_game_logic", m_destroy);
-    m_menu->BindVariable("_engine_game_logic_state", m_state);
-    m_menu->BindVariable("_engine_pause_window_state", m_pauseWindow);
+    m_menu->BindVariable(GameVars::kEngineCreateGameLogic, m_create);
+    m_menu->BindVariable(GameVars::kEngineDestroyGameLogic, m_destroy);
+    m_menu->BindVariable(GameVars::kEngineGameLogicState, m_state);
+    m_menu->BindVariable(GameVars::kEnginePauseWindowState, m_pauseWindow);
 }
 
 void GameHandlerGameLogic::Set(const std::string& name, const std::string& value)
@@ -102,8 +103,8 @@ void GameHandlerGameLogic::ServeLoad()
     *m_state = "game";
     m_paused = false;
     m_announced = true;
-    Set("_engine_is_game_logic_loaded", "1");
-    Set("_engine_destroy_main_menu", "1");
+    Set(GameVars::kEngineIsGameLogicLoaded, "1");
+    Set(GameVars::kEngineDestroyMainMenu, "1");
 }
 
 void GameHandlerGameLogic::ServeDestroy()
@@ -111,8 +112,8 @@ void GameHandlerGameLogic::ServeDestroy()
     m_destroy->clear();
     DeleteLevel();
     *m_state = "loading";
-    if (m_menu->GetVariable("_engine_is_main_menu") == "1") {
-        Set("_engine_create_main_menu", "1");
+    if (m_menu->GetVariable(GameVars::kEngineIsMainMenu) == "1") {
+        Set(GameVars::kEngineCreateMainMenu, "1");
         HUDManager* hud = *m_hud;
         *m_hud = nullptr;
         delete hud;
@@ -127,14 +128,14 @@ void GameHandlerGameLogic::ServeLevelState()
     }
     switch (level->GetState()) {
     case GameFramework::GameLogicBase::StateLeaving:
-        Set("_engine_game_logic_destroying_state", "start");
+        Set(GameVars::kEngineGameLogicDestroyingState, "start");
         if (level->IsGameOver()) {
             Set("main_menu_window_state", "hide");
             Set("main_menu_credits_window_state", "show");
-            Set("_show_congrats_window", level->GetFinishedPart());
-            Set("_engine_is_main_menu", "1");
+            Set(GameVars::kShowCongratsWindow, level->GetFinishedPart());
+            Set(GameVars::kEngineIsMainMenu, "1");
         } else {
-            Set("_engine_recreate_game_logic", "1");
+            Set(GameVars::kEngineRecreateGameLogic, "1");
         }
         // The level stays in its slot until the next destroy or create request deletes it.
         SetGameLogic(nullptr);
@@ -157,7 +158,7 @@ void GameHandlerGameLogic::ServeLevelState()
         } else if (const Controls* controls = Controls::Instance();
                    controls != nullptr && controls->IsKeyPressed("ESCAPE") && !controls->IsKeyDown("LALT") &&
                    !controls->IsKeyDown("RALT") && m_gui->IsMenuButtonAvailable()) {
-            Set("_gl_is_escape_pressed", "1");
+            Set(GameVars::kGlIsEscapePressed, "1");
         }
         break;
     default:

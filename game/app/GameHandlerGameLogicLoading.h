@@ -5,6 +5,7 @@
 
 #include "engine/core/Types.h"
 #include "framework/GameHandlerBase.h"
+#include "game/session/GameVariables.h"
 
 namespace GameFramework {
 class GameLogicBase;
@@ -30,7 +31,7 @@ class Profile;
 // it any longer.
 class GameHandlerGameLogicLoading : public GameFramework::GameHandlerLoadingBase {
 public:
-    static constexpr const char* StateVariable = "_engine_loading_game_logic_data_state";
+    static constexpr const char* StateVariable = GameVars::kEngineLoadingGameLogicDataState;
     static constexpr const char* StartLocationFile = "start_location.txt";
     static constexpr LumoraEngine::f32 StepBudget = 0.25f;
 

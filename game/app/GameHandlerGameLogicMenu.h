@@ -4,6 +4,7 @@
 
 #include "framework/GameHandlerBase.h"
 #include "game/app/OptionsControls.h"
+#include "game/session/GameVariables.h"
 
 namespace TheGame {
 
@@ -14,7 +15,7 @@ class GUIGameUI;
 // and "cancel" apply everything at once and save, and "ok" only closes.
 class GameHandlerGameLogicMenu : public GameFramework::GameHandlerOptionsBase {
 public:
-    static constexpr const char* RequestVariable = "_engine_track_game_logic_menu";
+    static constexpr const char* RequestVariable = GameVars::kEngineTrackGameLogicMenu;
 
     GameHandlerGameLogicMenu(GameTools::GameSoundManager* sounds, GUIGameUI* ui);
 

@@ -10,6 +10,7 @@
 #include "engine/render/ShaderDescriptor.h"
 #include "framework/Logo.h"
 #include "game/session/GameMainMenu.h"
+#include "game/session/GameVariables.h"
 
 using namespace LumoraEngine;
 
@@ -40,7 +41,7 @@ GameHandlerLogos::GameHandlerLogos(GameMainMenu* menu, MusicManager* /*music*/, 
     m_overlay->SetAlpha(1.0f);
     m_overlay->SetLayer(kOverlayLayer);
     if (m_menu->IsSkipMenus()) {
-        m_menu->SetVariable("_activate_main_menu", "1");
+        m_menu->SetVariable(GameVars::kActivateMainMenu, "1");
         Release();
         m_state = Done;
         return;
@@ -123,7 +124,7 @@ void GameHandlerLogos::Update()
             if (NextLogo()) {
                 m_state = Revealing;
             } else {
-                m_menu->SetVariable("_activate_main_menu", "1");
+                m_menu->SetVariable(GameVars::kActivateMainMenu, "1");
                 m_state = Leaving;
             }
         }

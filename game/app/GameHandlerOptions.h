@@ -4,6 +4,7 @@
 
 #include "framework/GameHandlerBase.h"
 #include "game/app/OptionsControls.h"
+#include "game/session/GameVariables.h"
 
 namespace TheGame {
 
@@ -16,7 +17,7 @@ class GameMainMenu;
 // opening and saves. Served only while the menu scene is loaded.
 class GameHandlerOptions : public GameFramework::GameHandlerOptionsBase {
 public:
-    static constexpr const char* RequestVariable = "_engine_track_main_menu_options";
+    static constexpr const char* RequestVariable = GameVars::kEngineTrackMainMenuOptions;
 
     GameHandlerOptions(GameTools::GameSoundManager* sounds, GameMainMenu* menu);
 

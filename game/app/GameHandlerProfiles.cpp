@@ -17,6 +17,7 @@
 #include "game/play/level/GameLogic.h"
 #include "game/play/level/LevelManager.h"
 #include "game/session/GameMainMenu.h"
+#include "game/session/GameVariables.h"
 #include "gametools/xml/XMLNode.h"
 #include "gametools/xml/XMLParser.h"
 #include "guitools/GUITextTool.h"
@@ -54,7 +55,7 @@ GameHandlerProfiles::GameHandlerProfiles(LevelManager* levels, GameFramework::Pr
                                          GUITools::GUITextTool* texts, GameMainMenu* menu)
     : GameHandlerProfilesBase(profiles), m_levels(levels), m_texts(texts), m_menu(menu)
 {
-    if (m_menu->GetVariable("_engine_skip_menus") == "1") {
+    if (m_menu->GetVariable(GameVars::kEngineSkipMenus) == "1") {
         if (profiles->GetProfileCount() == 0) {
             CreateProfile(L"Player");
         }
@@ -65,14 +66,14 @@ GameHandlerProfiles::GameHandlerProfiles(LevelManager* levels, GameFramework::Pr
             profile->GetDifficultySettings().Reset();
         }
     }
-    m_menu->BindVariable("_engine_track_welcome", m_trackWelcome);
-    m_menu->BindVariable("_engine_track_new_profile", m_trackCreate);
-    m_menu->BindVariable("_engine_track_delete_profile", m_trackDelete);
-    m_menu->BindVariable("_engine_track_profiles", m_trackList);
-    m_menu->BindVariable("_engine_difficulty_level", m_difficulty);
-    m_menu->BindVariable("_gameplay_type", m_gameplayType);
-    m_menu->BindVariable("_engine_add_profile", m_addProfile);
-    m_menu->BindVariable("_engine_delete_profile", m_deleteProfile);
+    m_menu->BindVariable(GameVars::kEngineTrackWelcome, m_trackWelcome);
+    m_menu->BindVariable(GameVars::kEngineTrackNewProfile, m_trackCreate);
+    m_menu->BindVariable(GameVars::kEngineTrackDeleteProfile, m_trackDelete);
+    m_menu->BindVariable(GameVars::kEngineTrackProfiles, m_trackList);
+    m_menu->BindVariable(GameVars::kEngineDifficultyLevel, m_difficulty);
+    m_menu->BindVariable(GameVars::kGameplayType, m_gameplayType);
+    m_menu->BindVariable(GameVars::kEngineAddProfile, m_addProfile);
+    m_menu->BindVariable(GameVars::kEngineDeleteProfile, m_deleteProfile);
 }
 
 QuestEngine::ProfileHOG* GameHandlerProfiles::CurrentProfile() const
@@ -134,9 +135,9 @@ void GameHandlerProfiles::BindControls()
     m_createBox->SetRestricted(true);
     m_welcomeEdited = false;
     m_welcomeBox->SetText(Placeholder());
-    Set("_engine_is_any_profile", GetProfileManager()->GetProfileCount() > 0 ? "1" : "0");
+    Set(GameVars::kEngineIsAnyProfile, GetProfileManager()->GetProfileCount() > 0 ? "1" : "0");
     if (GetProfileManager()->AreProfilesCorrupted()) {
-        Set("_engine_is_profile_corrupted", "1");
+        Set(GameVars::kEngineIsProfileCorrupted, "1");
     }
 }
 
@@ -175,32 +176,32 @@ void GameHandlerProfiles::RefreshMenu()
         if (profile->GetName() == StringToWide(GameFramework::GameBase::CheatAccessCode)) {
             profile->SetMainGameCompleted(true);
         }
-        Set("_is_game_completed_se", profile->GetMainPart().IsCompleted() ? "1" : "");
-        Set("_is_game_completed_ce", profile->GetBonusPart().IsCompleted() ? "1" : "");
-        Set("_se_gameplay_was_completed", profile->IsMainGameCompleted() ? "1" : "");
-        Set("_current_achievements_state", "");
-        Set("_old_achievements_state", "");
-        Set("_new_achievements_state", "");
+        Set(GameVars::kIsGameCompletedSe, profile->GetMainPart().IsCompleted() ? "1" : "");
+        Set(GameVars::kIsGameCompletedCe, profile->GetBonusPart().IsCompleted() ? "1" : "");
+        Set(GameVars::kSeGameplayWasCompleted, profile->IsMainGameCompleted() ? "1" : "");
+        Set(GameVars::kCurrentAchievementsState, "");
+        Set(GameVars::kOldAchievementsState, "");
+        Set(GameVars::kNewAchievementsState, "");
         CopyCrossVariables(*profile);
         const DifficultySettings& settings = profile->GetDifficultySettings();
         const std::string mode = std::to_string(settings.mode);
-        Set("_engine_difficulty_level", mode);
-        Set("_difficulty_level_mode", mode);
+        Set(GameVars::kEngineDifficultyLevel, mode);
+        Set(GameVars::kDifficultyLevelMode, mode);
         if (settings.mode == -1) {
-            Set("_difficulty_level_mode", "0");
+            Set(GameVars::kDifficultyLevelMode, "0");
         } else {
             GameLogic::PublishDifficulty(settings, *m_menu->GetStore());
         }
     }
     const u32 count = GetProfileManager()->GetProfileCount();
-    Set("_too_many_profiles", count >= TooManyProfiles ? "1" : "");
+    Set(GameVars::kTooManyProfiles, count >= TooManyProfiles ? "1" : "");
     if (GetProfileManager()->AreProfilesCorrupted()) {
-        Set("_engine_is_profile_corrupted", "1");
+        Set(GameVars::kEngineIsProfileCorrupted, "1");
         if (MessageManager* log = MessageManager::Instance()) {
             log->Log(L"Some profiles were corrupted.");
         }
     }
-    Set("_engine_is_any_profile", count > 0 ? "1" : "0");
+    Set(GameVars::kEngineIsAnyProfile, count > 0 ? "1" : "0");
 }
 
 void GameHandlerProfiles::RebuildListedNames()
@@ -256,7 +257,7 @@ void GameHandlerProfiles::ServeGameplayType()
         return;
     }
     for (const bool bonusPart : {false, true}) {
-        const std::string name = bonusPart ? "_engine_set_start_location_ce" : "_engine_set_start_location_se";
+        const std::string name = bonusPart ? GameVars::kEngineSetStartLocationCe : GameVars::kEngineSetStartLocationSe;
         if (m_menu->GetVariable(name).empty()) {
             continue;
         }
@@ -308,17 +309,17 @@ void GameHandlerProfiles::OpenWindows()
     const u32 count = GetProfileManager()->GetProfileCount();
     if (*m_trackWelcome == "1") {
         *m_trackWelcome = "track";
-        Set("_engine_is_profile_name_empty", m_welcomeBox->GetText().empty() ? "1" : "0");
+        Set(GameVars::kEngineIsProfileNameEmpty, m_welcomeBox->GetText().empty() ? "1" : "0");
     }
     if (*m_trackCreate == "1") {
         *m_trackCreate = "track";
-        Set("_engine_is_profile_name_empty", "1");
+        Set(GameVars::kEngineIsProfileNameEmpty, "1");
         m_createBox->SetText(L"");
         m_cancelButton->SetEnabled(count > 0);
     }
     if (*m_trackDelete == "1") {
         *m_trackDelete = "track";
-        Set("_engine_is_last_profile", count == 1 ? "1" : "0");
+        Set(GameVars::kEngineIsLastProfile, count == 1 ? "1" : "0");
         const QuestEngine::ProfileHOG* profile = CurrentProfile();
         m_deleteQuestion->SetText(
             WithProfileName(Text("main_menu/delete_profile/text"), profile != nullptr ? profile->GetName() : L""));
@@ -332,7 +333,7 @@ void GameHandlerProfiles::OpenWindows()
 
 void GameHandlerProfiles::ServeWelcome()
 {
-    Set("_engine_is_profile_name_empty", m_welcomeBox->GetText().empty() ? "1" : "0");
+    Set(GameVars::kEngineIsProfileNameEmpty, m_welcomeBox->GetText().empty() ? "1" : "0");
     if (*m_addProfile == "1") {
         m_addProfile->clear();
         m_trackWelcome->clear();
@@ -362,9 +363,9 @@ void GameHandlerProfiles::ServeCreate()
     const std::wstring name = TrimCopyW(m_createBox->GetText());
     if (GetProfileManager()->GetProfileCount() == 0) {
         m_createButton->SetEnabled(true);
-        Set("_engine_is_profile_name_empty", "0");
+        Set(GameVars::kEngineIsProfileNameEmpty, "0");
     } else {
-        Set("_engine_is_profile_name_empty", name.empty() ? "1" : "0");
+        Set(GameVars::kEngineIsProfileNameEmpty, name.empty() ? "1" : "0");
         m_createButton->SetEnabled(!name.empty());
     }
     if (*m_addProfile == "1") {
@@ -372,7 +373,7 @@ void GameHandlerProfiles::ServeCreate()
         if (CreateProfile(name.empty() ? Placeholder() : name)) {
             RefreshMenu();
         } else {
-            Set("_engine_is_profile_name_conflict", "1");
+            Set(GameVars::kEngineIsProfileNameConflict, "1");
         }
     }
 }
@@ -387,7 +388,7 @@ void GameHandlerProfiles::ServeDelete()
     if (GetProfileManager()->GetProfileCount() > 0) {
         RefreshMenu();
     } else {
-        Set("_engine_is_any_profile", "0");
+        Set(GameVars::kEngineIsAnyProfile, "0");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "game/session/GUIGameUI.h"
 #include "game/session/GameMainMenu.h"
+#include "game/session/GameVariables.h"
 #include "game/session/MusicManager.h"
 #include "gametools/MusicBox.h"
 
@@ -30,7 +31,7 @@ GameHandlerSounds::GameHandlerSounds(GameMainMenu* menu, GUIGameUI* ui, GameTool
                                      MusicManager* music)
     : GameHandlerSoundsBase(sounds), m_menu(menu), m_ui(ui), m_music(music)
 {
-    m_menu->BindVariable("_change_playlist", m_changePlaylist);
+    m_menu->BindVariable(GameVars::kChangePlaylist, m_changePlaylist);
 }
 
 void GameHandlerSounds::Update()
@@ -53,7 +54,7 @@ void GameHandlerSounds::Update()
 void GameHandlerSounds::UpdateMenus()
 {
     GameTools::MusicBox* box = GetMusicBox();
-    if (!m_menuMusic && m_menu->GetVariable("_activate_main_menu").find("ok") != std::string::npos) {
+    if (!m_menuMusic && m_menu->GetVariable(GameVars::kActivateMainMenu).find("ok") != std::string::npos) {
         box->PlayPlaylist(MenuPlaylist, Faded());
         m_menuMusic = true;
     }
@@ -68,7 +69,7 @@ void GameHandlerSounds::UpdateMenus()
     }
     if (!m_changePlaylist->empty()) {
         box->PlayPlaylist(*m_changePlaylist, Immediate());
-        m_menu->SetVariable("_change_playlist", "");
+        m_menu->SetVariable(GameVars::kChangePlaylist, "");
     }
     if (m_ui->IsFinalCredits()) {
         if (!m_creditsMusic) {

@@ -7,6 +7,7 @@
 #include "game/session/GUIGameCursor.h"
 #include "game/session/GUIGameUI.h"
 #include "game/session/GameMainMenu.h"
+#include "game/session/GameVariables.h"
 #include "gametools/VideoPlayer.h"
 
 using namespace LumoraEngine;
@@ -18,15 +19,15 @@ GameHandlerGameExit::GameHandlerGameExit(Engine* engine, GUIGameUI* ui) : GameHa
 void GameHandlerGameExit::Update()
 {
     GameHandlerGameExitBase::Update();
-    if (m_ui->GetVariable("_engine_game_exit") == "1") {
+    if (m_ui->GetVariable(GameVars::kEngineGameExit) == "1") {
         RequestExit();
     }
 }
 
 GameHandlerMainMenu::GameHandlerMainMenu(GameMainMenu* menu) : m_menu(menu)
 {
-    m_menu->BindVariable("_engine_create_main_menu", m_create);
-    m_menu->BindVariable("_engine_destroy_main_menu", m_destroy);
+    m_menu->BindVariable(GameVars::kEngineCreateMainMenu, m_create);
+    m_menu->BindVariable(GameVars::kEngineDestroyMainMenu, m_destroy);
 }
 
 void GameHandlerMainMenu::Update()
@@ -46,7 +47,7 @@ void GameHandlerMainMenu::Update()
 
 GameHandlerMoreGames::GameHandlerMoreGames(GameMainMenu* menu) : m_menu(menu)
 {
-    m_menu->BindVariable("_open_game_site", m_site);
+    m_menu->BindVariable(GameVars::kOpenGameSite, m_site);
 }
 
 void GameHandlerMoreGames::Update()
@@ -61,7 +62,7 @@ void GameHandlerMoreGames::Update()
         LogText(L"Opening URL from file: " + StringToWide(file));
         OpenUrlShortcut(StringToWide(file));
     }
-    m_menu->SetVariable("_open_game_site", "");
+    m_menu->SetVariable(GameVars::kOpenGameSite, "");
 }
 
 GameHandlerGameCursor::GameHandlerGameCursor(GUIGameUI* ui, GUIGameCursor* cursor) : m_ui(ui), m_cursor(cursor)

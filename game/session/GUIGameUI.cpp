@@ -9,6 +9,7 @@
 #include "framework/ProfileManagerBase.h"
 #include "game/session/GameData.h"
 #include "game/session/GameMainMenu.h"
+#include "game/session/GameVariables.h"
 #include "quest/ProfileHOG.h"
 #include "scene/ScenePlayer.h"
 #include "scene/SceneVariableManager.h"
@@ -92,27 +93,27 @@ void GUIGameUI::UpdateMenuButton(bool moveOut)
 {
     if (moveOut) {
         m_scene->FireEvent("game_ui_WindowBase/move_out_menu_button");
-        SetVariable("_disable_menu", "1");
+        SetVariable(GameVars::kDisableMenu, "1");
     } else {
         m_scene->FireEvent("game_ui_WindowBase/return_menu_button");
-        SetVariable("_disable_menu", "");
+        SetVariable(GameVars::kDisableMenu, "");
     }
     m_menuButtonAvailable = !moveOut;
 }
 
 bool GUIGameUI::IsCreditsWindowOpen() const
 {
-    return !m_store->GetVariable("_is_in_credits_wnd").empty();
+    return !m_store->GetVariable(GameVars::kIsInCreditsWnd).empty();
 }
 
 bool GUIGameUI::IsFinalCredits() const
 {
-    return m_store->GetVariable("_is_in_credits_wnd") == "final";
+    return m_store->GetVariable(GameVars::kIsInCreditsWnd) == "final";
 }
 
 void GUIGameUI::RequestCloseCredits()
 {
-    SetVariable("_need_to_close_credits", "1");
+    SetVariable(GameVars::kNeedToCloseCredits, "1");
 }
 
 void GUIGameUI::SetVariable(const std::string& name, const std::string& value)

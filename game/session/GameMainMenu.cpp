@@ -8,6 +8,7 @@
 #include "engine/gui/GUIWindow.h"
 #include "engine/platform/Sound.h"
 #include "framework/ProfileManagerBase.h"
+#include "game/session/GameVariables.h"
 #include "game/session/VideoManager.h"
 #include "gametools/DataKeeper.h"
 #include "quest/DifficultySettings.h"
@@ -71,9 +72,9 @@ GameMainMenu::GameMainMenu(GameTools::GameSoundManager* sounds, GUITools::GUITex
     Load();
     const FileManager* files = FileManager::Instance();
     m_skipMenus = files != nullptr && files->Exists(SkipMenusFile);
-    SetVariable("_engine_skip_menus", m_skipMenus ? "1" : "0");
+    SetVariable(GameVars::kEngineSkipMenus, m_skipMenus ? "1" : "0");
     if (SoundManager::Instance() == nullptr) {
-        SetVariable("_engine_no_sound_card", "1");
+        SetVariable(GameVars::kEngineNoSoundCard, "1");
     }
 }
 
@@ -119,7 +120,7 @@ void GameMainMenu::Load()
         m_scene = std::make_unique<SceneTools::ScenePlayer>(SceneFile, m_resources.get(), m_parent, m_texts, m_sounds,
                                                             m_store, nullptr, nullptr, false, false);
     }
-    SetVariable("_engine_reload_main_menu", "1");
+    SetVariable(GameVars::kEngineReloadMainMenu, "1");
     if (m_video == nullptr) {
         if (m_videoWindow == nullptr) {
             if (GUIManager* gui = GUIManager::Instance()) {
@@ -165,43 +166,43 @@ void GameMainMenu::Update()
     if (m_video != nullptr) {
         UpdateVideoRequests();
     }
-    SetVariable("_engine_reload_main_menu", "0");
+    SetVariable(GameVars::kEngineReloadMainMenu, "0");
     if (const GUIManager* gui = GUIManager::Instance()) {
         const Vector2 cursor = gui->GetCursorPosition(0);
-        SetVariable("_cursor_x", IntToString(static_cast<i32>(cursor.x)));
-        SetVariable("_cursor_y", IntToString(static_cast<i32>(cursor.y)));
+        SetVariable(GameVars::kCursorX, IntToString(static_cast<i32>(cursor.x)));
+        SetVariable(GameVars::kCursorY, IntToString(static_cast<i32>(cursor.y)));
     }
     m_loadedThisFrame = false;
 }
 
 bool GameMainMenu::IsInExtrasWindow() const
 {
-    return m_scene != nullptr && !m_store->GetVariable("_is_in_extras_window").empty();
+    return m_scene != nullptr && !m_store->GetVariable(GameVars::kIsInExtrasWindow).empty();
 }
 
 void GameMainMenu::ServeDifficultyRequest(QuestEngine::ProfileHOG& profile, SceneTools::SceneVariableManager& store)
 {
-    if (store.GetVariable("_difficulty_level_save_state_pls").empty()) {
+    if (store.GetVariable(GameVars::kDifficultyLevelSaveStatePls).empty()) {
         return;
     }
     DifficultySettings& settings = profile.GetDifficultySettings();
-    settings.mode = StringToInt(store.GetVariable("_difficulty_level_mode"), 10);
+    settings.mode = StringToInt(store.GetVariable(GameVars::kDifficultyLevelMode), 10);
     ApplyDifficultySettings(settings, store);
-    store.SetVariable("_difficulty_level_save_state_pls", "");
+    store.SetVariable(GameVars::kDifficultyLevelSaveStatePls, "");
 }
 
 void GameMainMenu::ApplyDifficultySettings(DifficultySettings& settings, const SceneTools::SceneVariableManager& store)
 {
     settings.Reset();
-    const std::string& mode = store.GetVariable("_difficulty_level_mode");
+    const std::string& mode = store.GetVariable(GameVars::kDifficultyLevelMode);
     if (!mode.empty()) {
         settings.mode = StringToInt(mode, 10);
     }
-    ReadSwitch(store.GetVariable("_difficulty_level_hos_penatly"), settings.hiddenObjectPenalty);
-    ReadSwitch(store.GetVariable("_difficulty_level_sparkles_hidden_object"), settings.hiddenObjectSparkles);
-    ReadSeconds(store.GetVariable("_difficulty_level_hint"), settings.hiddenObjectHintTime, settings.hintEnabled);
-    ReadSeconds(store.GetVariable("_difficulty_level_skip"), settings.skipTime, settings.skipEnabled);
-    ReadSeconds(store.GetVariable("_difficulty_level_sparkles_scenes"), settings.sceneSparkleChoice,
+    ReadSwitch(store.GetVariable(GameVars::kDifficultyLevelHosPenatly), settings.hiddenObjectPenalty);
+    ReadSwitch(store.GetVariable(GameVars::kDifficultyLevelSparklesHiddenObject), settings.hiddenObjectSparkles);
+    ReadSeconds(store.GetVariable(GameVars::kDifficultyLevelHint), settings.hiddenObjectHintTime, settings.hintEnabled);
+    ReadSeconds(store.GetVariable(GameVars::kDifficultyLevelSkip), settings.skipTime, settings.skipEnabled);
+    ReadSeconds(store.GetVariable(GameVars::kDifficultyLevelSparklesScenes), settings.sceneSparkleChoice,
                 settings.sceneSparklesEnabled);
 }
 
@@ -231,14 +232,14 @@ void GameMainMenu::UpdateVideoRequests()
     const std::string state = m_store->GetVariable(VideoManager::StateVariable);
     if (Contains(state, "start")) {
         VideoPlayOptions options;
-        const std::string& size = m_store->GetVariable("_full_screen_video_size");
-        const std::string& position = m_store->GetVariable("_full_screen_video_position");
+        const std::string& size = m_store->GetVariable(GameVars::kFullScreenVideoSize);
+        const std::string& position = m_store->GetVariable(GameVars::kFullScreenVideoPosition);
         options.height = size.empty() ? VideoManager::DefaultHeight : StringToFloat(size);
         options.top = position.empty() ? VideoManager::DefaultTop : StringToFloat(position);
         options.looping = Contains(state, "loop");
         options.fade = Contains(state, "fade");
-        m_video->Play(m_store->GetVariable("_full_screen_video_file_name"),
-                      m_store->GetVariable("_full_screen_video_sound_name"), options);
+        m_video->Play(m_store->GetVariable(GameVars::kFullScreenVideoFileName),
+                      m_store->GetVariable(GameVars::kFullScreenVideoSoundName), options);
         SetVariable(VideoManager::StateVariable, "playing");
     } else if (state == "stop") {
         m_video->Hide(false);

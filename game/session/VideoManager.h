@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Types.h"
+#include "game/session/GameVariables.h"
 
 namespace LumoraEngine {
 class FileBinary;
@@ -64,7 +65,7 @@ public:
     static constexpr LumoraEngine::f32 DefaultHeight = 528.0f;
     static constexpr LumoraEngine::f32 DefaultTop = 160.0f;
     static constexpr LumoraEngine::i32 WindowLayer = 10;
-    static constexpr const char* StateVariable = "_fullscreen_video_state";
+    static constexpr const char* StateVariable = GameVars::kFullscreenVideoState;
 
     VideoManager(GameTools::GameSoundManager* sounds, LumoraEngine::GUIWindow* parent, GUITools::GUITextTool* texts);
     VideoManager(const VideoManager&) = delete;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Types.h"
+#include "game/session/GameVariables.h"
 
 namespace SceneTools {
 class SceneVariableManager;
@@ -21,7 +22,7 @@ class CollectorState;
 class CollectedPiecesSet {
 public:
     static constexpr LumoraEngine::u32 kTotalCount = 45;
-    static constexpr const char* kRequestVariable = "_extras_puzzle_piece_collected";
+    static constexpr const char* kRequestVariable = GameVars::kExtrasPuzzlePieceCollected;
 
     CollectedPiecesSet();
 

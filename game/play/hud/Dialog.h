@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Types.h"
+#include "game/session/GameVariables.h"
 
 namespace LumoraEngine {
 class GUITextLabel;
@@ -33,8 +34,8 @@ public:
     enum State : LumoraEngine::i32 { Idle = 0, FadingIn = 1, Shown = 2, FadingOut = 3 };
     static constexpr const char* kTextLayer = "dialog_text_area";
     static constexpr const char* kParentLayer = "dialog_text_parent";
-    static constexpr const char* kCurrentPhrase = "_current_dialog_phrase";
-    static constexpr const char* kNextPhrase = "_show_next_dialog_phrase";
+    static constexpr const char* kCurrentPhrase = GameVars::kCurrentDialogPhrase;
+    static constexpr const char* kNextPhrase = GameVars::kShowNextDialogPhrase;
     static constexpr const char* kTextRoot = "gameplay/dialogs/";
 
     // The scene's first "dialog_text_area" layer (a text label) and "dialog_text_parent" layer are

@@ -18,6 +18,7 @@
 #include "game/session/ExtrasPuzzleState.h"
 #include "game/session/GUIGameCursor.h"
 #include "game/session/GameData.h"
+#include "game/session/GameVariables.h"
 #include "game/session/Profile.h"
 #include "game/session/ScoreState.h"
 #include "game/session/VideoManager.h"
@@ -60,11 +61,11 @@ HUDManager::HUDManager(GUIGameUI* /*gameUI*/, GameTools::GameSoundManager* sound
 
     m_variables = profile->GetSceneVariableManager();
     profile->LoadVariables();
-    m_variables->SetVariable("_gameplay_type", profile->GetGamePart() == 1 ? "ce" : "se");
-    m_variables->SetVariable("_is_collectors_edition", "");
-    m_variables->SetVariable("_demo_build", "");
-    m_variables->SetVariable("_survey_build", "1");
-    m_variables->SetVariable("_is_cheat_build", "1");
+    m_variables->SetVariable(GameVars::kGameplayType, profile->GetGamePart() == 1 ? "ce" : "se");
+    m_variables->SetVariable(GameVars::kIsCollectorsEdition, "");
+    m_variables->SetVariable(GameVars::kDemoBuild, "");
+    m_variables->SetVariable(GameVars::kSurveyBuild, "1");
+    m_variables->SetVariable(GameVars::kIsCheatBuild, "1");
 
     m_scoreManager = std::make_unique<ScoreManager>(ScoreFile, ScoreSettingsFile);
     m_scoreQueue = std::make_unique<ScoreQueue>();

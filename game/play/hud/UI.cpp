@@ -15,6 +15,7 @@
 #include "game/play/hud/RapidClickPenalty.h"
 #include "game/play/itemlist/GroupsDisplayList.h"
 #include "game/play/itemlist/GroupsInteractiveDisplayList.h"
+#include "game/session/GameVariables.h"
 #include "game/session/Profile.h"
 #include "gametools/Sprite2D.h"
 #include "quest/GroupManager.h"
@@ -29,8 +30,8 @@ using namespace LumoraEngine;
 
 namespace {
 
-constexpr const char* kItemListShown = "_ui_is_item_list_showed";
-constexpr const char* kMapClick = "_click_on_map";
+constexpr const char* kItemListShown = GameVars::kUiIsItemListShowed;
+constexpr const char* kMapClick = GameVars::kClickOnMap;
 constexpr i32 kInteractiveListMode = 3;
 
 } // namespace
@@ -66,7 +67,7 @@ UI::UI(GameTools::DataKeeper* keeper, GUITools::GUITextTool* texts, GameTools::G
     m_rightArea.reset(
         GUIManager::Instance()->CreateWindowAt(Vector2(67.0f, 0.0f), Vector2(123.0f, 150.0f), m_rightPart));
 
-    variables->GetOrCreateVariable("_diary_record_count");
+    variables->GetOrCreateVariable(GameVars::kDiaryRecordCount);
     m_penalty = std::make_unique<RapidClickPenalty>(keeper, m_penaltyWindow.get(), sounds);
     m_commentBox = std::make_unique<CommentBox>(keeper, m_commentWindow.get());
     m_description = std::make_unique<MiniGameDescription>(keeper, texts, variables, parent, sounds);
@@ -182,8 +183,8 @@ void UI::UpdateCheatRecharge()
         return;
     }
     if (controls->IsKeyPressed("F1") || controls->IsKeyPressed("H") || controls->IsKeyPressed("S")) {
-        m_variables->SetVariable("_hint_state", "charging");
-        m_scene->FireEvent("_cheat_recharge_hint");
+        m_variables->SetVariable(GameVars::kHintState, "charging");
+        m_scene->FireEvent(GameVars::kCheatRechargeHint);
     }
 }
 
@@ -257,9 +258,9 @@ void UI::SetButtonMode(i32 mode)
     }
     m_buttonMode = mode;
     if (mode == HintMode) {
-        m_variables->SetVariable("_change_hint_button_mode", "hint");
+        m_variables->SetVariable(GameVars::kChangeHintButtonMode, "hint");
     } else if (mode == SkipMode) {
-        m_variables->SetVariable("_change_hint_button_mode", "skip");
+        m_variables->SetVariable(GameVars::kChangeHintButtonMode, "skip");
         m_variables->SetVariable("_SKIP_CHARGE_TIME", std::to_string(static_cast<double>(m_skipChargeTime)));
     }
 }
@@ -270,10 +271,10 @@ bool UI::IsSkipButtonPushed() const { return m_buttonsEnabled && m_scene->IsClic
 
 void UI::SetHintUsed(f32 seconds)
 {
-    m_variables->SetVariable("_hint_used", std::to_string(static_cast<double>(seconds)));
+    m_variables->SetVariable(GameVars::kHintUsed, std::to_string(static_cast<double>(seconds)));
 }
 
-void UI::SetSkipUsed() { m_variables->SetVariable("_skip_used", "1"); }
+void UI::SetSkipUsed() { m_variables->SetVariable(GameVars::kSkipUsed, "1"); }
 
 void UI::SetDiaryButtonEnabled(bool enabled)
 {
@@ -284,7 +285,7 @@ void UI::SetDiaryButtonEnabled(bool enabled)
 
 bool UI::TakeOpenDiaryRequest()
 {
-    std::string* request = m_variables->GetOrCreateVariable("_ui_open_diary");
+    std::string* request = m_variables->GetOrCreateVariable(GameVars::kUiOpenDiary);
     const bool requested = !request->empty();
     request->clear();
     return requested;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/MathTypes.h"
+#include "game/session/GameVariables.h"
 #include "quest/InventoryBase.h"
 
 namespace SceneTools {
@@ -21,7 +22,7 @@ public:
     static constexpr const char* kWindowLayer = "give_item_pop_up";
     static constexpr const char* kItemPlaceLayer = "give_item_pop_up/window/background/item_place";
     static constexpr const char* kLabelLayer = "give_item_pop_up/window/background/you_got_label";
-    static constexpr const char* kCloseVariable = "_is_give_item_popup_window_close";
+    static constexpr const char* kCloseVariable = GameVars::kIsGiveItemPopupWindowClose;
     static constexpr const char* kTextId = "gameplay/ui/give_item_window/you_got_a";
 
     // A missing layer is fatal.

@@ -19,6 +19,7 @@
 #include "game/play/inventory/GiveItemPopUpWindow.h"
 #include "game/play/inventory/InventoryNotifier.h"
 #include "game/play/inventory/InventorySlot.h"
+#include "game/session/GameVariables.h"
 #include "gametools/DataKeeper.h"
 #include "gametools/GameSoundManager.h"
 #include "gametools/Sprite2D.h"
@@ -323,9 +324,9 @@ void Inventory::Update(bool paused)
         }
         const QuestEngine::InventoryItemInfo* info = manager->GetInfo();
         if (info->interactive) {
-            const std::string& counter = m_variables->GetVariable("_interactive_counter_" + info->name);
+            const std::string& counter = m_variables->GetVariable(GameVars::kInteractiveCounterPrefix + info->name);
             manager->GetIcon()->SetPartsIndicator(StringToInt(counter, 10) > 0);
-            std::string* complete = m_variables->GetOrCreateVariable("_interactive_complete_" + info->name);
+            std::string* complete = m_variables->GetOrCreateVariable(GameVars::kInteractiveCompletePrefix + info->name);
             if (StringToInt(*complete, 10) != 0 && !IsApplyState(manager->GetState())) {
                 manager->UseUp(m_dragWindow);
                 complete->clear();
@@ -418,8 +419,8 @@ void Inventory::PublishSlotPosition(const InventorySlotBase* slot)
 {
     const std::string& name = slot->GetItemManager()->GetInfo()->name;
     const Vector2 position = slot->GetPosition();
-    m_variables->SetVariable("_slot_" + name + "_position_x", SixDecimals(position.x));
-    m_variables->SetVariable("_slot_" + name + "_position_y", SixDecimals(position.y));
+    m_variables->SetVariable(GameVars::kSlotPrefix + name + GameVars::kPositionX, SixDecimals(position.x));
+    m_variables->SetVariable(GameVars::kSlotPrefix + name + GameVars::kPositionY, SixDecimals(position.y));
 }
 
 void Inventory::UpdatePopUp()

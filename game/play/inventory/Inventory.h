@@ -5,6 +5,7 @@
 
 #include "engine/core/MathTypes.h"
 #include "engine/core/Types.h"
+#include "game/session/GameVariables.h"
 #include "quest/GamePartState.h"
 #include "quest/InventoryBase.h"
 
@@ -37,8 +38,8 @@ public:
     static constexpr const char* kClipLayer = "inventory/slots_parent/slots_slide_parent/slots_scroll_clipper";
     static constexpr const char* kScrollParentLayer =
         "inventory/slots_parent/slots_slide_parent/slots_scroll_clipper/slots_scroll_parent";
-    static constexpr const char* kPopUpShowVariable = "_is_give_item_popup_window_show";
-    static constexpr const char* kUpdateIconsVariable = "_update_iss_icons";
+    static constexpr const char* kPopUpShowVariable = GameVars::kIsGiveItemPopupWindowShow;
+    static constexpr const char* kUpdateIconsVariable = GameVars::kUpdateIssIcons;
 
     enum ScrollState : LumoraEngine::i32 { ScrollIdle = 0, ScrollPaging = 4, ScrollSettling = 5 };
 

@@ -7,6 +7,7 @@
 #include "engine/core/ValueText.h"
 #include "engine/gui/GUIWindow.h"
 #include "game/play/itemlist/GroupTitle.h"
+#include "game/session/GameVariables.h"
 #include "game/session/Profile.h"
 #include "gametools/Sprite2D.h"
 #include "gametools/xml/XMLNode.h"
@@ -23,8 +24,8 @@ using SceneTools::SceneLayer;
 
 namespace {
 
-constexpr const char* kKeyUsed = "_ho_key_use_success";
-constexpr const char* kKeyUsedAll = "_ho_key_use_success_all";
+constexpr const char* kKeyUsed = GameVars::kHoKeyUseSuccess;
+constexpr const char* kKeyUsedAll = GameVars::kHoKeyUseSuccessAll;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/MathTypes.h"
 #include "engine/core/Types.h"
+#include "game/session/GameVariables.h"
 
 namespace LumoraEngine {
 class GUIWindow;
@@ -46,8 +47,8 @@ public:
     static constexpr const char* TrailName = "gameplay/ui/ho/particles_item_fly";
     static constexpr const char* FlySound = "sounds/ho_item_fly";
     static constexpr const char* LandSound = "sounds/ho_item_land";
-    static constexpr const char* HideTrailVariable = "_hide_ho_item_pyro";
-    static constexpr const char* PositionVariablePrefix = "_ho_item_position_";
+    static constexpr const char* HideTrailVariable = GameVars::kHideHoItemPyro;
+    static constexpr const char* PositionVariablePrefix = GameVars::kHoItemPositionPrefix;
     static constexpr const char* LandedFunction = "ON_ITEM_ANIMATION_COMPLETE";
     static constexpr LumoraEngine::f32 kWait = 0.28f;
     static constexpr LumoraEngine::f32 kSpeed = 1800.0f;

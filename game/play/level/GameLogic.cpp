@@ -36,6 +36,7 @@
 #include "game/play/score/ScoreManager.h"
 #include "game/play/score/ScoreQueue.h"
 #include "game/session/GUIGameCursor.h"
+#include "game/session/GameVariables.h"
 #include "game/session/MusicManager.h"
 #include "game/session/Profile.h"
 #include "game/session/VideoManager.h"
@@ -54,6 +55,7 @@
 #include "quest/MiniGameState.h"
 #include "quest/MiniGamesManager.h"
 #include "quest/NavigationGraph.h"
+#include "quest/QuestVariables.h"
 #include "quest/RapidClickManager.h"
 #include "quest/Subscreen.h"
 #include "quest/SubscreenManager.h"
@@ -131,7 +133,7 @@ GameLogic::GameLogic(GUIGameUI* gui, GameFramework::StageRecord* stage, GameFram
     m_achievements = profile->GetAchievements();
     if (m_achievements != nullptr) {
         const std::string state = m_achievements->GetStateString();
-        for (const char* name : {"_current_achievements_state", "_new_achievements_state", "_old_achievements_state"}) {
+        for (const char* name : {GameVars::kCurrentAchievementsState, GameVars::kNewAchievementsState, GameVars::kOldAchievementsState}) {
             m_variables->SetVariable(name, state);
         }
     }
@@ -168,15 +170,15 @@ GameLogic::GameLogic(GUIGameUI* gui, GameFramework::StageRecord* stage, GameFram
     m_lastListReached = false;
 
     m_place = Attribute(element, "place");
-    m_variables->SetVariable("_current_place", m_place);
+    m_variables->SetVariable(QuestEngine::QuestVars::kCurrentPlace, m_place);
     const QuestEngine::NavigationGraph* navigation = m_hints != nullptr ? m_hints->GetNavigationGraphA() : nullptr;
     const QuestEngine::LocationNode* node = navigation != nullptr ? navigation->FindLocation(m_place) : nullptr;
     if (node != nullptr) {
-        m_variables->SetVariable("_map_location", node->GetMapLocation());
+        m_variables->SetVariable(GameVars::kMapLocation, node->GetMapLocation());
     } else {
         // A place missing from the navigation graph has no map location.
         LogErrorText(L"GameLogic: place '" + StringToWide(m_place) + L"' is not in the navigation graph");
-        m_variables->SetVariable("_map_location", "");
+        m_variables->SetVariable(GameVars::kMapLocation, "");
     }
 
     // The play time of the active part goes on from its stored value.
@@ -465,7 +467,7 @@ void GameLogic::HideCollectedItems()
         const QuestEngine::Group& group = *list.GetGroup(g);
         for (u32 i = 0; i < group.GetItemCount(); ++i) {
             const QuestEngine::Item& item = *group.GetItem(i);
-            if (m_variables->GetVariable("_collected-" + m_place + "-" + item.GetName()).empty()) {
+            if (m_variables->GetVariable(GameVars::kCollectedPrefix + m_place + "-" + item.GetName()).empty()) {
                 continue;
             }
             SceneTools::ScenePlayer* scene = nullptr;
@@ -474,7 +476,7 @@ void GameLogic::HideCollectedItems()
                 const GroupTitleBase* title = display != nullptr ? display->FindTitle(&group) : nullptr;
                 if (title != nullptr) {
                     const i32 x = Point(Vector2(title->GetScreenPosition().x, 0.0f)).x;
-                    m_variables->SetVariable("_ho_item_position_" + item.GetName(), std::to_string(x));
+                    m_variables->SetVariable(GameVars::kHoItemPositionPrefix + item.GetName(), std::to_string(x));
                     if (m_mainScene->HasScriptFunction("ON_ITEM_ANIMATION_COMPLETE") &&
                         m_mainScene->GetScriptManager() != nullptr) {
                         m_mainScene->GetScriptManager()->CallFunction("ON_ITEM_ANIMATION_COMPLETE", item.GetName());
@@ -590,7 +592,7 @@ void GameLogic::SetupScene(SceneTools::ScenePlayer* scene, const std::string& na
     for (i32 i = 0; i < scene->GetLayerCount(); ++i) {
         SceneTools::SceneLayer* layer = scene->GetLayer(i);
         if (!IsInventoryItem(layer->GetName()) ||
-            scene->GetVariable("_collected-" + name + "-" + layer->GetFullPath()).empty()) {
+            scene->GetVariable(GameVars::kCollectedPrefix + name + "-" + layer->GetFullPath()).empty()) {
             continue;
         }
         if (GUIWindow* window = layer->GetWindow()) {

@@ -21,6 +21,7 @@
 #include "game/play/inventory/Inventory.h"
 #include "game/play/level/GameLogic.h"
 #include "game/play/level/LevelManager.h"
+#include "game/session/GameVariables.h"
 #include "gametools/Sprite2D.h"
 #include "quest/GroupManager.h"
 #include "scene/SceneVariableManager.h"
@@ -140,7 +141,7 @@ void GameLogic::UpdateCheatNavigation()
             if (const char* place = m_levels->GetSecondHourStartScene()) {
                 const std::string name = place;
                 GoToPlace(name);
-                m_variables->SetVariable("_second_hour_start_scene", name);
+                m_variables->SetVariable(GameVars::kSecondHourStartScene, name);
             }
         }
         if (controls->IsKeyPressed("F5")) {
@@ -201,7 +202,7 @@ void GameLogic::ImportDebugInventory()
 
 void GameLogic::CopyConceptFiles()
 {
-    std::string* request = m_variables->GetOrCreateVariable("_copy_concept_files");
+    std::string* request = m_variables->GetOrCreateVariable(GameVars::kCopyConceptFiles);
     if (request->empty()) {
         return;
     }

@@ -17,6 +17,7 @@
 #include "game/play/level/GameLogic.h"
 #include "game/play/level/GameLogicVariableManager.h"
 #include "game/session/GUIGameCursor.h"
+#include "game/session/GameVariables.h"
 #include "gametools/GameSoundManager.h"
 #include "gametools/Sprite2D.h"
 #include "gametools/xml/XMLNode.h"
@@ -151,7 +152,7 @@ void GameLogic::OnClick(SceneTools::ScenePlayer* scene)
             const GUIManager* gui = GUIManager::Instance();
             const Vector2 screen = gui != nullptr ? gui->GetVirtualSize() : Vector2(0.0f, 0.0f);
             if (pointer.x >= 0.0f && pointer.y >= 0.0f && pointer.x <= screen.x && pointer.y <= screen.y) {
-                m_variables->SetVariable("_missclicked_on-" + m_place, "1");
+                m_variables->SetVariable(GameVars::kMissclickedOnPrefix + m_place, "1");
             }
             m_misclicked = true;
         } else if (m_rapidClicks != nullptr) {
@@ -172,7 +173,7 @@ void GameLogic::OnClick(SceneTools::ScenePlayer* scene)
                 }
                 const std::string& zoneName = zone.GetLayerName();
                 if (zone.AcceptsItem(item) && inventory->CanApplySelectedItemOn(zoneName)) {
-                    m_variables->SetVariable("_use-" + item + "-" + zoneName, "check_0");
+                    m_variables->SetVariable(GameVars::kUsePrefix + item + "-" + zoneName, "check_0");
                     std::string sound = inventory->GetSelectedItemZoneSound(zoneName);
                     if (sound.empty()) {
                         sound = inventory->GetSelectedItemSound();
@@ -263,7 +264,7 @@ void GameLogic::OnClick(SceneTools::ScenePlayer* scene)
     }
 
     if (layer == nullptr || !scene->IsInputEnabled() ||
-        !(m_subscreens->IsAnyOpen() || m_variables->GetVariable("_blur_active").empty())) {
+        !(m_subscreens->IsAnyOpen() || m_variables->GetVariable(GameVars::kBlurActive).empty())) {
         return;
     }
     const std::string goTo = Attribute(layer, "go_to");
@@ -350,8 +351,8 @@ void GameLogic::UpdateNavigationText(SceneTools::ScenePlayer* scene, bool paused
         m_cursor->SetVisible(shown);
     }
     const Vector2 pointer = PointerPosition();
-    m_variables->SetVariable("_cursor_x", std::to_string(static_cast<i32>(pointer.x)));
-    m_variables->SetVariable("_cursor_y", std::to_string(static_cast<i32>(pointer.y)));
+    m_variables->SetVariable(GameVars::kCursorX, std::to_string(static_cast<i32>(pointer.x)));
+    m_variables->SetVariable(GameVars::kCursorY, std::to_string(static_cast<i32>(pointer.y)));
     if (label == nullptr) {
         return;
     }
@@ -387,7 +388,7 @@ void GameLogic::UpdateRapidClickPenalty()
                                     false);
                 }
             }
-            m_variables->SetVariable("_show_penalty", "1");
+            m_variables->SetVariable(GameVars::kShowPenalty, "1");
             if (ui != nullptr && !ui->IsRapidClickPenaltyPlaying()) {
                 ui->StartRapidClickPenalty();
             }
@@ -395,7 +396,7 @@ void GameLogic::UpdateRapidClickPenalty()
         }
     }
     if (!IsPenaltyPlaying()) {
-        m_variables->SetVariable("_show_penalty", "");
+        m_variables->SetVariable(GameVars::kShowPenalty, "");
     }
 }
 

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "game/play/level/GameLogic.h"
+#include "game/session/GameVariables.h"
 #include "quest/DifficultySettings.h"
 #include "scene/SceneVariableManager.h"
 
@@ -20,11 +21,11 @@ std::string SixDecimals(float value)
 
 void GameLogic::PublishDifficulty(const DifficultySettings& settings, SceneTools::SceneVariableManager& store)
 {
-    store.SetVariable("_difficulty_level_hos_penatly", settings.hiddenObjectPenalty != 0 ? "on" : "off");
-    store.SetVariable("_difficulty_level_sparkles_hidden_object", settings.hiddenObjectSparkles != 0 ? "on" : "off");
-    store.SetVariable("_difficulty_level_hint", SixDecimals(settings.hiddenObjectHintTime));
-    store.SetVariable("_difficulty_level_skip", SixDecimals(settings.skipTime));
-    store.SetVariable("_difficulty_level_sparkles_scenes", SixDecimals(settings.sceneSparkleInterval));
+    store.SetVariable(GameVars::kDifficultyLevelHosPenatly, settings.hiddenObjectPenalty != 0 ? "on" : "off");
+    store.SetVariable(GameVars::kDifficultyLevelSparklesHiddenObject, settings.hiddenObjectSparkles != 0 ? "on" : "off");
+    store.SetVariable(GameVars::kDifficultyLevelHint, SixDecimals(settings.hiddenObjectHintTime));
+    store.SetVariable(GameVars::kDifficultyLevelSkip, SixDecimals(settings.skipTime));
+    store.SetVariable(GameVars::kDifficultyLevelSparklesScenes, SixDecimals(settings.sceneSparkleInterval));
 }
 
 } // namespace TheGame

@@ -17,6 +17,7 @@
 #include "game/play/itemlist/HOItemFly.h"
 #include "game/play/level/GameLogic.h"
 #include "game/play/level/GameLogicVariableManager.h"
+#include "game/session/GameVariables.h"
 #include "gametools/GameSoundManager.h"
 #include "gametools/xml/XMLNode.h"
 #include "quest/GamePartState.h"
@@ -68,8 +69,8 @@ void GameLogic::CreateVariableManager()
     if (m_level != nullptr && m_level->element != nullptr) {
         m_level->element->GetAttribute("place", place);
     }
-    std::string* completed = m_variables->GetOrCreateVariable("_hidden_completed-" + place);
-    std::string* collected = m_variables->GetOrCreateVariable("_all_items_collected_on-" + place);
+    std::string* completed = m_variables->GetOrCreateVariable(GameVars::kHiddenCompletedPrefix + place);
+    std::string* collected = m_variables->GetOrCreateVariable(GameVars::kAllItemsCollectedOnPrefix + place);
     if (*completed == "1" && collected->empty()) {
         *collected = "1";
         completed->clear();
@@ -101,7 +102,7 @@ void GameLogic::UpdateHiddenObjectScene()
 {
     SceneTools::SceneVariableManager& store = *m_variables;
     if (!m_hasItemLists) {
-        std::string& reward = *m_variables->GetOrCreateVariable("_item_name_after_hidden_completed");
+        std::string& reward = *m_variables->GetOrCreateVariable(GameVars::kItemNameAfterHiddenCompleted);
         if (reward.empty()) {
             return;
         }
@@ -111,22 +112,22 @@ void GameLogic::UpdateHiddenObjectScene()
             inventory->AddItemViaPopup(item);
             inventory->ShowGiveItemPopup();
         }
-        const std::string noHintPlace = store.GetVariable("_achievement_no_hint_on_ho_name");
-        if (!store.GetVariable("_achievement_no_hint_on_ho").empty()) {
-            store.SetVariable("_no_hint_on_ho-" + noHintPlace, "1");
-            store.SetVariable("_achievement-no_hint_on_ho", "1");
-            store.SetVariable("_achievement-no_hint_on_ho-id", noHintPlace);
+        const std::string noHintPlace = store.GetVariable(GameVars::kAchievementNoHintOnHoName);
+        if (!store.GetVariable(GameVars::kAchievementNoHintOnHo).empty()) {
+            store.SetVariable(GameVars::kNoHintOnHoPrefix + noHintPlace, "1");
+            store.SetVariable(GameVars::kAchievementEarnedNoHintOnHo, "1");
+            store.SetVariable(GameVars::kAchievementEarnedNoHintOnHoId, noHintPlace);
         } else {
-            store.SetVariable("_no_hint_on_ho-" + noHintPlace, "0");
+            store.SetVariable(GameVars::kNoHintOnHoPrefix + noHintPlace, "0");
         }
-        const std::string noMisclickPlace = store.GetVariable("_achievement_no_missclick_on_ho_name");
-        if (!store.GetVariable("_achievement_no_missclick_on_ho").empty()) {
-            store.SetVariable("_achievment_12", "1");
-            store.SetVariable("_achievment_12_id", noMisclickPlace);
-            store.SetVariable("_no_missclicked_on_ho", "1");
+        const std::string noMisclickPlace = store.GetVariable(GameVars::kAchievementNoMissclickOnHoName);
+        if (!store.GetVariable(GameVars::kAchievementNoMissclickOnHo).empty()) {
+            store.SetVariable(GameVars::kAchievment12, "1");
+            store.SetVariable(GameVars::kAchievment12Id, noMisclickPlace);
+            store.SetVariable(GameVars::kNoMissclickedOnHo, "1");
         }
-        for (const char* name : {"_achievement_no_hint_on_ho", "_achievement_no_hint_on_ho_name",
-                                 "_achievement_no_missclick_on_ho", "_achievement_no_missclick_on_ho_name"}) {
+        for (const char* name : {GameVars::kAchievementNoHintOnHo, GameVars::kAchievementNoHintOnHoName,
+                                 GameVars::kAchievementNoMissclickOnHo, GameVars::kAchievementNoMissclickOnHoName}) {
             store.SetVariable(name, "");
         }
         return;
@@ -136,7 +137,7 @@ void GameLogic::UpdateHiddenObjectScene()
         return;
     }
     const bool finished = m_itemLists[m_currentList]->GetUnfinishedGroupCount() == 0;
-    std::string& canClose = *store.GetOrCreateVariable("_can_close_ho_list_on_" + m_place);
+    std::string& canClose = *store.GetOrCreateVariable(GameVars::kCanCloseHoListOnPrefix + m_place);
     if (m_lastListReached) {
         // The close request is offered again while the UI still shows a list for the index.
         if (finished && canClose.empty()) {
@@ -148,16 +149,16 @@ void GameLogic::UpdateHiddenObjectScene()
         return;
     }
     const std::string index = std::to_string(m_currentList);
-    std::string& requestSent = *store.GetOrCreateVariable("_ho_list_close_request_sent_" + m_place);
+    std::string& requestSent = *store.GetOrCreateVariable(GameVars::kHoListCloseRequestSentPrefix + m_place);
     const UI* ui = m_hud != nullptr ? m_hud->GetUI() : nullptr;
     if (requestSent.empty() && ui != nullptr && m_currentList < ui->GetItemLists().size()) {
-        store.SetVariable("_request_close_ho_list_" + m_place, index);
+        store.SetVariable(GameVars::kRequestCloseHoListPrefix + m_place, index);
         requestSent = "1";
     }
     if (canClose != index) {
         return;
     }
-    store.SetVariable("_is_puzzle_can_be_reset", "1");
+    store.SetVariable(GameVars::kIsPuzzleCanBeReset, "1");
     requestSent.clear();
     canClose.clear();
     if (m_currentList + 1 < m_itemLists.size()) {
@@ -168,25 +169,25 @@ void GameLogic::UpdateHiddenObjectScene()
         return;
     }
     m_lastListReached = true;
-    store.SetVariable("_hidden_completed-" + m_place, "1");
-    std::string& collected = *store.GetOrCreateVariable("_all_items_collected_on-" + m_place);
+    store.SetVariable(GameVars::kHiddenCompletedPrefix + m_place, "1");
+    std::string& collected = *store.GetOrCreateVariable(GameVars::kAllItemsCollectedOnPrefix + m_place);
     if (collected.empty()) {
         collected = "1";
     }
     if (m_hints != nullptr) {
         m_hints->OnItemCollected(m_rewardItemLayer);
     }
-    store.SetVariable("_item_name_after_hidden_completed", m_rewardItemLayer);
+    store.SetVariable(GameVars::kItemNameAfterHiddenCompleted, m_rewardItemLayer);
     // The location is kept with or without the result, so the reward step can record "0" for it.
-    store.SetVariable("_achievement_no_hint_on_ho_name", m_place);
-    if (store.GetVariable("_hint_used_on-" + m_place).empty()) {
-        store.SetVariable("_achievement_no_hint_on_ho", "1");
+    store.SetVariable(GameVars::kAchievementNoHintOnHoName, m_place);
+    if (store.GetVariable(GameVars::kHintUsedOnPrefix + m_place).empty()) {
+        store.SetVariable(GameVars::kAchievementNoHintOnHo, "1");
     }
-    if (store.GetVariable("_missclicked_on-" + m_place).empty()) {
-        store.SetVariable("_achievement_no_missclick_on_ho", "1");
-        store.SetVariable("_achievement_no_missclick_on_ho_name", m_place);
+    if (store.GetVariable(GameVars::kMissclickedOnPrefix + m_place).empty()) {
+        store.SetVariable(GameVars::kAchievementNoMissclickOnHo, "1");
+        store.SetVariable(GameVars::kAchievementNoMissclickOnHoName, m_place);
     } else {
-        store.SetVariable("_missclicked_on-" + m_place, "");
+        store.SetVariable(GameVars::kMissclickedOnPrefix + m_place, "");
     }
 }
 
@@ -208,7 +209,7 @@ void GameLogic::UpdateGiveItemPopup()
         if (!known(item)) {
             LogFatalText(L"Cannot find item '" + StringToWide(item) + L"'");
         }
-        std::string& noPopup = *m_variables->GetOrCreateVariable("_collect_not_show_popup");
+        std::string& noPopup = *m_variables->GetOrCreateVariable(GameVars::kCollectNotShowPopup);
         if (!noPopup.empty()) {
             if (inventory != nullptr) {
                 inventory->AddItemFlyingFrom(item, start);
@@ -295,7 +296,7 @@ void GameLogic::CollectHiddenObjectAnimated(const QuestEngine::Item& item)
         m_currentList < m_itemLists.size() ? m_itemLists[m_currentList]->FindGroupOfItem(item.GetName()) : nullptr;
     if (const GroupTitleBase* title = FindCurrentTitle(group)) {
         const i32 x = static_cast<i32>(title->GetScreenPosition().x);
-        m_variables->SetVariable("_ho_item_position_" + item.GetName(), std::to_string(x));
+        m_variables->SetVariable(GameVars::kHoItemPositionPrefix + item.GetName(), std::to_string(x));
     }
     if (scene->HasScriptFunction(kItemLandedFunction) && scene->GetScriptManager() != nullptr) {
         scene->GetScriptManager()->CallFunction(kItemLandedFunction, item.GetName());
@@ -311,7 +312,7 @@ void GameLogic::UpdateHiddenObjectAvailability()
     const QuestEngine::GroupManager& list = *m_itemLists[m_currentList];
     for (u32 g = 0; g < list.GetGroupCount(); ++g) {
         const QuestEngine::Group& group = *list.GetGroup(g);
-        const std::string key = ToLowerCopy("_ho_available-" + scene + "-" + group.GetGroupName());
+        const std::string key = ToLowerCopy(GameVars::kHoAvailablePrefix + scene + "-" + group.GetGroupName());
         std::string& available = *m_variables->GetOrCreateVariable(key);
         // The frame's group step ran the same rule on the same key a moment ago; running it twice
         // would skip the first frame's "0" of an empty variable.

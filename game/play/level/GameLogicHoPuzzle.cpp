@@ -8,6 +8,7 @@
 #include "game/play/level/GameLogic.h"
 #include "game/play/level/GameLogicVariableManager.h"
 #include "game/play/puzzle/HoPuzzle.h"
+#include "game/session/GameVariables.h"
 #include "game/session/Profile.h"
 #include "quest/GroupManager.h"
 #include "scene/SceneVariableManager.h"
@@ -18,7 +19,7 @@ using namespace LumoraEngine;
 
 namespace {
 
-constexpr const char* kPuzzleReset = "_is_puzzle_can_be_reset";
+constexpr const char* kPuzzleReset = GameVars::kIsPuzzleCanBeReset;
 constexpr i32 kSingleGroupMode = 1;
 
 // The items an earned jigsaw item gives: in single-group mode the first remaining item of the first

@@ -13,6 +13,7 @@
 #include "game/play/inventory/InventorySubscreenManager.h"
 #include "game/play/level/GameLogic.h"
 #include "game/play/level/GameLogicVariableManager.h"
+#include "game/session/GameVariables.h"
 #include "game/session/VideoManager.h"
 #include "gametools/GameSoundManager.h"
 #include "guitools/GUITextTool.h"
@@ -105,9 +106,9 @@ void GameLogic::UpdateFullScreenVideo()
         VideoPlayOptions options;
         options.fade = Contains(state, "fade");
         options.looping = Contains(state, "loop");
-        options.height = NumberOr(store.GetVariable("_full_screen_video_size"), VideoManager::DefaultHeight);
-        options.top = NumberOr(store.GetVariable("_full_screen_video_position"), VideoManager::DefaultTop);
-        video->Play(store.GetVariable("_full_screen_video_file_name"), store.GetVariable("_full_screen_video_sound_name"),
+        options.height = NumberOr(store.GetVariable(GameVars::kFullScreenVideoSize), VideoManager::DefaultHeight);
+        options.top = NumberOr(store.GetVariable(GameVars::kFullScreenVideoPosition), VideoManager::DefaultTop);
+        video->Play(store.GetVariable(GameVars::kFullScreenVideoFileName), store.GetVariable(GameVars::kFullScreenVideoSoundName),
                     options);
         state = "playing";
     } else if (Contains(state, "stop") && state != "stopped") {
@@ -138,8 +139,8 @@ void GameLogic::UpdateComments()
     }
     // The flag and the time apply to one comment: both are emptied when read.
     auto show = [&](const std::wstring& text) {
-        std::string* noSkip = m_variables->GetOrCreateVariable("_disable_comment_skip");
-        std::string* time = m_variables->GetOrCreateVariable("_set_comment_time");
+        std::string* noSkip = m_variables->GetOrCreateVariable(GameVars::kDisableCommentSkip);
+        std::string* time = m_variables->GetOrCreateVariable(GameVars::kSetCommentTime);
         const bool dismissible = noSkip->empty();
         const f32 seconds = NumberOr(*time, kCommentSeconds);
         noSkip->clear();

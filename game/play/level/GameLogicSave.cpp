@@ -25,6 +25,7 @@
 #include "game/play/score/ScoreManager.h"
 #include "game/play/score/ScoreQueue.h"
 #include "game/session/GUIGameUI.h"
+#include "game/session/GameVariables.h"
 #include "game/session/Profile.h"
 #include "game/session/VideoManager.h"
 #include "gametools/ScriptStorage.h"
@@ -75,7 +76,7 @@ void GameLogic::UpdateGameEnd()
         over = "check";
         if (m_gui != nullptr) {
             m_gui->SetVariable("main_menu_init_on_startup", "1");
-            m_gui->SetVariable("_activate_main_menu", "1");
+            m_gui->SetVariable(GameVars::kActivateMainMenu, "1");
         }
         m_profile->MarkGameCompleted();
     }
@@ -235,11 +236,11 @@ void GameLogic::ReportFlyingItemsOnLeave()
         const GroupTitleBase* title = FindCurrentTitle(fly->GetGroup());
         const std::string& name = fly->GetLayer()->GetName();
         if (title == nullptr || title->GetState() < GroupTitleBase::StateWaiting ||
-            m_variables->GetVariable("_collected-" + m_place + "-" + name).empty()) {
+            m_variables->GetVariable(GameVars::kCollectedPrefix + m_place + "-" + name).empty()) {
             continue;
         }
         const i32 x = static_cast<i32>(title->GetScreenPosition().x);
-        m_variables->SetVariable("_ho_item_position_" + name, std::to_string(x));
+        m_variables->SetVariable(GameVars::kHoItemPositionPrefix + name, std::to_string(x));
         if (m_mainScene->HasScriptFunction("ON_ITEM_ANIMATION_COMPLETE") && m_mainScene->GetScriptManager() != nullptr) {
             m_mainScene->GetScriptManager()->CallFunction("ON_ITEM_ANIMATION_COMPLETE", name);
         }

@@ -17,6 +17,7 @@
 #include "game/play/inventory/InventorySubscreenManager.h"
 #include "game/play/level/GameLogic.h"
 #include "game/play/level/GameLogicVariableManager.h"
+#include "game/session/GameVariables.h"
 #include "gametools/Sprite2D.h"
 #include "gametools/xml/XMLNode.h"
 #include "quest/Achievements.h"
@@ -27,6 +28,7 @@
 #include "quest/MiniGameState.h"
 #include "quest/MiniGamesManager.h"
 #include "quest/QuestGraph.h"
+#include "quest/QuestVariables.h"
 #include "quest/Subscreen.h"
 #include "quest/SubscreenManager.h"
 #include "scene/SceneCameraAnimation.h"
@@ -75,7 +77,7 @@ void GameLogic::UpdateCurrentScene()
 void GameLogic::PublishAchievementState()
 {
     if (m_achievements != nullptr) {
-        m_variables->SetVariable("_new_achievements_state", m_achievements->GetStateString());
+        m_variables->SetVariable(GameVars::kNewAchievementsState, m_achievements->GetStateString());
     }
 }
 
@@ -99,9 +101,9 @@ void GameLogic::UpdateMiniGames()
         }
         const std::string name = m_currentMiniGame->GetName();
         if (cheat) {
-            m_currentScene->SetVariable("_complete_mini_game-" + name, "1");
-            m_variables->SetVariable("_achievement-no_skip_on_mg", "1");
-            m_variables->SetVariable("_achievement-no_skip_on_mg-id", name);
+            m_currentScene->SetVariable(QuestEngine::QuestVars::kCompleteMiniGamePrefix + name, "1");
+            m_variables->SetVariable(QuestEngine::QuestVars::kAchievementEarnedNoSkipOnMg, "1");
+            m_variables->SetVariable(QuestEngine::QuestVars::kAchievementEarnedNoSkipOnMgId, name);
         }
         m_miniGames->RequestSkip();
         if (ui != nullptr) {
@@ -149,7 +151,7 @@ void GameLogic::UpdateMiniGames()
             }
         }
         if (!cheat) {
-            m_variables->SetVariable("_hint_used_on-" + m_place, "1");
+            m_variables->SetVariable(GameVars::kHintUsedOnPrefix + m_place, "1");
         }
         return;
     }
@@ -159,8 +161,8 @@ void GameLogic::UpdateMiniGames()
     }
     QuestEngine::HintTarget target;
     m_hints->GetHint(m_currentSceneName, target);
-    m_variables->SetVariable("_hint_used_on_quest_scene", "1");
-    m_variables->SetVariable("_hint_used_on_quest_scene_name", m_currentSceneName);
+    m_variables->SetVariable(GameVars::kHintUsedOnQuestScene, "1");
+    m_variables->SetVariable(GameVars::kHintUsedOnQuestSceneName, m_currentSceneName);
     if (ui == nullptr) {
         return;
     }
@@ -287,7 +289,7 @@ void GameLogic::UpdateInventorySubscreens()
     if (open != nullptr && open->GetName() == name) {
         return;
     }
-    if (!Var(VarDisableOpenInventorySubscreen).empty() || !m_variables->GetVariable("_disable_open_" + name).empty()) {
+    if (!Var(VarDisableOpenInventorySubscreen).empty() || !m_variables->GetVariable(GameVars::kDisableOpenPrefix + name).empty()) {
         return;
     }
     m_subscreens->CloseAll();

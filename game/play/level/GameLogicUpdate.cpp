@@ -22,6 +22,7 @@
 #include "game/play/level/LevelManager.h"
 #include "game/play/lua/LuaEventListenerManager.h"
 #include "game/session/GUIGameUI.h"
+#include "game/session/GameVariables.h"
 #include "game/session/MusicManager.h"
 #include "game/session/Profile.h"
 #include "gametools/GameSoundManager.h"
@@ -35,6 +36,7 @@
 #include "quest/Map.h"
 #include "quest/MiniGameBase.h"
 #include "quest/MiniGamesManager.h"
+#include "quest/QuestVariables.h"
 #include "quest/RapidClickManager.h"
 #include "quest/Subscreen.h"
 #include "quest/SubscreenManager.h"
@@ -208,7 +210,7 @@ void GameLogic::Update()
     m_subscreens->Update(m_frame);
     m_inventorySubscreens->Update(m_frame);
 
-    const bool blurred = !m_variables->GetVariable("_blur_active").empty() && m_subscreens->IsAnyOpen();
+    const bool blurred = !m_variables->GetVariable(GameVars::kBlurActive).empty() && m_subscreens->IsAnyOpen();
     m_mainScene->SetVisible(!blurred);
 
     // Sound groups: a value that is no number reads as group 0.
@@ -416,7 +418,7 @@ void GameLogic::UpdateMap()
         m_subscreens->CloseAll();
         m_inventorySubscreens->FireCloseEventOfCurrent();
         GoToPlace(place);
-        m_variables->SetVariable("_map_go_to_place", "");
+        m_variables->SetVariable(QuestEngine::QuestVars::kMapGoToPlace, "");
         map->Close();
     }
     m_frame.mapOpen = map->IsOpen();
@@ -503,13 +505,13 @@ void GameLogic::UpdateAchievements()
     for (i32 number = 1; number <= kAchievementRequests; ++number) {
         char id[8];
         std::snprintf(id, sizeof(id), "%02d", static_cast<int>(number));
-        const std::string request = std::string("_achievment_") + id;
+        const std::string request = std::string(GameVars::kAchievmentPrefix) + id;
         if (m_variables->GetVariable(request).empty()) {
             continue;
         }
         if (m_achievements != nullptr) {
             const std::string name = std::string("achievment_") + id;
-            const std::string key = m_variables->GetVariable(request + "_id");
+            const std::string key = m_variables->GetVariable(request + GameVars::kId);
             const QuestEngine::Achievement* achievement = m_achievements->FindAchievement(name);
             if (achievement != nullptr && !achievement->IsCounted()) {
                 m_achievements->ReceiveAchievement(name, key);
@@ -572,7 +574,7 @@ void GameLogic::CallScriptFunctionEverywhere(const std::string& name)
 
 void GameLogic::MarkLayerCollected(const std::string& layerPath, const std::string& sceneName)
 {
-    const std::string name = "_collected-" + sceneName + "-" + layerPath;
+    const std::string name = GameVars::kCollectedPrefix + sceneName + "-" + layerPath;
     if (m_variables->GetVariable(name).empty()) {
         m_variables->SetVariable(name, "1");
     }
@@ -615,7 +617,7 @@ void GameLogic::UpdateGroupAvailability()
     for (u32 g = 0; g < list.GetGroupCount(); ++g) {
         QuestEngine::Group& group = *list.GetGroup(g);
         const std::string& name = group.GetGroupName();
-        const std::string available = Lower("_ho_available-" + m_place + "-" + name);
+        const std::string available = Lower(GameVars::kHoAvailablePrefix + m_place + "-" + name);
         if (m_variables->GetVariable(available).empty()) {
             m_variables->SetVariable(available, "0");
         } else {
@@ -623,7 +625,7 @@ void GameLogic::UpdateGroupAvailability()
         }
         GroupTitleBase* title = display != nullptr ? display->FindTitle(&group) : nullptr;
         if (title != nullptr && title->GetState() == GroupTitleBase::StateWaiting) {
-            m_variables->SetVariable("_ho_item_position_" + name, SixDecimals(title->GetScreenPosition().x));
+            m_variables->SetVariable(GameVars::kHoItemPositionPrefix + name, SixDecimals(title->GetScreenPosition().x));
         }
         // A finish request: the item of the group's name found; a title told only when there is one.
         const std::string finish = Lower("finish_" + m_place + "_" + name);

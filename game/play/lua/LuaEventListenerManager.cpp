@@ -5,6 +5,7 @@
 #include "engine/core/TimerManager.h"
 #include "engine/platform/Controls.h"
 #include "game/play/lua/LuaSceneLayer.h"
+#include "game/session/GameVariables.h"
 #include "scene/SceneLayer.h"
 #include "scene/ScenePlayer.h"
 #include "scene/SceneScriptManager.h"
@@ -15,7 +16,7 @@ using namespace LumoraEngine;
 
 namespace {
 
-constexpr const char* kCallback = "_event_listener_callback";
+constexpr const char* kCallback = GameVars::kEventListenerCallback;
 
 bool HasCallback(const SceneTools::ScenePlayer* scene)
 {

@@ -4,6 +4,7 @@
 
 #include "game/play/lua/LuaSceneLayer.h"
 #include "game/play/lua/LuaScenePlayer.h"
+#include "game/session/GameVariables.h"
 #include "gametools/LuaScript.h"
 #include "gametools/ScriptStorage.h"
 
@@ -11,10 +12,10 @@ namespace TheGame {
 
 LuaScriptInitialiser::LuaScriptInitialiser(GameTools::ScriptStorage* storage, LuaScenePlayer* engine)
 {
-    AddVariable(GameTools::ScriptStorage::UserType, "_storage", storage, nullptr);
+    AddVariable(GameTools::ScriptStorage::UserType, GameVars::kStorage, storage, nullptr);
     AddVariable("TheGame::LuaSceneLayer", nullptr, nullptr, &LuaSceneLayer::Open);
     AddVariable("TheGame::LuaAnimationControl", nullptr, nullptr, &LuaAnimationControl::Open);
-    AddVariable("TheGame::LuaScenePlayer", "_lumora_engine", engine, &LuaScenePlayer::Open);
+    AddVariable("TheGame::LuaScenePlayer", GameVars::kLumoraEngine, engine, &LuaScenePlayer::Open);
 }
 
 LuaScriptInitialiser::~LuaScriptInitialiser() = default;

@@ -7,6 +7,7 @@
 #include "engine/core/MathTypes.h"
 #include "engine/core/Types.h"
 #include "game/play/puzzle/PiecesManagerBase.h"
+#include "game/session/GameVariables.h"
 #include "quest/MiniGameState.h"
 
 namespace TheGame {
@@ -52,7 +53,7 @@ public:
     static constexpr const char* kLampShader = "ho_puzzle/lamp_light";
     static constexpr const char* kFireflyShader = "ho_puzzle/lamp_firefly";
     static constexpr const char* kTutorialVariable = "tutor_puzzle_state";
-    static constexpr const char* kActiveVariable = "_ho_alternative_minigame_active";
+    static constexpr const char* kActiveVariable = GameVars::kHoAlternativeMinigameActive;
     static constexpr const char* kCollectSound = "sounds/mini_games/ho_puzzle/collect";
     static constexpr const char* kCompleteSound = "sounds/mini_games/ho_puzzle/complete";
 
