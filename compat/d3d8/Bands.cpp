@@ -21,10 +21,12 @@ constexpr int kBandsPerWorker = 4;
 constexpr int kMinBandRows = 16;
 
 // The frames with recorded work. The device interface is used from one thread, as Direct3D's is.
+// Never destroyed: a device released by an exit-time destructor (a global render system) still
+// untracks its frame after this file's statics are gone.
 std::vector<BandFrame*>& RecordedFrames()
 {
-    static std::vector<BandFrame*> frames;
-    return frames;
+    static auto* frames = new std::vector<BandFrame*>;
+    return *frames;
 }
 
 } // namespace
