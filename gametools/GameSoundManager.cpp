@@ -44,13 +44,6 @@ f32 FrameTime()
     return timers != nullptr ? timers->GetFrameTime() : 0.0f;
 }
 
-// Only a playing sound has a channel to pause: one that has played out or never started is left as it
-// is (a short tune over before its playlist fades out, a sound whose file failed to load).
-bool Playing(const GameSoundInstance& instance)
-{
-    return instance.sound != nullptr && instance.sound->GetState() == Sound::Playing;
-}
-
 std::string SixDecimals(f32 value)
 {
     char text[64];
@@ -307,7 +300,7 @@ void GameSoundManager::PauseSound(const std::string& name, bool withFade, f32 fa
         if (withFade) {
             StartFade(*instance, 0.0f, fadeTime, false, true);
             ApplyVolume(*instance);
-        } else if (Playing(*instance)) {
+        } else {
             engine->Pause(instance->sound, false);
         }
     }
@@ -519,7 +512,7 @@ void GameSoundManager::Update()
                     }
                     instance->fadeValue = 1.0f;
                 } else if (instance->pauseAtEnd) {
-                    if (Playing(*instance)) {
+                    if (instance->sound != nullptr) {
                         engine->Pause(instance->sound, true);
                     }
                     instance->fadeValue = 1.0f;
