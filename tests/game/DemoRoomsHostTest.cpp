@@ -223,3 +223,46 @@ TEST_F(DemoRoomsHost, TheHallAnswersThePointerOfTheFrame)
         EXPECT_EQ("1", GameTest::DemoPlayer::Variable(game, "gameplay", "_collected-hall-key"));
     }));
 }
+
+// A found item flies to its title on the list and rests there a moment: on the way and at rest it
+// lets the pointer through to what lies under it. The feather's title sits under the study's arrow
+// back to the hall, and a tap on the arrow right after the feather was found leads to the hall.
+TEST_F(DemoRoomsHost, AFoundItemLetsThePointerThroughOnItsWayToTheList)
+{
+    OwnInstall();
+    GameTest::WriteText(install / "start_location.txt", "study\r\n");
+    EXPECT_TRUE(Play([&](TheGame::Game& game) {
+        PassLogos(game);
+        EnterThroughTheMenu(game, "study");
+        if (HasFatalFailure()) {
+            return;
+        }
+        HWND window = Window::Instance()->GetHandle();
+        const auto tap = [&](f32 x, f32 y) {
+            const GameTest::Pixel p = GameTest::ToFrame(Frame(game), x, y);
+            win32compat::InjectMouseMotion(window, p.x, p.y);
+            win32compat::InjectMouseButton(window, SDL_BUTTON_LEFT, true, p.x, p.y);
+            win32compat::InjectMouseButton(window, SDL_BUTTON_LEFT, false, p.x, p.y);
+        };
+        Frames(game, 15);
+        tap(502.0f, 394.0f);
+        Frame(game);
+        ASSERT_EQ("1", GameTest::DemoPlayer::Variable(game, "gameplay", "_collected-study-feather"));
+        // The pointer rests on the arrow while the feather flies (0.28 s wait, the flight) and rests on
+        // its title (a second): the arrow stays the front layer there.
+        const GameTest::Pixel arrow = GameTest::ToFrame(Frame(game), 683.0f, 100.0f);
+        win32compat::InjectMouseMotion(window, arrow.x, arrow.y);
+        for (int i = 0; i < 50; ++i) {
+            Frame(game);
+            ASSERT_EQ("go_hall", GameTest::GameRun::FrontLayerPath()) << "frame " << i;
+        }
+        tap(683.0f, 100.0f);
+        FramesUntil(game, 200, [&] {
+            const auto* level = dynamic_cast<TheGame::GameLogic*>(game.GetCurrentLogic());
+            return level != nullptr && level->GetPlace() == "hall";
+        });
+        const auto* level = dynamic_cast<TheGame::GameLogic*>(game.GetCurrentLogic());
+        ASSERT_NE(nullptr, level);
+        EXPECT_EQ("hall", level->GetPlace());
+    }));
+}
