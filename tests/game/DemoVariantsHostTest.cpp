@@ -297,4 +297,32 @@ TEST_F(DemoVariantsHost, ThreeEnginesInTurnEachWithALevel)
     }
 }
 
+// The pause window's Resume, then at once, while the window fades out, a tap on the map button that
+// arrives with its move: the closing window no longer stands in front of the room and the HUD, and
+// the map opens.
+TEST_F(DemoVariantsHost, AClosedPauseWindowLeavesThePointerToTheRoom)
+{
+    EXPECT_TRUE(Play([&](TheGame::Game& game) {
+        PlayInto(game, "hall");
+        PressEscape(game);
+        ASSERT_TRUE(Until(game, [&] { return InState(game, "in_game_menu"); }));
+        Frames(game, 4);
+        TimerManager::Instance()->SetSpeed(1.0f); // the fade-out lasts a dozen frames
+        const D3D8Test::Image paused = Frame(game);
+        Click(game, paused, *game.GetGUI()->GetLayerSprite("window_pause/controls/button_resume")->GetWindow());
+        ASSERT_TRUE(Until(game, [&] {
+            return Level(game)->GetState() == GameFramework::GameLogicBase::StateRunning && InLevel(game, "hall");
+        }));
+        Frame(game);
+        // The window still fading out.
+        ASSERT_GT(game.GetGUI()->GetLayerSprite("window_pause")->GetWindow()->GetAlpha(), 0.2f);
+        const Pixel map = ToFrame(Frame(game), 1186.0f, 50.0f);
+        HWND window = Window::Instance()->GetHandle();
+        win32compat::InjectMouseMotion(window, map.x, map.y);
+        win32compat::InjectMouseButton(window, SDL_BUTTON_LEFT, true, map.x, map.y);
+        win32compat::InjectMouseButton(window, SDL_BUTTON_LEFT, false, map.x, map.y);
+        EXPECT_TRUE(Until(game, [&] { return InState(game, "map_open"); }, 10)) << "front layer " << FrontLayerPath();
+    }));
+}
+
 } // namespace
