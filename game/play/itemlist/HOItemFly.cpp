@@ -99,6 +99,10 @@ HOItemFly::HOItemFly(GameTools::DataKeeper* keeper, QuestEngine::Group* group, G
         m_trail->SetPosition(Vector3(start.x, start.y, 0.0f));
     }
 
+    // The item is taken: on its way to the list, and while it rests on its title in front of
+    // everything, it must not catch the pointer meant for what lies under it (a travel arrow, the HUD)
+    // nor start a second flight.
+    m_layer->SetEnabled(false);
     m_scene->PlayAnimationOnLayer("collect_item_ho_0", m_layer->GetFullPath());
     if (m_hideAnimation) {
         m_sprite->SetAlpha(0.0f);

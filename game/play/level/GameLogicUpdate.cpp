@@ -544,9 +544,6 @@ void GameLogic::PickUpHiddenObject(SceneTools::SceneLayer* layer, SceneTools::Sc
     m_flyEffects.push_back(std::make_unique<HOItemFly>(m_gameKeeper, group, title, scene, layer, m_sounds,
                                                            m_sceneParent, list.IsWaitForFinishMode(),
                                                            list.IsHideAnimationMode()));
-    // The item is taken: on its way to the list, and while it rests on its title, it must not catch
-    // the pointer meant for what lies under it (a travel arrow, the HUD) nor start a second flight.
-    layer->SetEnabled(false);
     if (m_rapidClicks != nullptr) {
         m_rapidClicks->Reset();
     }
