@@ -365,18 +365,24 @@ void WriteStartUpData(const std::filesystem::path& baseFolder)
     Write(baseFolder / "data" / "ui" / "main_menu_loaded.xml", text("<main_menu><layers/><maps/></main_menu>\n"));
 
     fs::create_directories(baseFolder / "logos");
+    // The 1366 x 768 picture in the corner of a texture of a power-of-two size, where the logo screen
+    // takes it from (a picture of the screen's size would be padded to it on every start, with a
+    // warning in the log).
     constexpr u32 width = 1366;
     constexpr u32 height = 768;
+    constexpr u32 textureWidth = 2048;
+    constexpr u32 textureHeight = 1024;
     Image logo;
-    logo.Create(width, height, 24, true);
+    logo.Create(textureWidth, textureHeight, 24, true);
     auto byte = [](f32 v) { return static_cast<u8>(v * 255.0f + 0.5f); };
-    for (u32 y = 0; y < height; ++y) {
-        for (u32 x = 0; x < width; ++x) {
+    for (u32 y = 0; y < textureHeight; ++y) {
+        for (u32 x = 0; x < textureWidth; ++x) {
             const f32 dx = static_cast<f32>(x) - width / 2.0f;
             const f32 dy = static_cast<f32>(y) - height / 2.0f;
             const f32 distance = std::sqrt(dx * dx + dy * dy);
-            const Color& c = distance > 150.0f && distance < 230.0f ? kLogoRingColor : kLogoGroundColor;
-            u8* p = logo.GetData() + (static_cast<std::size_t>(y) * width + x) * 3;
+            const bool ring = x < width && y < height && distance > 150.0f && distance < 230.0f;
+            const Color& c = ring ? kLogoRingColor : kLogoGroundColor;
+            u8* p = logo.GetData() + (static_cast<std::size_t>(y) * textureWidth + x) * 3;
             p[0] = byte(c.r);
             p[1] = byte(c.g);
             p[2] = byte(c.b);

@@ -44,6 +44,13 @@ f32 FrameTime()
     return timers != nullptr ? timers->GetFrameTime() : 0.0f;
 }
 
+// Only a playing sound has a channel to pause: one that has played out or never started is left as it
+// is (a short tune over before its playlist fades out, a sound whose file failed to load).
+bool Playing(const GameSoundInstance& instance)
+{
+    return instance.sound != nullptr && instance.sound->GetState() == Sound::Playing;
+}
+
 std::string SixDecimals(f32 value)
 {
     char text[64];
@@ -300,7 +307,7 @@ void GameSoundManager::PauseSound(const std::string& name, bool withFade, f32 fa
         if (withFade) {
             StartFade(*instance, 0.0f, fadeTime, false, true);
             ApplyVolume(*instance);
-        } else {
+        } else if (Playing(*instance)) {
             engine->Pause(instance->sound, false);
         }
     }
@@ -512,7 +519,7 @@ void GameSoundManager::Update()
                     }
                     instance->fadeValue = 1.0f;
                 } else if (instance->pauseAtEnd) {
-                    if (instance->sound != nullptr) {
+                    if (Playing(*instance)) {
                         engine->Pause(instance->sound, true);
                     }
                     instance->fadeValue = 1.0f;

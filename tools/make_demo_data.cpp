@@ -42,8 +42,9 @@ int main(int argc, char** argv)
         LumoraTools::WriteDemoArt(std::filesystem::absolute(argv[1]));
         LumoraTools::WriteDemoSounds(std::filesystem::absolute(argv[1]));
         LumoraTools::WriteDemoModels(std::filesystem::absolute(argv[1]));
-        // The study's jigsaw, over the committed tree's empty "data/ho_puzzle/resources.xml".
-        LumoraTools::WriteDemoHoPuzzleData(std::filesystem::absolute(argv[1]));
+        // The study's jigsaw, cut from the study's picture, over the committed tree's empty
+        // "data/ho_puzzle/resources.xml".
+        LumoraTools::WriteDemoHoPuzzleData(std::filesystem::absolute(argv[1]), LumoraTools::StudyPicture());
         // One and a half seconds of the writer's frame colours at the logo's size.
         LumoraTools::VideoSpec video;
         video.width = 1366;

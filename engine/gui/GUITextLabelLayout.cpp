@@ -116,6 +116,7 @@ void GUITextLabel::LayoutLines(Vector2& min, Vector2& max)
     Vector2 lineMin(kFar, kFar);
     Vector2 lineMax(-kFar, -kFar);
     size_t candidate = kNone;
+    size_t blank = kNone; // the line's last blank
     size_t lineStart = 0;
     m_lineCount = 0;
 
@@ -145,6 +146,7 @@ void GUITextLabel::LayoutLines(Vector2& min, Vector2& max)
         max.y = std::max(max.y, lineMax.y);
         lineStart = last + 1;
         candidate = kNone;
+        blank = kNone;
         lineMin = Vector2(kFar, kFar);
         lineMax = Vector2(-kFar, -kFar);
         ++m_lineCount;
@@ -175,9 +177,12 @@ void GUITextLabel::LayoutLines(Vector2& min, Vector2& max)
             }
         } else {
             wf = font->GetSpaceWidth();
-            if (character.code != 160) {
-                candidate = j;
-            }
+        }
+        // A blank is where a line may end, whether or not the font carries a glyph for it (fonts
+        // baked from outline faces do); a no-break space never is.
+        if ((glyph == nullptr && character.code != 160) || character.code == 32) {
+            candidate = j;
+            blank = j;
         }
         const f32 h = font->GetSize() * s;
         const f32 w = h * wf;
@@ -214,6 +219,10 @@ void GUITextLabel::LayoutLines(Vector2& min, Vector2& max)
         if (m_wordWrap && lineMax.x - lineMin.x > width && j > 1 && j != candidate) {
             if (m_hardLineBreak) {
                 candidate = j - 1;
+            } else if (blank != kNone && blank >= lineStart) {
+                // Words stay whole: the no-break letters' place before any glyph only serves a line
+                // without a blank (text in scripts that set no blanks).
+                candidate = blank;
             }
             // A candidate before the line's first character would end the same empty line again
             // and again: only one inside the line is used, otherwise the line overflows.

@@ -11,6 +11,7 @@
 #include "game/session/GameMainMenu.h"
 #include "game/session/GameVariables.h"
 #include "quest/ProfileHOG.h"
+#include "scene/SceneEvent.h"
 #include "scene/ScenePlayer.h"
 #include "scene/SceneVariableManager.h"
 
@@ -91,13 +92,14 @@ void GUIGameUI::Update()
 
 void GUIGameUI::UpdateMenuButton(bool moveOut)
 {
-    if (moveOut) {
-        m_scene->FireEvent("game_ui_WindowBase/move_out_menu_button");
-        SetVariable(GameVars::kDisableMenu, "1");
-    } else {
-        m_scene->FireEvent("game_ui_WindowBase/return_menu_button");
-        SetVariable(GameVars::kDisableMenu, "");
+    // The events reach the scene's in-game menu button; a GUI scene without one (no map names the
+    // event) is not told, rather than warned about on every slide of the HUD.
+    const std::string event =
+        moveOut ? "game_ui_WindowBase/move_out_menu_button" : "game_ui_WindowBase/return_menu_button";
+    if (m_scene->GetEventManager()->FindEvent(event) != nullptr) {
+        m_scene->FireEvent(event);
     }
+    SetVariable(GameVars::kDisableMenu, moveOut ? "1" : "");
     m_menuButtonAvailable = !moveOut;
 }
 

@@ -1,8 +1,10 @@
 // The demo game played by its walkthrough (demo/walkthrough.txt) through the game's loader on the
 // demo tree, full screen on a 1366 x 768 desktop (GUI units are screen pixels) with the fake clock:
 // clicks injected at GUI points, keys and text injected into the window, each wait served within a
-// frame budget; the key moments checked on the read-back frames and the files the runs leave.
-// LM_DEMO_PNG=<prefix> keeps those frames.
+// frame budget; the key moments checked on the read-back frames and the files the runs leave, and the
+// logs of both runs free of warning and error lines. The frames of every screen on the way are kept
+// as the gallery, <build folder>/gallery/<n>_<screen>.png (LM_DEMO_PNG=<prefix> keeps them as
+// <prefix><screen>.png instead).
 
 #include <gtest/gtest.h>
 
@@ -11,28 +13,39 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "compat/win32/win32_ext.h"
 #include "engine/files/FileBinary.h"
+#include "engine/gui/GUITextLabel.h"
+#include "engine/platform/Window.h"
 #include "game/app/Game.h"
 #include "game/play/hud/HUDManager.h"
 #include "game/play/hud/HintRuneRing.h"
+#include "game/play/hud/MiniGameDescription.h"
 #include "game/play/hud/UI.h"
 #include "game/play/inventory/Inventory.h"
+#include "game/play/itemlist/GroupsDisplayList.h"
 #include "game/session/Profile.h"
 #include "game/session/ProfileManager.h"
 #include "game/support/DemoPlayer.h"
 #include "game/support/DemoRun.h"
 #include "host/support/EngineFrames.h"
+#include "gametools/Sprite2D.h"
+#include "quest/Diary.h"
 #include "quest/GamePartState.h"
 #include "quest/InventoryItemInfo.h"
 #include "quest/InventoryItemManager.h"
 #include "quest/InventorySlotBase.h"
 #include "quest/QuestGraph.h"
+#include "scene/SceneLayer.h"
+#include "scene/ScenePlayer.h"
 #include "scene/SceneVariableManager.h"
 #include "tools/demo_art/DemoArt.h"
+#include "tools/menu/MenuDemoData.h"
 
 using namespace LumoraEngine;
 using namespace GameTest;
@@ -77,6 +90,50 @@ double Dimming(const D3D8Test::Image& lit, const D3D8Test::Image& dim, int x0, i
         }
     }
     return (sab - sa * sb / n) / (saa - sa * sa / n);
+}
+
+// Pixels of the hand cursor's fill in the 32 x 32 square the cursor takes below and right of a GUI
+// point (the hand's finger tip is 6 pixels right of its picture's edge).
+int HandPixels(const D3D8Test::Image& frame, float x, float y)
+{
+    const Pixel at = ToFrame(frame, x, y);
+    int n = 0;
+    for (int py = std::max(0, at.y); py < std::min<int>(frame.height, at.y + 32); ++py) {
+        for (int px = std::max(0, at.x - 6); px < std::min<int>(frame.width, at.x + 26); ++px) {
+            n += Near(frame.At(px, py), LumoraTools::kHandColor, 8) ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+// The window of a scene's layer (a picture layer's is its sprite's).
+GUIWindow* LayerWindow(const SceneTools::ScenePlayer& scene, const std::string& path)
+{
+    const SceneTools::SceneLayer* layer = scene.FindLayer(path);
+    if (layer == nullptr) {
+        return nullptr;
+    }
+    if (layer->GetWindow() != nullptr) {
+        return layer->GetWindow();
+    }
+    return layer->GetSprite() != nullptr ? layer->GetSprite()->GetWindow() : nullptr;
+}
+
+// The laid-out text of a label lies inside a panel (GUI units), and the text is not empty.
+void ExpectTextInside(GUIWindow* labelWindow, const GUIWindow* panel, const char* what)
+{
+    auto* label = dynamic_cast<GUITextLabel*>(labelWindow);
+    ASSERT_NE(label, nullptr) << what;
+    ASSERT_NE(panel, nullptr) << what;
+    EXPECT_FALSE(label->GetText().empty()) << what;
+    const BoundingBox box = label->PrepareText();
+    const Vector2 at = label->GetAbsolutePosition();
+    const Vector2 from = panel->GetAbsolutePosition();
+    const Vector2 to = from + panel->GetSize();
+    EXPECT_GE(at.x + box.GetMin().x, from.x - 0.5f) << what;
+    EXPECT_GE(at.y + box.GetMin().y, from.y - 0.5f) << what;
+    EXPECT_LE(at.x + box.GetMax().x, to.x + 0.5f) << what;
+    EXPECT_LE(at.y + box.GetMax().y, to.y + 0.5f) << what;
 }
 
 // The names of the items in the inventory strip's slots, in order.
@@ -125,23 +182,48 @@ protected:
     // Plays step i and moves on.
     bool PlayOne(TheGame::Game& game, size_t& i) { return player.PlayStep(game, player.Steps()[i++]); }
 
+    // A frame of the gallery, numbered in the order the screens come.
     static void Keep(const D3D8Test::Image& frame, const char* name)
     {
+        // A screen keeps its number when a later case passes it again.
+        static std::map<std::string, int> numbers;
         if (const char* prefix = std::getenv("LM_DEMO_PNG")) {
             LumoraTest::SaveFrame(frame, (std::string(prefix) + name + ".png").c_str());
+            return;
         }
+        const fs::path gallery = fs::path(LM_BINARY_DIR) / "gallery";
+        fs::create_directories(gallery);
+        const int n = numbers.emplace(name, static_cast<int>(numbers.size()) + 1).first->second;
+        char number[8];
+        std::snprintf(number, sizeof(number), "%02d_", n);
+        LumoraTest::SaveFrame(frame, (gallery / (number + std::string(name) + ".png")).string().c_str());
     }
 
-    // The log's error lines (red), one a line.
-    std::string ErrorLines() const
+    // The log's lines in a colour (errors red, warnings grey), one a line.
+    std::string LinesIn(const char* colour) const
     {
         const std::string log = Log();
-        const std::string red = "<FONT color=\"#FF0000\">";
+        const std::string tag = std::string("<FONT color=\"") + colour + "\">";
         std::string lines;
-        for (size_t at = log.find(red); at != std::string::npos; at = log.find(red, at + 1)) {
-            lines += log.substr(at + red.size(), log.find("</FONT>", at) - at - red.size()) + "\n";
+        for (size_t at = log.find(tag); at != std::string::npos; at = log.find(tag, at + 1)) {
+            lines += log.substr(at + tag.size(), log.find("</FONT>", at) - at - tag.size()) + "\n";
         }
         return lines;
+    }
+    std::string ErrorLines() const { return LinesIn("#FF0000"); }
+    std::string ErrorAndWarningLines() const { return LinesIn("#FF0000") + LinesIn("#7F7F7F"); }
+
+    // The UI bar's scene.
+    static SceneTools::ScenePlayer& UIScene(TheGame::Game& game)
+    {
+        return *(*game.GetHUDSlot())->GetUI()->GetScenePlayer();
+    }
+    // Moves the pointer to a GUI point and lets three frames pass.
+    static D3D8Test::Image PointAt(TheGame::Game& game, float x, float y)
+    {
+        win32compat::InjectMouseMotion(Window::Instance()->GetHandle(), static_cast<int>(x),
+                                       static_cast<int>(LumoraTools::kScreenHeight - y));
+        return Frames(game, 3);
     }
 
     // The part folder of Ann's profile for the part ("se" main, "ce" bonus).
@@ -190,7 +272,16 @@ protected:
     {
         ASSERT_EQ(Frame(game).width, 1366u);
         size_t i = player.FirstOf(1);
+        ASSERT_TRUE(PlayOne(game, i));
+        Keep(Frames(game, 20), "logo");
+        ASSERT_TRUE(PlayUpTo(game, i, [](const WalkStep& step) { return step.kind == WalkStep::Type; }));
+        Keep(Frames(game, 10), "welcome");
+        ASSERT_TRUE(PlayUpTo(game, i, ClickOn("button_play")));
+        Keep(Frames(game, 10), "main_menu");
         ASSERT_TRUE(PlayUpTo(game, i, ClickOn("key")));
+        // The player's name stands inside the bar's left panel.
+        ExpectTextInside(LayerWindow(UIScene(game), "left_part_parent/engene_profile_name_parent/engene_profile_name"),
+                         LayerWindow(UIScene(game), "left_part_parent/left_panel"), "player's name");
         // The hint rings the key.
         D3D8Test::Image frame = Frames(game, 10);
         Keep(frame, "hall_hint");
@@ -199,6 +290,12 @@ protected:
         ASSERT_FALSE(ui->GetHintRunes().empty());
         const LumoraTools::DemoObject& key = *LumoraTools::FindDemoObject("hall", "key");
         EXPECT_LT((ui->GetHintRunes()[0]->GetCentre() - Vector2(key.x + key.w / 2, key.y + key.h / 2)).Length(), 4.0f);
+        // Over the key the pointer is the hand; over the bare wall the arrow again.
+        const WalkStep& onKey = player.Steps()[i];
+        frame = PointAt(game, onKey.x, onKey.y);
+        Keep(frame, "hall_hand_over_key");
+        EXPECT_GE(HandPixels(frame, onKey.x, onKey.y), 60);
+        EXPECT_EQ(0, HandPixels(PointAt(game, 400.0f, 600.0f), 400.0f, 600.0f));
         // The key taken: its colour leaves the hall, then it settles in the first slot.
         ASSERT_TRUE(PlayOne(game, i));
         ASSERT_TRUE(PlayUpTo(game, i, ClickOn("book_selection")));
@@ -206,17 +303,46 @@ protected:
         Keep(frame, "hall_key_taken");
         EXPECT_EQ(0, KeyPixels(frame, "hall", "key"));
         EXPECT_EQ(SlotItems(game), std::vector<std::string>{"key"});
-        // The diary dims the hall to about 30 % beside its page.
+        // The diary dims the hall to about 30 % beside its page; its note stands on the page, whole
+        // words a line.
         const D3D8Test::Image lit = frame;
         ASSERT_TRUE(PlayUpTo(game, i, ClickOn("page/close")));
         frame = Frames(game, 12);
         Keep(frame, "diary");
         EXPECT_NEAR(0.3, Dimming(lit, frame, 20, 200, 300, 500), 0.05);
-        // The study: every item found after one hint, no misclick.
+        const SceneTools::ScenePlayer& diary = *(*game.GetHUDSlot())->GetDiary()->GetScenePlayer();
+        ExpectTextInside(LayerWindow(diary, "page/note"), LayerWindow(diary, "page"), "diary note");
+        auto* note = dynamic_cast<GUITextLabel*>(LayerWindow(diary, "page/note"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_GT(note->GetLineCount(), 1u);
+        for (const GUITextCharacter& c : note->GetCharacters()) {
+            // A line that starts with a letter follows a blank of the text.
+            const size_t at = static_cast<size_t>(&c - note->GetCharacters().data());
+            if (at > 0 && c.x < note->GetCharacters()[at - 1].x && c.code != L' ') {
+                EXPECT_EQ(note->GetCharacters()[at - 1].code, L' ') << "a word broken at character " << at;
+            }
+        }
+        // The study: its item list on its panel; every item found after one hint, no misclick; the
+        // list then says so.
+        ASSERT_TRUE(PlayUpTo(game, i, ClickOn("coin_1")));
+        Keep(Frames(game, 10), "study");
+        const TheGame::GroupsDisplayList& list = *(*game.GetHUDSlot())->GetUI()->GetItemLists().at(0);
+        const std::string listLabel = "parent/slide_parent/background/items_list_label";
+        ExpectTextInside(LayerWindow(*list.GetScene(), listLabel),
+                         LayerWindow(*list.GetScene(), "parent/slide_parent/background/panel"), "item list line");
         ASSERT_TRUE(PlayUpTo(game, i, ClickOn("go_hall")));
-        Keep(Frame(game), "study_done");
+        Keep(Frames(game, 10), "study_done");
         EXPECT_EQ("1", DemoPlayer::Variable(game, "gameplay", "_hint_used_on-study"));
         EXPECT_EQ("", DemoPlayer::Variable(game, "gameplay", "_missclicked_on-study"));
+        // The list's line gives way to its completion line.
+        const std::string foundLabel = "parent/slide_parent/background/items_found_label";
+        const GUIWindow* found = LayerWindow(*list.GetScene(), foundLabel);
+        ASSERT_NE(found, nullptr);
+        Keep(FramesUntil(game, 30, [&] { return found->GetAlpha() > 0.99f; }), "study_all_found");
+        EXPECT_GT(found->GetAlpha(), 0.99f);
+        EXPECT_LT(LayerWindow(*list.GetScene(), listLabel)->GetAlpha(), 0.01f);
+        ExpectTextInside(LayerWindow(*list.GetScene(), foundLabel),
+                         LayerWindow(*list.GetScene(), "parent/slide_parent/background/panel"), "completion line");
         // Back in the hall the lamp comes through the pop-up into the second slot.
         ASSERT_TRUE(PlayUpTo(game, i, WaitFor("popup_closed")));
         Keep(Frame(game), "hall_lamp_popup");
@@ -241,7 +367,7 @@ protected:
             EXPECT_TRUE(Solved(quest)) << quest << " not solved";
         }
         EXPECT_EQ(SavedItems(), (std::vector<std::string>{"key", "lamp"}));
-        EXPECT_EQ("", ErrorLines());
+        EXPECT_EQ("", ErrorAndWarningLines());
     }
 
     // Run 2 up to the hall: Play continues there with both items.
@@ -265,14 +391,42 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        ASSERT_TRUE(PlayUpTo(game, i, WaitFor("dialog")));
-        Keep(Frame(game), "garden_solved");
+        // The map, and the garden's name on its scroll while the pointer is on the garden.
+        ASSERT_TRUE(PlayUpTo(game, i, ClickOn("slot_garden/slot/opened_picture")));
+        const WalkStep& onGarden = player.Steps()[i];
+        PointAt(game, onGarden.x, onGarden.y);
+        Keep(Frames(game, 15), "map");
+        // The rune lock woken: its line on the description's strip, the skip button in the hint
+        // button's place.
+        ASSERT_TRUE(PlayUpTo(game, i, ClickOn("rune_lock/rune_1")));
+        Keep(Frames(game, 15), "garden_rune_lock");
+        const SceneTools::ScenePlayer& description = *(*game.GetHUDSlot())->GetUI()->GetDescription()->GetScene();
+        ExpectTextInside(LayerWindow(description, "parent/background/text"),
+                         LayerWindow(description, "parent/background/panel"), "mini-game description");
+        // The keeper's phrases on their panel, the bar away meanwhile.
+        ASSERT_TRUE(PlayUpTo(game, i, [](const WalkStep& step) {
+            return step.kind == WalkStep::Click && step.target.empty();
+        }));
+        Keep(Frames(game, 15), "garden_dialog");
+        ExpectTextInside(LayerWindow(UIScene(game), "dialog_text_parent/dialog_text_area"),
+                         LayerWindow(UIScene(game), "dialog_text_parent/dialog_panel"), "dialog phrase");
         ASSERT_TRUE(PlayUpTo(game, i, WaitFor("main_menu")));
         Keep(Frame(game), "credits");
         ASSERT_TRUE(PlayOne(game, i));
         FramesUntil(game, 30, [&] { return game.GetGlobalStore()->GetVariable("MAIN_GAMEPLAY_PROGRESS") == "100"; });
         EXPECT_EQ("100", game.GetGlobalStore()->GetVariable("MAIN_GAMEPLAY_PROGRESS"));
         EXPECT_EQ("1", game.GetGlobalStore()->GetVariable("_is_game_completed_se"));
+        // The bonus part: the attic, then the keeper's farewell before the menu comes back.
+        ASSERT_TRUE(PlayUpTo(game, i, ClickOn("button_bonus")));
+        Keep(Frames(game, 10), "main_menu_bonus");
+        ASSERT_TRUE(PlayUpTo(game, i, ClickOn("chest")));
+        Keep(Frames(game, 10), "attic");
+        ASSERT_TRUE(PlayUpTo(game, i, [](const WalkStep& step) {
+            return step.kind == WalkStep::Click && step.target.empty();
+        }));
+        Keep(Frames(game, 15), "attic_farewell");
+        ExpectTextInside(LayerWindow(UIScene(game), "dialog_text_parent/dialog_text_area"),
+                         LayerWindow(UIScene(game), "dialog_text_parent/dialog_panel"), "farewell phrase");
         const size_t end = player.Play(game, i);
         EXPECT_TRUE(end >= player.Steps().size() || player.Steps()[end].kind == WalkStep::Run);
     }
@@ -333,7 +487,7 @@ TEST_F(DemoPlayThroughHost, RunTwoPlaysTheGameToItsEnd)
         EXPECT_TRUE(Solved(quest)) << quest << " not solved";
     }
     EXPECT_TRUE(Solved("q_open_chest", "ce"));
-    EXPECT_EQ("", ErrorLines());
+    EXPECT_EQ("", ErrorAndWarningLines());
 }
 
 // A profile file damaged between the runs: the profile comes back from its backup and run 2 goes on

@@ -125,6 +125,21 @@ TEST_F(GUISceneTest, WindowsUnderTheirLayersAndTheSceneState)
     EXPECT_EQ(profile->GetDifficultySettings().mode, 2);
 }
 
+// A GUI scene without an in-game menu button: the HUD's slides still disable the menu, with no
+// warning about events nobody listens to.
+TEST_F(GUISceneTest, MenuButtonEventsOnlyReachASceneThatHasTheButton)
+{
+    Write("data/ui/gui_loaded.xml", GameTest::GUISceneText());
+    auto ui = MakeUI();
+    LumoraEngine::MessageManager::Instance()->ClearMessages();
+    for (const bool out : {true, false}) {
+        ui->UpdateMenuButton(out);
+        EXPECT_EQ(Var("_disable_menu"), out ? "1" : "");
+        EXPECT_EQ(ui->IsMenuButtonAvailable(), !out);
+    }
+    EXPECT_EQ(QuestTest::LoggedLines(LumoraEngine::MessageManager::LevelWarning), std::vector<std::string>{});
+}
+
 TEST_F(GUISceneTest, MissingWindowLayerIsFatal)
 {
     Write("data/ui/gui_loaded.xml", GameTest::SceneText("<window_game_logic_bottom/><window_cursor/>"));

@@ -147,7 +147,8 @@ TEST_F(HUDManagerTest, DemoTreeScenesBuildTheHUD)
     const std::filesystem::path demo = std::filesystem::path(LM_TEST_DATA).parent_path().parent_path() / "demo" / "data";
     // The demo tree's UI bar, description and diary scenes in place of the fixture's, with their scripts.
     for (const char* file : {"ingame_ui/ui.xml", "ingame_ui/ui.lua", "ingame_ui/ui_minigame_description.xml",
-                             "ingame_ui/ui_ho_list.xml", "diary/scene.xml", "diary/diary.lua"}) {
+                             "ingame_ui/ui_ho_list.xml", "ingame_ui/ui_ho_list.lua", "diary/scene.xml",
+                             "diary/diary.lua"}) {
         std::filesystem::copy_file(demo / file, folder->Path() / "data" / file,
                                    std::filesystem::copy_options::overwrite_existing);
     }
@@ -158,7 +159,7 @@ TEST_F(HUDManagerTest, DemoTreeScenesBuildTheHUD)
     EXPECT_NE(hud->GetDialog(), nullptr);
     EXPECT_NE(hud->GetLocationName(), nullptr);
     auto* label = dynamic_cast<GUITextLabel*>(
-        hud->GetUI()->GetScenePlayer()->FindLayer("engene_profile_name_parent/engene_profile_name")->GetWindow());
+        hud->GetUI()->GetScenePlayer()->FindLayer("left_part_parent/engene_profile_name_parent/engene_profile_name")->GetWindow());
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->GetText(), L"Player: Anna");
 

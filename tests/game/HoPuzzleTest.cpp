@@ -192,6 +192,8 @@ LumoraTools::HoPuzzleSpec SmallSpec()
     spec.closeY = 550.0f;
     spec.instructionX = 40.0f;
     spec.instructionY = 40.0f;
+    spec.instructionWidth = 160.0f;
+    spec.instructionHeight = 40.0f;
     LumoraTools::ExtrasPuzzleSpec& p = spec.picture;
     p.columns = 5;
     p.rows = 4;

@@ -482,7 +482,8 @@ TEST_F(UIWidgetsTest, ScriptStubCompletesThroughItsVariable)
     MessageManager::Instance()->ClearMessages();
     std::unique_ptr<QuestEngine::MiniGameBase> game(factory.CreateMiniGame("script_stub", setup));
     ASSERT_NE(dynamic_cast<ScriptStubMiniGame::Gameplay*>(game.get()), nullptr);
-    EXPECT_EQ(LoggedLines(MessageManager::LevelMessage), (std::vector<std::string>{"SCRIPT STUB TEST"}));
+    // A stub is made without a line in the log.
+    EXPECT_EQ(LoggedLines(MessageManager::LevelMessage), std::vector<std::string>{});
     game->Update(false);
     EXPECT_FALSE(game->IsCompleted());
     variables->SetVariable("safe_done", "x");

@@ -5,6 +5,8 @@
 
 #include "engine/core/MessageManager.h"
 #include "engine/gui/GUIFont.h"
+#include "engine/gui/GUIFontFileWriter.h"
+#include "engine/render/ShaderDescriptor.h"
 #include "gui/support/LabelFixture.h"
 
 using namespace LumoraEngine;
@@ -109,6 +111,8 @@ TEST_F(GUITextLabelLayoutTest, WordWrap)
         {"hard line break inside a word", L"aaaaaa", 20, true, L"", {0, 6, 12, 0, 6, 12}, 2},
         {"no line starts with a no-break letter", L"aaa!", 20, false, L"!", {0, 6, 0, 6}, 2},
         {"without blanks before any other glyph", L"abab", 20, false, L"!", {0, 6, 12, 0}, 2},
+        // With no-break letters set a line still ends at its last blank rather than inside a word.
+        {"at the last blank before a break inside a word", L"a aaa", 25, false, L"!", {0, 6, 0, 6, 12}, 2},
         // The candidate before a line's first character is not used: the line overflows instead of
         // ending the same empty line for ever.
         {"hard line break in a box of width 0", L"aaaa", 0, true, L"", {0, 6, 0, 0}, 3},
@@ -123,6 +127,50 @@ TEST_F(GUITextLabelLayoutTest, WordWrap)
         label->PrepareText();
         EXPECT_EQ(Xs(*label), c.xs);
         EXPECT_EQ(label->GetLineCount(), c.lines);
+    }
+}
+
+// Fonts baked from outline faces carry a glyph for the blank: a line still ends at the last blank,
+// never inside a word ("...hides in t" / "he study").
+TEST_F(GUITextLabelLayoutTest, WordWrapAtBlanksThatHaveGlyphs)
+{
+    struct Case {
+        i32 version;
+        const wchar_t* text;
+        std::vector<f32> xs;
+    };
+    const Case cases[] = {
+        {203, L"aa aa", {0, 6, 12, 0, 6}},
+        {301, L"AV AV", {1, 7, 14, 1, 7}},
+    };
+    ShaderDescriptor material;
+    material.SetAlphaBlend();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        FontFileContents contents;
+        contents.version = c.version;
+        for (wchar_t code : std::wstring(L"aAV ")) {
+            FontFileGlyph glyph;
+            glyph.code = static_cast<u16>(code);
+            glyph.du = 0.25f;
+            glyph.dv = 0.25f;
+            glyph.advanceFactor = code == L' ' ? 0.4f : (c.version == 301 ? 0.6f : 0.5f);
+            glyph.xOffset = code == L' ' ? 0.0f : 1.0f;
+            glyph.advanceUnits = code == L' ' ? 0 : 7;
+            contents.glyphs.push_back(glyph);
+        }
+        contents.kerning = {{'A', 'V', -2}};
+        const std::string name = "blank" + std::to_string(c.version);
+        WriteFont("data\\fonts\\" + name + "\\font.fnt", contents);
+        GUIFont* font = fonts->AddFont(name, "data\\fonts\\" + name + "\\font.fnt", material, false);
+        ASSERT_NE(font, nullptr);
+        font->SetSize(10.0f);
+        font->SetSpaceWidth(c.version == 301 ? 2.0f : 0.4f);
+        GUITextLabel* label = MakeLabel(Vector2(20.0f, 100.0f), c.text, name);
+        label->SetWordWrap(true);
+        label->PrepareText();
+        EXPECT_EQ(Xs(*label), c.xs);
+        EXPECT_EQ(label->GetLineCount(), 2u);
     }
 }
 

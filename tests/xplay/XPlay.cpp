@@ -95,7 +95,7 @@ bool Button(const Frame& f, int x, int y, int size = 24)
 bool MainMenu(const Frame& f)
 {
     return Shows(f, {{50, 150, kMenuBand, 6}, {450, 300, kMenuGround, 8}, {1200, 450, 0x202B4B, 10}}) && Button(f, 600, 250) &&
-           Button(f, 600, 490);
+           Button(f, 960, 720);
 }
 bool Welcome(const Frame& f)
 {

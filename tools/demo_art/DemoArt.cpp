@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -83,6 +84,7 @@ public:
 
     int Width() const { return m_w; }
     int Height() const { return m_h; }
+    Rgba Pixel(int x, int y) const { return At(std::clamp(x, 0, m_w - 1), std::clamp(y, 0, m_h - 1)); }
 
     void Fill(const Paint& paint)
     {
@@ -369,11 +371,11 @@ void DrawKey(Canvas& c, std::uint32_t key, float top, float h)
 {
     const float w = static_cast<float>(c.Width());
     const float r = h * 0.36f;
-    const Rgba brass = Rgb(196, 150, 52);
-    c.Line(r * 1.6f, top + h * 0.5f, w - 6.0f, top + h * 0.5f, h * 0.2f, Body(brass));
-    c.Rect(w - h * 0.42f, top + h * 0.5f, w - h * 0.3f, top + h * 0.86f, Body(brass));
-    c.Rect(w - h * 0.74f, top + h * 0.5f, w - h * 0.62f, top + h * 0.78f, Body(brass));
-    c.Ellipse(r + 4.0f, top + h * 0.5f, r, r, Body(brass, 0.4f));
+    const Rgba iron = Rgb(118, 124, 136);
+    c.Line(r * 1.6f, top + h * 0.5f, w - 6.0f, top + h * 0.5f, h * 0.2f, Body(iron));
+    c.Rect(w - h * 0.42f, top + h * 0.5f, w - h * 0.3f, top + h * 0.86f, Body(iron));
+    c.Rect(w - h * 0.74f, top + h * 0.5f, w - h * 0.62f, top + h * 0.78f, Body(iron));
+    c.Ellipse(r + 4.0f, top + h * 0.5f, r, r, Body(iron, 0.4f));
     c.Hole(r + 4.0f, top + h * 0.5f, r * 0.45f);
     c.Outline(kInk);
     c.KeyPatch(r + 4.0f, top + h * 0.5f - r * 0.72f, std::max(2.5f, r * 0.2f), key);
@@ -638,7 +640,7 @@ void DrawHall(const fs::path& file)
     c.Save(file);
 }
 
-void DrawStudy(const fs::path& file)
+Canvas StudyCanvas()
 {
     const float W = kScreenWidth, H = kScreenHeight;
     Canvas c(static_cast<int>(W), static_cast<int>(H));
@@ -674,8 +676,10 @@ void DrawStudy(const fs::path& file)
     c.Rect(540.0f, 430.0f, 580.0f, floor + 60.0f, Wood(Rgb(100, 60, 30), 12.0f, 15));
     c.Rect(920.0f, 430.0f, 960.0f, floor + 60.0f, Wood(Rgb(100, 60, 30), 12.0f, 15));
     c.Rect(600.0f, 360.0f, 720.0f, 392.0f, Body(Rgb(220, 210, 180), 0.1f));
-    c.Save(file);
+    return c;
 }
+
+void DrawStudy(const fs::path& file) { StudyCanvas().Save(file); }
 
 void DrawGarden(const fs::path& file)
 {
@@ -798,7 +802,41 @@ void DrawHintButton(const fs::path& file)
     c.Save(file);
 }
 
+// A round button with a white cross: what closes a window.
+void DrawCloseButton(const fs::path& file)
+{
+    Canvas c(60, 60);
+    c.Ellipse(30.0f, 30.0f, 27.0f, 27.0f, Body(Rgb(160, 45, 35), 0.4f));
+    c.Line(19.0f, 19.0f, 41.0f, 41.0f, 7.0f, Body(Rgb(235, 225, 210), 0.2f));
+    c.Line(41.0f, 19.0f, 19.0f, 41.0f, 7.0f, Body(Rgb(235, 225, 210), 0.2f));
+    c.Outline(kInk);
+    c.Save(file);
+}
+
+// The skip button in the hint button's place while a mini-game is in play: the same disc in green
+// with a double arrow.
+void DrawSkipButton(const fs::path& file)
+{
+    Canvas c(80, 80);
+    c.Ellipse(40.0f, 40.0f, 36.0f, 36.0f, Body(Rgb(60, 120, 70), 0.4f));
+    for (float x : {20.0f, 40.0f}) {
+        c.Polygon({{x, 24.0f}, {x + 20.0f, 40.0f}, {x, 56.0f}}, Body(Rgb(230, 210, 120), 0.5f));
+    }
+    c.Outline(kInk);
+    c.Save(file);
+}
+
 } // namespace
+
+std::function<std::uint32_t(float x, float y)> StudyPicture()
+{
+    auto canvas = std::make_shared<const Canvas>(StudyCanvas());
+    return [canvas](float x, float y) {
+        const Rgba c = canvas->Pixel(static_cast<int>(std::floor(x)), canvas->Height() - 1 - static_cast<int>(std::floor(y)));
+        const auto byte = [](float v) { return static_cast<std::uint32_t>(std::clamp(v * 255.0f + 0.5f, 0.0f, 255.0f)); };
+        return byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+    };
+}
 
 void WriteDemoArt(const fs::path& base)
 {
@@ -833,7 +871,7 @@ void WriteDemoArt(const fs::path& base)
     const fs::path ui = base / "data" / "ingame_ui";
     DrawPanel(ui / "bar.png", 256, 100, Rgb(90, 70, 50));
     DrawHintButton(ui / "hint_button.png");
-    DrawPanel(ui / "skip_button.png", 80, 80, Rgb(70, 110, 70));
+    DrawSkipButton(ui / "skip_button.png");
     DrawPanel(ui / "comment_box.png", 256, 64, Rgb(60, 45, 35));
     DrawPanel(ui / "strip.png", 256, 110, Rgb(80, 60, 45));
     DrawPanel(ui / "button.png", 40, 70, Rgb(150, 120, 70));
@@ -858,8 +896,8 @@ void WriteDemoArt(const fs::path& base)
 
     const fs::path diary = base / "data" / "diary";
     DrawPanel(diary / "page.png", 256, 256, Rgb(225, 210, 170));
-    DrawPanel(diary / "close.png", 60, 60, Rgb(150, 50, 40));
-    DrawPanel(map / "close.png", 60, 60, Rgb(150, 50, 40));
+    DrawCloseButton(diary / "close.png");
+    DrawCloseButton(map / "close.png");
     DrawPanel(map / "scroll.png", 256, 64, Rgb(230, 215, 175));
 }
 

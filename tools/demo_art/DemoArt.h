@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,10 @@ inline constexpr DemoObject kDemoObjects[] = {
 
 // The object of a scene and layer; null when the table has none.
 const DemoObject* FindDemoObject(const std::string& scene, const std::string& layer);
+
+// The study's room picture (no objects, no key colours): its colour 0xRRGGBB at a GUI point of the
+// 1366 x 768 screen (x right, y up). The study's jigsaw is cut from it.
+std::function<std::uint32_t(float x, float y)> StudyPicture();
 
 // Writes every picture under base/data. Throws std::runtime_error when a file cannot be written.
 void WriteDemoArt(const std::filesystem::path& base);

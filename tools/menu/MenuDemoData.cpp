@@ -20,6 +20,7 @@ const Color kMenuBackColor(0.12f, 0.16f, 0.28f, 1.0f);
 const Color kDialogBackColor(0.2f, 0.12f, 0.08f, 1.0f);
 const Color kCreditsBackColor(0.05f, 0.05f, 0.08f, 1.0f);
 const Color kCursorColor(1.0f, 0.9f, 0.3f, 1.0f);
+const Color kHandColor(0.97f, 0.96f, 0.93f, 1.0f);
 const Color kMenuButtonColors[3] = {Color(0.45f, 0.25f, 0.1f, 1.0f), Color(0.7f, 0.45f, 0.15f, 1.0f),
                                     Color(0.3f, 0.15f, 0.05f, 1.0f)};
 const Color kSliderThumbColor(0.35f, 0.8f, 0.95f, 1.0f);
@@ -105,14 +106,17 @@ void WriteFonts(const fs::path& base)
                       {"credits_title", FontBaker::kDejaVuSans, 30},
                       {"credits_line", FontBaker::kDejaVuSans, 22},
                       {"menu", FontBaker::kDejaVuSans, 56}};
-    // The HUD's comment box, item list titles, inventory item names and map titles are set in the demo
-    // font.
+    // The HUD's texts ("hud": the player's and the place's names, the dialog, the diary, the mini-game
+    // description and the pop-up), its comment box, item list titles and inventory item names are set
+    // in the credits' line font, large enough to read at arm's length; the map's titles, which the map
+    // draws at 0.6 of their size, in the credits' title font.
     std::vector<std::pair<std::string, std::string>> names = {{"demo", "demo"},
                                                               {"console", "console"},
-                                                              {"comment_box", "demo"},
-                                                              {"ho_item_title", "demo"},
-                                                              {"inventory_item_name", "demo"},
-                                                              {"map_location_title", "demo"}};
+                                                              {"hud", "credits_line"},
+                                                              {"comment_box", "credits_line"},
+                                                              {"ho_item_title", "credits_line"},
+                                                              {"inventory_item_name", "credits_line"},
+                                                              {"map_location_title", "credits_title"}};
     for (const Font& font : list) {
         FontBaker::Options options;
         options.fontFile = font.file;
@@ -154,13 +158,14 @@ void WriteMenuDemoData(const fs::path& base)
     });
     WritePng(ui / "credits_back.png", 64, 64, [](unsigned, unsigned) { return kCreditsBackColor; });
 
-    // The cursors: an arrow pointing to the upper left corner, the click look a shade darker, the
-    // finger (over what can be picked up) between the two.
+    // The cursors: the yellow arrow pointing to the upper left corner and its look a shade darker
+    // while the button is held ("click"); over what answers a click a white gloved hand pointing up
+    // ("hand"), over what can be picked up the same hand open ("finger"). The hands' finger tip is 6
+    // pixels right of the picture's left edge (the cursors file's hot spot offset).
     const fs::path cursors = base / "data" / "cursors";
-    const char* const cursorNames[] = {"default.png", "click.png", "finger.png"};
-    for (int n = 0; n < 3; ++n) {
-        const float dim = n == 0 ? 1.0f : n == 1 ? 0.6f : 0.8f;
-        WritePng(cursors / cursorNames[n], 32, 32, [dim](unsigned x, unsigned y) {
+    for (const bool held : {false, true}) {
+        const float dim = held ? 0.6f : 1.0f;
+        WritePng(cursors / (held ? "click.png" : "default.png"), 32, 32, [dim](unsigned x, unsigned y) {
             const bool inside = x <= y && x + y / 2 < 24 && y < 24;
             const bool edge = inside && (x == 0 || x == y || x + y / 2 >= 22 || y == 23);
             if (!inside) {
@@ -168,6 +173,28 @@ void WriteMenuDemoData(const fs::path& base)
             }
             return edge ? Color(0.1f, 0.1f, 0.1f, 1.0f)
                         : Color(kCursorColor.r * dim, kCursorColor.g * dim, kCursorColor.b * dim, 1.0f);
+        });
+    }
+    for (const bool open : {false, true}) {
+        const auto inside = [open](int x, int y) {
+            const auto in = [x, y](int x0, int y0, int x1, int y1) { return x >= x0 && x <= x1 && y >= y0 && y <= y1; };
+            const bool index = in(4, 1, 8, 14) || in(5, 0, 7, 0);
+            const bool fingers = open ? in(10, 3, 13, 14) || in(15, 5, 18, 14) || in(20, 8, 22, 15)
+                                      : in(9, 9, 21, 14);
+            const bool palm = in(4, 13, 21, 26) || in(6, 27, 19, 28);
+            const bool thumb = in(0, 13, 4, 19) || in(1, 20, 4, 21);
+            return index || fingers || palm || thumb;
+        };
+        WritePng(cursors / (open ? "finger.png" : "hand.png"), 32, 32, [&](unsigned ux, unsigned uy) {
+            const int x = static_cast<int>(ux);
+            const int y = static_cast<int>(uy);
+            if (!inside(x, y)) {
+                return Color(0.0f, 0.0f, 0.0f, 0.0f);
+            }
+            const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
+            // The folded fingers' knuckles, one line a finger.
+            const bool crease = !open && y >= 9 && y <= 14 && (x == 12 || x == 15 || x == 18);
+            return edge || crease ? Color(0.1f, 0.1f, 0.1f, 1.0f) : kHandColor;
         });
     }
 

@@ -22,6 +22,8 @@ extern const LumoraEngine::Color kMenuBackColor;
 extern const LumoraEngine::Color kDialogBackColor;
 extern const LumoraEngine::Color kCreditsBackColor;
 extern const LumoraEngine::Color kCursorColor;
+// The hand cursors' fill ("hand", "finger").
+extern const LumoraEngine::Color kHandColor;
 extern const LumoraEngine::Color kMenuButtonColors[3];
 // The options windows: the sliders' thumb and track, and the check boxes' mark.
 extern const LumoraEngine::Color kSliderThumbColor;

@@ -60,6 +60,9 @@ std::string PuzzlePlace(float x, float y, float w, float h)
 
 std::uint32_t ExtrasPuzzlePixel(const ExtrasPuzzleSpec& spec, std::uint32_t x, std::uint32_t y)
 {
+    if (spec.picture) {
+        return spec.picture(x, y);
+    }
     const std::uint32_t width = spec.columns * spec.pieceWidth;
     const std::uint32_t height = spec.rows * spec.pieceHeight;
     // A red-green ramp over the picture, blue by piece in a checkerboard, a dark line at the edges.

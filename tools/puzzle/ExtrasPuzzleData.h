@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace LumoraTools {
@@ -32,6 +33,8 @@ struct ExtrasPuzzleSpec {
     float panelX = 690.0f, panelY = 40.0f, panelWidth = 60.0f, panelHeight = 480.0f;
     // The script's "ON_PUZZLE_COMPLETE" counts its calls in the global "completions".
     bool script = true;
+    // The picture's colour at a pixel (x right, y up), 0xRRGGBB; unset: the generated ramp.
+    std::function<std::uint32_t(std::uint32_t x, std::uint32_t y)> picture;
 };
 
 // The picture's colour at a pixel (x right, y up from the picture's lower left corner), 0xRRGGBB.

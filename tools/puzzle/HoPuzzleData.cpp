@@ -66,10 +66,17 @@ void WriteHoPuzzleData(const fs::path& base, const HoPuzzleSpec& spec)
              " shader='ho_puzzle/plain' color='0.08 0.08 0.12 1'/>";
     scene += "<parent_lights " + PuzzlePlace(spec.lightsX, spec.lightsY, spec.lightsWidth, 1) + "/>";
     scene += "<parent_fireflies " + PuzzlePlace(spec.lightsX, spec.lightsY, spec.lightsWidth, 1) + "/>";
-    scene += "<button_instruction type='button' " + PuzzlePlace(spec.instructionX, spec.instructionY, 160, 40) +
-             " shader='ho_puzzle/plain' color='0.2 0.5 0.2 1'/>";
+    scene += "<button_instruction type='button' " +
+             PuzzlePlace(spec.instructionX, spec.instructionY, spec.instructionWidth, spec.instructionHeight) +
+             " shader='ho_puzzle/plain' color='0.88 0.8 0.63 1'>";
+    if (!spec.instructionText.empty()) {
+        scene += "<line type='text_label' " + PuzzlePlace(0, 0, spec.instructionWidth, spec.instructionHeight) +
+                 " font='" + spec.instructionFont + "' text='" + spec.instructionText +
+                 "' alignment_h='center' alignment_v='center' inscribable_in_bounds='1' text_color='0.2 0.15 0.1 1'/>";
+    }
+    scene += "</button_instruction>";
     scene += "<close_button type='button' " + PuzzlePlace(spec.closeX, spec.closeY, 48, 48) +
-             " shader='ho_puzzle/plain' color='0.7 0.1 0.1 1'/>";
+             " shader='ho_puzzle/close'/>";
     scene += "</layers><maps/></ho_puzzle>\n";
     WritePuzzleText(folder / "ho_puzzle.xml", scene);
 
@@ -82,6 +89,17 @@ void WriteHoPuzzleData(const fs::path& base, const HoPuzzleSpec& spec)
     WritePicture(folder / "lamp_firefly.png", 128, 128, [](unsigned x, unsigned y) {
         return Argb(Glow(static_cast<float>(x), static_cast<float>(y), 64.0f, 64.0f, 40.0f, 40.0f), 0xC8FF96);
     });
+    // The close button: a red disc with a white cross.
+    WritePicture(folder / "close.png", 64, 64, [](unsigned x, unsigned y) {
+        const float dx = static_cast<float>(x) + 0.5f - 32.0f;
+        const float dy = static_cast<float>(y) + 0.5f - 32.0f;
+        const float r = std::hypot(dx, dy);
+        if (r > 30.0f) {
+            return Argb(0.0f, 0);
+        }
+        const bool cross = std::fabs(std::fabs(dx) - std::fabs(dy)) < 5.0f && r < 19.0f;
+        return Argb(1.0f, cross ? 0xF0E8DC : r > 28.0f ? 0x301010 : 0xA82D23);
+    });
 
     WritePuzzleText(folder / "resources.xml",
                     "<resources><ho_puzzle>"
@@ -89,13 +107,33 @@ void WriteHoPuzzleData(const fs::path& base, const HoPuzzleSpec& spec)
                     "<shader name='plain'/><shader name='veil' alpha_blend='1'/>"
                     "<shader name='lamp_light' texture_name='lamp_light' alpha_blend='1'/>"
                     "<shader name='lamp_firefly' texture_name='lamp_firefly' alpha_blend='1'/>"
+                    "<shader name='close' texture_name='close' alpha_blend='1'/>"
                     "</ho_puzzle></resources>\n");
 }
 
-void WriteDemoHoPuzzleData(const fs::path& base)
+void WriteDemoHoPuzzleData(const fs::path& base, std::function<std::uint32_t(float x, float y)> room)
 {
     HoPuzzleSpec spec;
     spec.layout = kDemoHoPuzzleLayout;
+    // The picture shows the room's middle at its own aspect: 1152 x 768 of the screen, each picture
+    // pixel the mean of four points of it.
+    const ExtrasPuzzleSpec& p = spec.picture;
+    const float scale = 768.0f / static_cast<float>(p.rows * p.pieceHeight);
+    const float left = (spec.screenWidth - scale * static_cast<float>(p.columns * p.pieceWidth)) * 0.5f;
+    spec.picture.picture = [room, scale, left](std::uint32_t x, std::uint32_t y) {
+        std::uint32_t sum[3] = {0, 0, 0};
+        for (const float dx : {0.25f, 0.75f}) {
+            for (const float dy : {0.25f, 0.75f}) {
+                const std::uint32_t c = room(left + (static_cast<float>(x) + dx) * scale, (static_cast<float>(y) + dy) * scale);
+                sum[0] += c >> 16 & 0xFF;
+                sum[1] += c >> 8 & 0xFF;
+                sum[2] += c & 0xFF;
+            }
+        }
+        return (sum[0] / 4) << 16 | (sum[1] / 4) << 8 | sum[2] / 4;
+    };
+    spec.instructionText = "gameplay/mini_games/ho_puzzle/instruction";
+    spec.instructionFont = "hud";
     WriteHoPuzzleData(base, spec);
 }
 

@@ -7,19 +7,28 @@ end
 -- The hint button shows from the start; the skip button is hidden in the scene's data.
 shown_mode = "hint"
 
--- The name of the place a travel arrow leads to: the program names it in "scene_name" while the
--- pointer is on the arrow and empties it once the pointer left. Unknown at first (a saved bar may
--- hold the label as it was when the level was left), so the first update sets it either way.
-place_label = "scene_name_parrent/off_set_parrent/scene_name_text"
+-- The name of the place a travel arrow leads to, on its panel: the program names it in "scene_name"
+-- while the pointer is on the arrow and empties it once the pointer left; it shows only while the bar
+-- is in view (the bar slides away for a dialog and while the scene asks the HUD away). Unknown at
+-- first (a saved bar may hold the label as it was when the level was left), so the first update sets
+-- it either way.
+place_layers = {"scene_name_parrent/off_set_parrent/scene_name_text", "scene_name_parrent/off_set_parrent/scene_name_panel"}
 place_shown = nil
 
+local function bar_away()
+  return scene:get_var("_hide_ui") ~= "" or scene:get_var("_show_black_stripes") ~= ""
+    or scene:get_var("_current_dialog_phrase") ~= ""
+end
+
 function update_place_name()
-  local named = scene:get_var("scene_name") ~= ""
+  local named = scene:get_var("scene_name") ~= "" and not bar_away()
   if named ~= place_shown then
-    if named then
-      scene:play_animation_on_layer("show", place_label)
-    else
-      scene:play_animation_on_layer(place_shown == nil and "off" or "hide", place_label)
+    for _, path in ipairs(place_layers) do
+      if named then
+        scene:play_animation_on_layer("show", path)
+      else
+        scene:play_animation_on_layer(place_shown == nil and "off" or "hide", path)
+      end
     end
     place_shown = named
   end

@@ -10,7 +10,8 @@ using namespace LumoraEngine;
 
 Gameplay::Gameplay(const QuestEngine::MiniGameSetup& setup) : MiniGameBase(setup)
 {
-    MessageManager::Instance()->Log(L"SCRIPT STUB TEST");
+    // No test print on construction: every mini-game of the data is a script stub, and the line filled
+    // the player's log on every level that has one.
     std::string name;
     if (m_config == nullptr || !m_config->GetAttribute(kVariableAttribute, name) || name.empty() ||
         m_variables == nullptr) {

@@ -38,7 +38,7 @@ const fs::path& DemoRun::DemoTree()
         LumoraTools::WriteDemoArt(tree.path);
         LumoraTools::WriteDemoSounds(tree.path);
         LumoraTools::WriteDemoModels(tree.path);
-        LumoraTools::WriteDemoHoPuzzleData(tree.path);
+        LumoraTools::WriteDemoHoPuzzleData(tree.path, LumoraTools::StudyPicture());
         tree.written = true;
     }
     return tree.path;

@@ -36,7 +36,7 @@ void HUDFixture::SetUp()
     WriteInventoryPanelData(base, *data);
     fs::rename(textFolder / "texts.xml", textFolder / "inventory.xml");
     FontBaker::WriteFontList(base / "data" / "fonts" / "fonts.xml",
-                             {{"demo", "demo"}, {"inventory_item_name", "demo"}, {"comment_box", "demo"},
+                             {{"demo", "demo"}, {"hud", "demo"}, {"inventory_item_name", "demo"}, {"comment_box", "demo"},
                               {"map_location_title", "map_location_title"}});
     m_hudFonts = std::make_unique<GUITools::GUIFontTool>();
     folder->Write("data/texts/hud.xml", "<texts><hud><name text='%PROFILE_NAME% is %PROFILE_NAME%'/></hud>"

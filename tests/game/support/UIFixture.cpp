@@ -124,7 +124,7 @@ void UIFixture::LoadUIFonts()
 {
     FontBaker::WriteDemoFonts(folder->Path());
     FontBaker::WriteFontList(folder->Path() / "data" / "fonts" / "fonts.xml",
-                             {{"demo", "demo"}, {"console", "console"}, {"comment_box", "demo"}});
+                             {{"demo", "demo"}, {"hud", "demo"}, {"console", "console"}, {"comment_box", "demo"}});
     m_uiFonts = std::make_unique<GUITools::GUIFontTool>();
 }
 
