@@ -455,8 +455,8 @@ std::function<bool(const Frame&)> PlayThrough::StateSeen(const std::string& stat
         };
     }
     if (state == "dialog") {
-        // The phrases that follow show by their texts.
-        return [](const Frame& f) { return !MainMenu(f) && !Logo(f); };
+        // In a room (the attic is as dark as a logo); the phrases that follow show by their texts.
+        return [](const Frame& f) { return !MainMenu(f) && InAnyRoom(f); };
     }
     if (state == "credits") {
         // The credit lines over their dark ground.
@@ -494,8 +494,9 @@ std::function<bool(const Frame&)> PlayThrough::VariableSeen(const WalkStep& step
         // Each phrase shows a text of its own in the dialog's area.
         return [this](const Frame& f) {
             std::vector<std::uint32_t> area;
-            for (int y = 560; y < 760; y += 2) {
-                for (int x = 200; x < 1166; x += 2) {
+            // The phrase's panel above the way back.
+            for (int y = 500; y < 600; y += 2) {
+                for (int x = 283; x < 1083; x += 2) {
                     area.push_back(f.At(x, y));
                 }
             }
