@@ -190,7 +190,8 @@ bool Popup(const Frame& f)
     const int parchment = f.CountNear(0xC8B68C, 36, 520, 260, 320, 200);
     return parchment > 320 * 200 * 7 / 10 && f.CountNear(0xC8B68C, 36, 400, 260, 60, 200) < 60 * 200 / 4;
 }
-bool DiaryOpen(const Frame& f) { return Shows(f, {{943, 174, 0x9D342A, 20}, {500, 300, 0xD7C9A2, 30}}); }
+// The diary: the red disc of its close button (beside the white cross) and the page under the note.
+bool DiaryOpen(const Frame& f) { return Shows(f, {{943, 191, 0x8E281F, 24, 6}, {500, 480, 0xD0C29E, 30}}); }
 
 std::string Slug(const std::string& text)
 {

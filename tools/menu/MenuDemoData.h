@@ -31,7 +31,7 @@ extern const LumoraEngine::Color kSliderTrackColor;
 extern const LumoraEngine::Color kCheckMarkColor;
 // The buttons as the menu scene places them (GUI units, y up): lower-left corners and size.
 inline constexpr float kCreditsButton[2] = {563.0f, 330.0f};
-inline constexpr float kQuitButton[2] = {563.0f, 250.0f};
+inline constexpr float kQuitButton[2] = {926.0f, 20.0f};
 inline constexpr float kMenuButtonSize[2] = {240.0f, 56.0f};
 // The welcome window's OK button, whose window has its lower-left corner at kWelcomeWindow.
 inline constexpr float kWelcomeWindow[2] = {383.0f, 234.0f};
