@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -63,6 +64,23 @@ std::vector<std::string> ErrorLines()
         lines.push_back(fatal);
     }
     return lines;
+}
+
+// A pixel's colour as 0xRRGGBB.
+u32 Rgb(const u8* p)
+{
+    return (static_cast<u32>(p[0]) << 16) | (static_cast<u32>(p[1]) << 8) | p[2];
+}
+
+// Two colours 0xRRGGBB within that many levels a channel.
+bool Within(u32 a, u32 b, int levels)
+{
+    for (int shift : {16, 8, 0}) {
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > levels) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string Joined(const std::vector<std::string>& lines)
@@ -235,23 +253,85 @@ TEST_F(DemoData, ObjectPicturesCarryTheirKeyColours)
             scene == "icons" ? "data\\inventory\\icons\\" + std::string(object.picture) + ".png"
             : scene == "ui"  ? "data\\ingame_ui\\" + std::string(object.picture) + ".png"
                              : "data\\scenes\\" + scene + "\\" + layer.substr(layer.rfind('/') + 1) + ".png";
+        SCOPED_TRACE(file);
         Image image;
-        ASSERT_TRUE(image.Load(file)) << file;
-        ASSERT_EQ(image.GetBits(), 32u) << file;
+        ASSERT_TRUE(image.Load(file));
+        ASSERT_EQ(image.GetBits(), 32u);
         // Power-of-two sides, stretched over the object's place.
-        EXPECT_EQ(image.GetWidth(), NextPowerOfTwo(static_cast<u32>(object.w))) << file;
-        EXPECT_EQ(image.GetHeight(), NextPowerOfTwo(static_cast<u32>(object.h))) << file;
+        const u32 w = image.GetWidth();
+        const u32 h = image.GetHeight();
+        EXPECT_EQ(w, NextPowerOfTwo(static_cast<u32>(object.w)));
+        EXPECT_EQ(h, NextPowerOfTwo(static_cast<u32>(object.h)));
+        const u8* data = image.GetData();
+        const auto at = [&](u32 x, u32 y) { return data + (static_cast<std::size_t>(y) * w + x) * 4; };
+
+        // A patch of exactly the key colour, a picture around it.
         int keyed = 0;
         int opaque = 0;
-        const u8* p = image.GetData();
-        for (u32 i = 0; i < image.GetWidth() * image.GetHeight(); ++i, p += 4) {
-            const u32 rgb = (static_cast<u32>(p[0]) << 16) | (static_cast<u32>(p[1]) << 8) | p[2];
-            keyed += p[3] == 255 && rgb == object.key;
-            opaque += p[3] > 128;
+        float cx = 0.0f, cy = 0.0f;
+        for (u32 y = 0; y < h; ++y) {
+            for (u32 x = 0; x < w; ++x) {
+                const u8* p = at(x, y);
+                opaque += p[3] > 128;
+                if (p[3] == 255 && Rgb(p) == object.key) {
+                    ++keyed;
+                    cx += static_cast<float>(x);
+                    cy += static_cast<float>(y);
+                }
+            }
         }
-        // A patch of the key colour, a picture around it.
-        EXPECT_GE(keyed, 12) << file;
-        EXPECT_GT(opaque, keyed * 5) << file;
+        ASSERT_GE(keyed, 12);
+        EXPECT_GT(opaque, keyed * 5);
+        cx /= static_cast<float>(keyed);
+        cy /= static_cast<float>(keyed);
+        float radius = 0.0f;
+        for (u32 y = 0; y < h; ++y) {
+            for (u32 x = 0; x < w; ++x) {
+                if (at(x, y)[3] == 255 && Rgb(at(x, y)) == object.key) {
+                    radius = std::max(radius, std::hypot(static_cast<float>(x) - cx, static_cast<float>(y) - cy));
+                }
+            }
+        }
+
+        // A player does not see it: each channel within 8 levels of the art just around it (the middle
+        // value of a ring). Nothing else of the picture comes within 3 levels of it.
+        std::vector<int> ring[3];
+        int alike = 0;
+        for (u32 y = 0; y < h; ++y) {
+            for (u32 x = 0; x < w; ++x) {
+                const u8* p = at(x, y);
+                const float d = std::hypot(static_cast<float>(x) - cx, static_cast<float>(y) - cy);
+                if (p[3] > 200 && d >= radius + 2.0f && d <= radius + 4.0f) {
+                    for (int c = 0; c < 3; ++c) {
+                        ring[c].push_back(p[c]);
+                    }
+                }
+                alike += p[3] > 100 && d > radius + 1.5f && Within(Rgb(p), object.key, 3);
+            }
+        }
+        ASSERT_GE(ring[0].size(), 12u);
+        for (int c = 0; c < 3; ++c) {
+            std::nth_element(ring[c].begin(), ring[c].begin() + ring[c].size() / 2, ring[c].end());
+            EXPECT_LE(std::abs(ring[c][ring[c].size() / 2] - static_cast<int>((object.key >> (16 - 8 * c)) & 0xFF)), 8)
+                << "channel " << c;
+        }
+        EXPECT_EQ(alike, 0);
+
+        // Nor does the room's picture behind the object's place (rows bottom-up, as the place's y).
+        if (scene == "hall" || scene == "study" || scene == "garden" || scene == "attic") {
+            Image room;
+            ASSERT_TRUE(room.Load("data\\scenes\\" + scene + "\\back.png"));
+            const float sx = static_cast<float>(room.GetWidth()) / LumoraTools::kScreenWidth;
+            const float sy = static_cast<float>(room.GetHeight()) / LumoraTools::kScreenHeight;
+            int behind = 0;
+            for (u32 y = static_cast<u32>(object.y * sy); y < static_cast<u32>((object.y + object.h) * sy); ++y) {
+                for (u32 x = static_cast<u32>(object.x * sx); x < static_cast<u32>((object.x + object.w) * sx); ++x) {
+                    behind += Within(Rgb(room.GetData() + (static_cast<std::size_t>(y) * room.GetWidth() + x) * 4),
+                                     object.key, 3);
+                }
+            }
+            EXPECT_EQ(behind, 0);
+        }
     }
 }
 

@@ -53,23 +53,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Pixels of the frame within two steps a channel of an object's key colour, inside its place.
-int KeyPixels(const D3D8Test::Image& frame, const char* scene, const char* layer)
-{
-    const LumoraTools::DemoObject& object = *LumoraTools::FindDemoObject(scene, layer);
-    const Color key(((object.key >> 16) & 0xFF) / 255.0f, ((object.key >> 8) & 0xFF) / 255.0f,
-                    (object.key & 0xFF) / 255.0f, 1.0f);
-    const Pixel from = ToFrame(frame, object.x, object.y + object.h);
-    const Pixel to = ToFrame(frame, object.x + object.w, object.y);
-    int n = 0;
-    for (int y = std::max(0, from.y); y < std::min<int>(frame.height, to.y); ++y) {
-        for (int x = std::max(0, from.x); x < std::min<int>(frame.width, to.x); ++x) {
-            n += Near(frame.At(x, y), key, 2) ? 1 : 0;
-        }
-    }
-    return n;
-}
-
 // How much darker the second frame is than the first in a rectangle of frame pixels: the slope of
 // the second's channels over the first's (a veil of alpha a scales every channel by 1 - a, give or
 // take a constant the blending's rounding adds).
@@ -283,12 +266,12 @@ protected:
         ExpectTextInside(LayerWindow(UIScene(game), "left_part_parent/engene_profile_name_parent/engene_profile_name"),
                          LayerWindow(UIScene(game), "left_part_parent/left_panel"), "player's name");
         // The hint rings the key.
+        const LumoraTools::DemoObject& key = *LumoraTools::FindDemoObject("hall", "key");
         D3D8Test::Image frame = Frames(game, 10);
         Keep(frame, "hall_hint");
-        EXPECT_GE(KeyPixels(frame, "hall", "key"), 12);
+        EXPECT_GE(KeyPixels(frame, key), 12);
         const TheGame::UI* ui = (*game.GetHUDSlot())->GetUI();
         ASSERT_FALSE(ui->GetHintRunes().empty());
-        const LumoraTools::DemoObject& key = *LumoraTools::FindDemoObject("hall", "key");
         EXPECT_LT((ui->GetHintRunes()[0]->GetCentre() - Vector2(key.x + key.w / 2, key.y + key.h / 2)).Length(), 4.0f);
         // Over the key the pointer is the hand; over the bare wall the arrow again.
         const WalkStep& onKey = player.Steps()[i];
@@ -301,7 +284,7 @@ protected:
         ASSERT_TRUE(PlayUpTo(game, i, ClickOn("book_selection")));
         frame = FramesUntil(game, 60, [&] { return !SlotItems(game).empty(); });
         Keep(frame, "hall_key_taken");
-        EXPECT_EQ(0, KeyPixels(frame, "hall", "key"));
+        EXPECT_EQ(0, KeyPixels(frame, key));
         EXPECT_EQ(SlotItems(game), std::vector<std::string>{"key"});
         // The diary dims the hall to about 30 % beside its page; its note stands on the page, whole
         // words a line.
@@ -379,7 +362,7 @@ protected:
         FramesUntil(game, 60, [&] { return SlotItems(game).size() == 2; });
         Keep(Frame(game), "hall_run_2");
         EXPECT_EQ(SlotItems(game), (std::vector<std::string>{"key", "lamp"}));
-        EXPECT_EQ(0, KeyPixels(Frame(game), "hall", "key"));
+        EXPECT_EQ(0, KeyPixels(Frame(game), *LumoraTools::FindDemoObject("hall", "key")));
     }
 
     // Run 2: the garden by the map, key and lamp used, the runes, the final talk, the credits, the

@@ -50,24 +50,6 @@ namespace {
 
 using DemoRoomsHost = GameTest::DemoRun;
 
-// Pixels of exactly the key colour (give or take two steps a channel) inside the object's place.
-int KeyPixels(const D3D8Test::Image& frame, const LumoraTools::DemoObject& object)
-{
-    int n = 0;
-    const int x0 = static_cast<int>(object.x);
-    const int top = static_cast<int>(LumoraTools::kScreenHeight - object.y - object.h);
-    for (int y = std::max(0, top); y < std::min<int>(frame.height, top + static_cast<int>(object.h)); ++y) {
-        for (int x = std::max(0, x0); x < std::min<int>(frame.width, x0 + static_cast<int>(object.w)); ++x) {
-            const std::uint32_t p = frame.At(x, y);
-            const int d[3] = {static_cast<int>((p >> 16) & 0xFF) - static_cast<int>((object.key >> 16) & 0xFF),
-                              static_cast<int>((p >> 8) & 0xFF) - static_cast<int>((object.key >> 8) & 0xFF),
-                              static_cast<int>(p & 0xFF) - static_cast<int>(object.key & 0xFF)};
-            n += std::abs(d[0]) <= 2 && std::abs(d[1]) <= 2 && std::abs(d[2]) <= 2;
-        }
-    }
-    return n;
-}
-
 // Pixels of the frame inside the window's rectangle within 12 steps a channel of the ink.
 int InkPixels(const D3D8Test::Image& frame, const GUIWindow& window, const Color& ink)
 {
@@ -146,7 +128,7 @@ TEST_F(DemoRoomsHost, EveryRoomShowsItsObjectsInTheirKeyColours)
                 for (const LumoraTools::DemoObject& object : LumoraTools::kDemoObjects) {
                     // The runes wait for the lamp in the niche: their lock is not shown yet.
                     if (place == object.scene && std::string(object.layer).rfind("rune_lock/", 0) != 0) {
-                        EXPECT_GE(KeyPixels(frame, object), 12) << place << "/" << object.layer;
+                        EXPECT_GE(GameTest::KeyPixels(frame, object), 12) << place << "/" << object.layer;
                     }
                 }
                 if (const char* prefix = std::getenv("LM_DEMO_ROOM_PNG")) {

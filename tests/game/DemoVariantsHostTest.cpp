@@ -150,9 +150,9 @@ TEST_F(DemoVariantsHost, TheStudyPlayedThroughTheJigsaw)
         ASSERT_EQ(list.GetRemainingItemCount(), 5u);
         const auto jigsaw = [&] { return dynamic_cast<Puzzle*>(Level(game)->GetClickBlocker()); };
 
-        const Color lampKey(1.0f, 1.0f, 0.0f, 1.0f);
+        const LumoraTools::DemoObject& lamp = *LumoraTools::FindDemoObject("study", "lamp");
         D3D8Test::Image frame = Frame(game);
-        EXPECT_GT(Count(frame, lampKey), 0);
+        EXPECT_GE(KeyPixels(frame, lamp), 12);
 
         // The button at the top right: the jigsaw opens over the study and deals its panel.
         frame = ClickAt(game, CentreOf("study", "jigsaw"));
@@ -179,8 +179,8 @@ TEST_F(DemoVariantsHost, TheStudyPlayedThroughTheJigsaw)
                 if (const char* dump = std::getenv("LM_DEMO_JIGSAW_PNG")) {
                     LumoraTest::SaveFrame(frame, dump);
                 }
-                // The veil darkens the study: the lamp's key colour is gone from the frame.
-                EXPECT_EQ(Count(frame, lampKey), 0);
+                // The veil darkens the study: the lamp's key colour is gone from its place.
+                EXPECT_EQ(KeyPixels(frame, lamp), 0);
             }
             // The piece hangs from the pointer by its middle.
             ClickAt(game, corner + piece->GetHome() + piece->GetSize() * 0.5f + Vector2(4.0f, 4.0f));
@@ -232,11 +232,7 @@ TEST_F(DemoVariantsHost, NoGuiSoundsAndNoSoundDevice)
         EXPECT_EQ(SoundSystem::Instance(), nullptr);
         EXPECT_EQ(SoundManager::Instance(), nullptr);
         PlayInto(game, "hall");
-        const D3D8Test::Image frame = Frame(game);
-        const LumoraTools::DemoObject& key = *LumoraTools::FindDemoObject("hall", "key");
-        EXPECT_GT(Count(frame, Color(((key.key >> 16) & 0xFF) / 255.0f, ((key.key >> 8) & 0xFF) / 255.0f,
-                                     (key.key & 0xFF) / 255.0f, 1.0f)),
-                  12);
+        EXPECT_GE(KeyPixels(Frame(game), *LumoraTools::FindDemoObject("hall", "key")), 12);
 
         PressEscape(game);
         ASSERT_TRUE(Until(game, [&] { return InState(game, "in_game_menu"); }));
@@ -284,10 +280,7 @@ TEST_F(DemoVariantsHost, ThreeEnginesInTurnEachWithALevel)
             EXPECT_NE(SoundSystem::Instance(), nullptr);
             EXPECT_NE(SoundManager::Instance(), nullptr);
             PlayInto(game, "hall");
-            const LumoraTools::DemoObject& key = *LumoraTools::FindDemoObject("hall", "key");
-            EXPECT_GT(Count(Frame(game), Color(((key.key >> 16) & 0xFF) / 255.0f, ((key.key >> 8) & 0xFF) / 255.0f,
-                                               (key.key & 0xFF) / 255.0f, 1.0f)),
-                      12);
+            EXPECT_GE(KeyPixels(Frame(game), *LumoraTools::FindDemoObject("hall", "key")), 12);
         });
         EXPECT_TRUE(played);
         EXPECT_EQ(generations(), found);

@@ -55,22 +55,6 @@ void AddProbeScript(const fs::path& install)
               "function _event_listener_callback(s, event, name) scene:set_var('_probe_heard', event .. ' ' .. name) end\n");
 }
 
-// Pixels of the frame within two steps a channel of an object's key colour, inside its place.
-int KeyPixels(const D3D8Test::Image& frame, const LumoraTools::DemoObject& object)
-{
-    const Pixel from = ToFrame(frame, object.x, object.y + object.h);
-    const Pixel to = ToFrame(frame, object.x + object.w, object.y);
-    const Color key(((object.key >> 16) & 0xFF) / 255.0f, ((object.key >> 8) & 0xFF) / 255.0f,
-                    (object.key & 0xFF) / 255.0f, 1.0f);
-    int n = 0;
-    for (int y = std::max(0, from.y); y < std::min<int>(frame.height, to.y); ++y) {
-        for (int x = std::max(0, from.x); x < std::min<int>(frame.width, to.x); ++x) {
-            n += Near(frame.At(x, y), key, 2) ? 1 : 0;
-        }
-    }
-    return n;
-}
-
 std::string Var(const TheGame::Game& game, const std::string& name)
 {
     return game.GetGlobalStore()->GetVariable(name);

@@ -158,15 +158,19 @@ int KeyPixels(const Frame& f, const LumoraTools::DemoObject& o)
     return f.CountExact(o.key, static_cast<int>(o.x), static_cast<int>(kHeight - o.y - o.h), static_cast<int>(o.w),
                         static_cast<int>(o.h));
 }
-bool Visible(const Frame& f, const char* scene, const char* layer)
+// An object of the pictures' table by its scene and layer.
+const LumoraTools::DemoObject& Object(const char* scene, const char* layer)
 {
     for (const LumoraTools::DemoObject& o : LumoraTools::kDemoObjects) {
         if (std::strcmp(o.scene, scene) == 0 && std::strcmp(o.layer, layer) == 0) {
-            return KeyPixels(f, o) >= 8;
+            return o;
         }
     }
     throw std::logic_error(std::string("no demo object ") + scene + ":" + layer);
 }
+// The key colour of an item's inventory icon.
+std::uint32_t IconKey(const char* item) { return Object("icons", item).key; }
+bool Visible(const Frame& f, const char* scene, const char* layer) { return KeyPixels(f, Object(scene, layer)) >= 8; }
 bool InRoom(const Frame& f, const std::string& place)
 {
     if (place == "hall") {
@@ -452,7 +456,7 @@ std::function<bool(const Frame&)> PlayThrough::StateSeen(const std::string& stat
     if (state == "inventory_idle") {
         // The lamp at rest in the strip's first slot, the key gone.
         return [](const Frame& f) {
-            return f.CountExact(0xFFFF00, 285, 15, 80, 80) >= 8 && f.CountExact(0xFFC800, 0, 0, kWidth, 110) == 0;
+            return f.CountExact(IconKey("lamp"), 285, 15, 80, 80) >= 8 && f.CountExact(IconKey("key"), 0, 0, kWidth, 110) == 0;
         };
     }
     if (state == "dialog") {
@@ -541,7 +545,9 @@ std::function<bool(const Frame&)> PlayThrough::TargetSeen(const std::string& tar
     }
     if (target.rfind("ingame_ui/ui_inventory.xml:", 0) == 0) {
         // An item in the strip's first slot.
-        return [](const Frame& f) { return f.CountExact(0xFFC800, 285, 15, 80, 80) + f.CountExact(0xFFFF00, 285, 15, 80, 80) >= 8; };
+        return [](const Frame& f) {
+            return f.CountExact(IconKey("key"), 285, 15, 80, 80) + f.CountExact(IconKey("lamp"), 285, 15, 80, 80) >= 8;
+        };
     }
     return [](const Frame&) { return true; };
 }

@@ -267,7 +267,7 @@ private:
     }
     std::size_t Index(int x, int y) const { return static_cast<std::size_t>(y) * m_w + x; }
     const Rgba& At(int x, int y) const { return m_px[Index(x, y)]; }
-    // Ordinary paint stays within 16..239 a channel, so that no key colour appears by chance.
+    // Ordinary paint stays within 16..239 a channel: no pure black, white or full primaries.
     void Put(int x, int y, const Rgba& c, bool exact)
     {
         Rgba v = c;

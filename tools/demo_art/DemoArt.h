@@ -2,9 +2,11 @@
 
 // The demo game's pictures: the rooms "hall", "study", "garden" and "attic", every object the player
 // clicks, the inventory icons, the map and diary pictures, drawn at build time with shaded shapes,
-// outlines and simple textures. Every clickable object holds a patch of its own key colour, a colour
-// nothing else in the game draws (one channel at 0 or 255; backgrounds and shading stay within
-// 16..239), so a test finds the object on a read-back frame by that colour.
+// outlines and simple textures. Every clickable object holds a patch of its own key colour, a colour a
+// few levels off the art around the patch (a player does not see it) that nothing else in the
+// object's picture or in the room behind its place comes within a few levels of, so a test finds the
+// object on a read-back frame by that exact colour. A key colour is picked from the art at its patch:
+// a channel or two moved by about 5 levels, where no other pixel lies (the data test checks both).
 //
 // kDemoObjects is the one table of the objects: the scene, the layer path, the picture, the place
 // (GUI units of the 1366 x 768 screen, lower-left corner, y up, as the scene files hold them) and
@@ -31,34 +33,34 @@ inline constexpr float kScreenHeight = 768.0f;
 
 inline constexpr DemoObject kDemoObjects[] = {
     // The hall: the key on the table, the doors to the study and the garden.
-    {"hall", "key", "key", 905.0f, 318.0f, 96.0f, 48.0f, 0xFFC800},
-    {"hall", "go_study", "arrow_left", 150.0f, 300.0f, 120.0f, 120.0f, 0x00C8FF},
-    {"hall", "go_garden", "arrow_right", 1096.0f, 300.0f, 120.0f, 120.0f, 0x00FF64},
+    {"hall", "key", "key", 905.0f, 318.0f, 96.0f, 48.0f, 0x5C686F},
+    {"hall", "go_study", "arrow_left", 150.0f, 300.0f, 120.0f, 120.0f, 0xEED9A5},
+    {"hall", "go_garden", "arrow_right", 1096.0f, 300.0f, 120.0f, 120.0f, 0xE4D9A7},
     // The study: three coins, the feather and the lamp to find; the way back.
-    {"study", "coin_1", "coin", 260.0f, 160.0f, 56.0f, 56.0f, 0xFFA000},
-    {"study", "coin_2", "coin", 690.0f, 520.0f, 56.0f, 56.0f, 0xFF7800},
-    {"study", "coin_3", "coin", 1010.0f, 230.0f, 56.0f, 56.0f, 0xFF5000},
-    {"study", "feather", "feather", 470.0f, 330.0f, 64.0f, 128.0f, 0xF0FFFF},
-    {"study", "lamp", "lamp", 840.0f, 380.0f, 96.0f, 128.0f, 0xFFFF00},
-    {"study", "go_hall", "arrow_down", 623.0f, 40.0f, 120.0f, 120.0f, 0x0064FF},
+    {"study", "coin_1", "coin", 260.0f, 160.0f, 56.0f, 56.0f, 0xB68B2F},
+    {"study", "coin_2", "coin", 690.0f, 520.0f, 56.0f, 56.0f, 0xB69029},
+    {"study", "coin_3", "coin", 1010.0f, 230.0f, 56.0f, 56.0f, 0xBB8A29},
+    {"study", "feather", "feather", 470.0f, 330.0f, 64.0f, 128.0f, 0xC1CBDF},
+    {"study", "lamp", "lamp", 840.0f, 380.0f, 96.0f, 128.0f, 0xD68916},
+    {"study", "go_hall", "arrow_down", 623.0f, 40.0f, 120.0f, 120.0f, 0xE8DCA0},
     // The study's button that offers the jigsaw instead of the search.
-    {"study", "jigsaw", "jigsaw_button", 1240.0f, 650.0f, 96.0f, 96.0f, 0xC800FF},
+    {"study", "jigsaw", "jigsaw_button", 1240.0f, 650.0f, 96.0f, 96.0f, 0xC29253},
     // The garden: the gate that takes the key, the niche that takes the lamp, the rune lock behind
     // the niche with its three runes, the way back.
-    {"garden", "gate", "gate", 560.0f, 180.0f, 256.0f, 320.0f, 0xFF0040},
-    {"garden", "niche", "niche", 180.0f, 260.0f, 160.0f, 200.0f, 0x8000FF},
-    {"garden", "rune_lock/rune_1", "rune", 1000.0f, 300.0f, 64.0f, 64.0f, 0x00FF00},
-    {"garden", "rune_lock/rune_2", "rune", 1080.0f, 300.0f, 64.0f, 64.0f, 0x00FFB4},
-    {"garden", "rune_lock/rune_3", "rune", 1160.0f, 300.0f, 64.0f, 64.0f, 0xB4FF00},
-    {"garden", "go_hall", "arrow_down", 623.0f, 40.0f, 120.0f, 120.0f, 0x0096FF},
+    {"garden", "gate", "gate", 560.0f, 180.0f, 256.0f, 320.0f, 0x715B30},
+    {"garden", "niche", "niche", 180.0f, 260.0f, 160.0f, 200.0f, 0x27273C},
+    {"garden", "rune_lock/rune_1", "rune", 1000.0f, 300.0f, 64.0f, 64.0f, 0x636566},
+    {"garden", "rune_lock/rune_2", "rune", 1080.0f, 300.0f, 64.0f, 64.0f, 0x655E6B},
+    {"garden", "rune_lock/rune_3", "rune", 1160.0f, 300.0f, 64.0f, 64.0f, 0x5E626E},
+    {"garden", "go_hall", "arrow_down", 623.0f, 40.0f, 120.0f, 120.0f, 0xE9D3A5},
     // The attic of the bonus part: the old chest.
-    {"attic", "chest", "chest", 560.0f, 200.0f, 240.0f, 180.0f, 0xFF00C8},
+    {"attic", "chest", "chest", 560.0f, 200.0f, 240.0f, 180.0f, 0xB99240},
     // The inventory icons of the two items.
-    {"icons", "key", "key", 0.0f, 0.0f, 64.0f, 64.0f, 0xFFC800},
-    {"icons", "lamp", "lamp", 0.0f, 0.0f, 64.0f, 64.0f, 0xFFFF00},
+    {"icons", "key", "key", 0.0f, 0.0f, 64.0f, 64.0f, 0x606776},
+    {"icons", "lamp", "lamp", 0.0f, 0.0f, 64.0f, 64.0f, 0xB87F19},
     // The UI bar's diary and map buttons.
-    {"ui", "left_part_parent/diary_ui_parent/book_selection", "diary_button", 50.0f, 10.0f, 80.0f, 80.0f, 0x0000FF},
-    {"ui", "right_part_parent/map_button_parent/map_button", "map_button", 1146.0f, 10.0f, 80.0f, 80.0f, 0xFF0080},
+    {"ui", "left_part_parent/diary_ui_parent/book_selection", "diary_button", 50.0f, 10.0f, 80.0f, 80.0f, 0x752227},
+    {"ui", "right_part_parent/map_button_parent/map_button", "map_button", 1146.0f, 10.0f, 80.0f, 80.0f, 0xC9B88F},
 };
 
 // The object of a scene and layer; null when the table has none.

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -27,6 +28,7 @@
 #include "scene/SceneVariableManager.h"
 #include "tools/fontbaker/DemoFonts.h"
 #include "tools/media/VideoWriter.h"
+#include "tools/demo_art/DemoArt.h"
 #include "tools/menu/MenuDemoData.h"
 #include "tools/extras/ExtrasDemoData.h"
 
@@ -90,6 +92,21 @@ Pixel ToFrame(const D3D8Test::Image& frame, f32 x, f32 y)
     const f32 scale = static_cast<f32>(frame.height) / 768.0f;
     const f32 left = (1366.0f * scale - static_cast<f32>(frame.width)) / 2.0f;
     return {static_cast<int>(x * scale - left), static_cast<int>((768.0f - y) * scale)};
+}
+
+int KeyPixels(const D3D8Test::Image& frame, const LumoraTools::DemoObject& object)
+{
+    const Color key(((object.key >> 16) & 0xFF) / 255.0f, ((object.key >> 8) & 0xFF) / 255.0f,
+                    (object.key & 0xFF) / 255.0f, 1.0f);
+    const Pixel from = ToFrame(frame, object.x, object.y + object.h);
+    const Pixel to = ToFrame(frame, object.x + object.w, object.y);
+    int n = 0;
+    for (int y = std::max(0, from.y); y < std::min<int>(frame.height, to.y); ++y) {
+        for (int x = std::max(0, from.x); x < std::min<int>(frame.width, to.x); ++x) {
+            n += Near(frame.At(x, y), key, 2) ? 1 : 0;
+        }
+    }
+    return n;
 }
 
 Pixel Centre(const D3D8Test::Image& frame, const GUIWindow& window)

@@ -22,6 +22,9 @@ class GUIWindow;
 namespace TheGame {
 class Game;
 }
+namespace LumoraTools {
+struct DemoObject;
+}
 
 namespace GameTest {
 
@@ -51,6 +54,8 @@ struct Pixel {
     int y;
 };
 Pixel ToFrame(const D3D8Test::Image& frame, LumoraEngine::f32 x, LumoraEngine::f32 y);
+// Pixels of the frame inside an object's place within two levels a channel of its key colour.
+int KeyPixels(const D3D8Test::Image& frame, const LumoraTools::DemoObject& object);
 // The centre of a window (GUI units, y up) in the frame.
 Pixel Centre(const D3D8Test::Image& frame, const LumoraEngine::GUIWindow& window);
 // Pixels of the frame inside a window's rectangle close to the colour (within 40 of 255).
