@@ -898,7 +898,8 @@ void WriteDemoArt(const fs::path& base)
     DrawPanel(diary / "page.png", 256, 256, Rgb(225, 210, 170));
     DrawCloseButton(diary / "close.png");
     DrawCloseButton(map / "close.png");
-    DrawPanel(map / "scroll.png", 256, 64, Rgb(230, 215, 175));
+    // The map's title scroll in dark leather: its white title reads on it over the light parchment.
+    DrawPanel(map / "scroll.png", 256, 64, Rgb(110, 70, 40));
 }
 
 } // namespace LumoraTools
