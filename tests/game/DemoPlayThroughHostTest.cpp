@@ -175,6 +175,9 @@ protected:
             return;
         }
         const fs::path gallery = fs::path(LM_BINARY_DIR) / "gallery";
+        if (numbers.empty()) {
+            fs::remove_all(gallery); // no frame of an earlier run under another number
+        }
         fs::create_directories(gallery);
         const int n = numbers.emplace(name, static_cast<int>(numbers.size()) + 1).first->second;
         char number[8];
@@ -279,6 +282,16 @@ protected:
         Keep(frame, "hall_hand_over_key");
         EXPECT_GE(HandPixels(frame, onKey.x, onKey.y), 60);
         EXPECT_EQ(0, HandPixels(PointAt(game, 400.0f, 600.0f), 400.0f, 600.0f));
+        // Over the way to the study the place's name shows on its panel.
+        const LumoraTools::DemoObject& toStudy = *LumoraTools::FindDemoObject("hall", "go_study");
+        PointAt(game, toStudy.x + toStudy.w / 2, toStudy.y + toStudy.h / 2);
+        const std::string place = "scene_name_parrent/off_set_parrent/";
+        const GUIWindow* placePanel = LayerWindow(UIScene(game), place + "scene_name_panel");
+        ASSERT_NE(placePanel, nullptr);
+        Keep(FramesUntil(game, 30, [&] { return placePanel->GetAlpha() > 0.99f; }), "hall_place_name");
+        EXPECT_GT(LayerWindow(UIScene(game), place + "scene_name_text")->GetAlpha(), 0.99f);
+        ExpectTextInside(LayerWindow(UIScene(game), place + "scene_name_text"), placePanel, "place name");
+        PointAt(game, 400.0f, 600.0f);
         // The key taken: its colour leaves the hall, then it settles in the first slot.
         ASSERT_TRUE(PlayOne(game, i));
         ASSERT_TRUE(PlayUpTo(game, i, ClickOn("book_selection")));
