@@ -42,7 +42,7 @@ inline constexpr DemoObject kDemoObjects[] = {
     {"study", "coin_3", "coin", 1010.0f, 230.0f, 56.0f, 56.0f, 0xBB8A29},
     {"study", "feather", "feather", 470.0f, 330.0f, 64.0f, 128.0f, 0xC1CBDF},
     {"study", "lamp", "lamp", 840.0f, 380.0f, 96.0f, 128.0f, 0xD68916},
-    {"study", "go_hall", "arrow_down", 623.0f, 40.0f, 120.0f, 120.0f, 0xE8DCA0},
+    {"study", "go_hall", "arrow_down", 623.0f, 76.0f, 120.0f, 120.0f, 0xE8DCA0},
     // The study's button that offers the jigsaw instead of the search.
     {"study", "jigsaw", "jigsaw_button", 1240.0f, 650.0f, 96.0f, 96.0f, 0xC29253},
     // The garden: the gate that takes the key, the niche that takes the lamp, the rune lock behind
