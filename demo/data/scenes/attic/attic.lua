@@ -1,5 +1,7 @@
 -- The attic: the chest opens, the keeper says farewell, and the bonus part is over.
 
+closing_talk = require("closing_talk")
+
 function init(s)
 end
 
@@ -11,11 +13,5 @@ function ON_CLICK_chest(s)
 end
 
 function update(s)
-  local talk = scene:get_var("_attic_talk")
-  if talk == "started" and scene:get_var("_current_dialog_phrase") ~= "" then
-    scene:set_var("_attic_talk", "speaking")
-  elseif talk == "speaking" and scene:get_var("_current_dialog_phrase") == "" then
-    scene:set_var("_attic_talk", "over")
-    scene:set_var("_game_is_over", "1")
-  end
+  closing_talk.update("_attic_talk")
 end

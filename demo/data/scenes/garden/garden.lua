@@ -2,6 +2,8 @@
 -- solve it; then the keeper's final talk, and the game is over. The state lives in gameplay variables,
 -- so a later visit finds the garden as it was left.
 
+closing_talk = require("closing_talk")
+
 function init(s)
 end
 
@@ -70,11 +72,5 @@ function update(s)
     scene:set_var("_start_dialog", "final_talk")
     scene:set_var("_garden_talk", "started")
   end
-  local talk = scene:get_var("_garden_talk")
-  if talk == "started" and scene:get_var("_current_dialog_phrase") ~= "" then
-    scene:set_var("_garden_talk", "speaking")
-  elseif talk == "speaking" and scene:get_var("_current_dialog_phrase") == "" then
-    scene:set_var("_garden_talk", "over")
-    scene:set_var("_game_is_over", "1")
-  end
+  closing_talk.update("_garden_talk")
 end
