@@ -496,12 +496,16 @@ std::function<bool(const Frame&)> PlayThrough::VariableSeen(const WalkStep& step
         return [](const Frame& f) { return !Visible(f, "garden", "rune_lock/rune_1"); };
     }
     if (step.name == "_current_dialog_phrase") {
-        // Each phrase shows a text of its own in the dialog's area.
+        // Each phrase in turn: a text of its own on the dialog's panel, at full light. The last phrase
+        // fading out is not the next one (a click then is lost), however much its picture changed.
         return [this](const Frame& f) {
+            constexpr int x0 = 307, y0 = 508, w = 752, h = 80; // the phrase's text area on its panel
+            if (f.CountNear(0xFFF2CC, 3, x0, y0, w, h) < 60) {
+                return false;
+            }
             std::vector<std::uint32_t> area;
-            // The phrase's panel above the way back.
-            for (int y = 500; y < 600; y += 2) {
-                for (int x = 283; x < 1083; x += 2) {
+            for (int y = y0; y < y0 + h; y += 2) {
+                for (int x = x0; x < x0 + w; x += 2) {
                     area.push_back(f.At(x, y));
                 }
             }
