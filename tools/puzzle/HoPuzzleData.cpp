@@ -42,9 +42,10 @@ ExtrasPuzzleSpec HoPuzzleSpec::DemoPicture()
     picture.pictureX = 240.0f;
     picture.pictureY = 150.0f;
     picture.panelX = 1150.0f;
-    picture.panelY = 80.0f;
+    // The pieces' panel between the HUD's right panel (128 high) and the close button.
+    picture.panelY = 130.0f;
     picture.panelWidth = 110.0f;
-    picture.panelHeight = 560.0f;
+    picture.panelHeight = 510.0f;
     picture.script = false;
     return picture;
 }
@@ -70,7 +71,8 @@ void WriteHoPuzzleData(const fs::path& base, const HoPuzzleSpec& spec)
              PuzzlePlace(spec.instructionX, spec.instructionY, spec.instructionWidth, spec.instructionHeight) +
              " shader='ho_puzzle/plain' color='0.88 0.8 0.63 1'>";
     if (!spec.instructionText.empty()) {
-        scene += "<line type='text_label' " + PuzzlePlace(0, 0, spec.instructionWidth, spec.instructionHeight) +
+        // A margin each side: the line shrinks to fit inside it, clear of the strip's edges.
+        scene += "<line type='text_label' " + PuzzlePlace(16, 0, spec.instructionWidth - 32, spec.instructionHeight) +
                  " font='" + spec.instructionFont + "' text='" + spec.instructionText +
                  "' alignment_h='center' alignment_v='center' inscribable_in_bounds='1' text_color='0.2 0.15 0.1 1'/>";
     }
