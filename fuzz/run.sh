@@ -1,36 +1,50 @@
 #!/bin/bash
 # Builds the fuzz targets and runs each for a given time, several at once, at low priority.
 #
-#   fuzz/run.sh [-t seconds] [-j parallel] [-b build folder] [-s] [target...]
+#   fuzz/run.sh [-t seconds] [-j parallel] [-b build folder] [-s] [-r] [target...]
 #
 # Targets are the fuzz/fuzz_<name>.cpp names without "fuzz_" (default: all). Corpora grow under
 # <build>/corpus/<target> (seeded by fuzz_seeds), inputs that fail land in
 # <build>/findings/<target>/, logs in <build>/logs/<target>.log. A target keeps running after a
 # finding (fork mode), so one run reports all it finds. With -s (smoke) each target only runs its
-# seeds once, and the script fails when any target fails on them.
+# seeds once, and the script fails when any target fails on them. With -r (smoke only) the targets
+# are built in the sanitizer test build (g++, build/test unless -b names another) with a main that
+# replays their seeds instead of libFuzzer: the libraries the tests built serve again.
 set -eu
 
 seconds=600
 parallel=3
 smoke=0
+replay=0
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
-build="$root/build/fuzz"
-while getopts "t:j:b:s" opt; do
+build=
+while getopts "t:j:b:sr" opt; do
     case $opt in
         t) seconds=$OPTARG ;;
         j) parallel=$OPTARG ;;
         b) build=$OPTARG ;;
         s) smoke=1 ;;
-        *) echo "usage: $0 [-t seconds] [-j parallel] [-b build folder] [-s] [target...]" >&2; exit 2 ;;
+        r) replay=1 smoke=1 ;;
+        *) echo "usage: $0 [-t seconds] [-j parallel] [-b build folder] [-s] [-r] [target...]" >&2; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
+if [ -z "$build" ]; then
+    build="$root/build/fuzz"
+    [ "$replay" -eq 1 ] && build="$root/build/test"
+fi
 build=$(mkdir -p "$build" && cd "$build" && pwd)
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 \
-    -DLM_SANITIZE=ON -DLM_TESTS=OFF -DLM_FUZZ=ON >/dev/null
+if [ "$replay" -eq 1 ]; then
+    # The test build's own configuration (scripts/test), the fuzz targets added.
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLM_SANITIZE=ON -DLM_TESTS=ON \
+        -DLM_FUZZ=ON >/dev/null
+else
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 \
+        -DLM_SANITIZE=ON -DLM_TESTS=OFF -DLM_FUZZ=ON >/dev/null
+fi
 # The default target: the fuzz targets and the demo tree the game's targets play.
 nice cmake --build "$build" -j "$parallel"
 
@@ -50,14 +64,19 @@ seeds="$build/seeds"
 rm -rf "$seeds"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 "$build/fuzz/fuzz_seeds" "$seeds"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+# The replay main has no limits of its own: the allocator refuses what libFuzzer's limit would.
+if [ "$replay" -eq 1 ]; then
+    export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:max_allocation_size_mb=512:allocator_may_return_null=0}"
+else
+    export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+fi
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 mkdir -p "$build/logs" "$LM_FUZZ_TMP"
 
 run_one() {
     t=$1
     if [ "$smoke" -eq 1 ]; then
-        if "$build/fuzz/fuzz_$t" "$seeds/$t" -runs=0 -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=60 \
+        if timeout 600 "$build/fuzz/fuzz_$t" "$seeds/$t" -runs=0 -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=60 \
             >"$build/logs/$t.smoke.log" 2>&1; then
             echo "fuzz_$t: seeds pass"
         else
