@@ -197,10 +197,7 @@ TEST_F(DemoRoomsHost, TheHallAnswersThePointerOfTheFrame)
         EXPECT_EQ(L"The study", dynamic_cast<const GUITextLabel*>(label)->GetText());
         EXPECT_EQ(0, WhitePixels(pointAt(683.0f, 720.0f), *label)) << "the wall again";
 
-        const GameTest::Pixel key = at(953.0f, 342.0f);
-        win32compat::InjectMouseMotion(window, key.x, key.y);
-        win32compat::InjectMouseButton(window, SDL_BUTTON_LEFT, true, key.x, key.y);
-        win32compat::InjectMouseButton(window, SDL_BUTTON_LEFT, false, key.x, key.y);
+        Tap(at(953.0f, 342.0f));
         Frames(game, 5);
         EXPECT_EQ("1", GameTest::DemoPlayer::Variable(game, "gameplay", "_collected-hall-key"));
     }));
@@ -220,12 +217,7 @@ TEST_F(DemoRoomsHost, AFoundItemLetsThePointerThroughOnItsWayToTheList)
             return;
         }
         HWND window = Window::Instance()->GetHandle();
-        const auto tap = [&](f32 x, f32 y) {
-            const GameTest::Pixel p = GameTest::ToFrame(Frame(game), x, y);
-            win32compat::InjectMouseMotion(window, p.x, p.y);
-            win32compat::InjectMouseButton(window, SDL_BUTTON_LEFT, true, p.x, p.y);
-            win32compat::InjectMouseButton(window, SDL_BUTTON_LEFT, false, p.x, p.y);
-        };
+        const auto tap = [&](f32 x, f32 y) { Tap(GameTest::ToFrame(Frame(game), x, y)); };
         Frames(game, 15);
         tap(502.0f, 394.0f);
         Frame(game);

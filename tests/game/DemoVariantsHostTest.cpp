@@ -309,11 +309,7 @@ TEST_F(DemoVariantsHost, AClosedPauseWindowLeavesThePointerToTheRoom)
         Frame(game);
         // The window still fading out.
         ASSERT_GT(game.GetGUI()->GetLayerSprite("window_pause")->GetWindow()->GetAlpha(), 0.2f);
-        const Pixel map = ToFrame(Frame(game), 1186.0f, 50.0f);
-        HWND window = Window::Instance()->GetHandle();
-        win32compat::InjectMouseMotion(window, map.x, map.y);
-        win32compat::InjectMouseButton(window, SDL_BUTTON_LEFT, true, map.x, map.y);
-        win32compat::InjectMouseButton(window, SDL_BUTTON_LEFT, false, map.x, map.y);
+        Tap(ToFrame(Frame(game), 1186.0f, 50.0f));
         EXPECT_TRUE(Until(game, [&] { return InState(game, "map_open"); }, 10)) << "front layer " << FrontLayerPath();
     }));
 }

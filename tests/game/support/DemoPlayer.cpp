@@ -131,9 +131,7 @@ bool DemoPlayer::PlayStep(TheGame::Game& game, const WalkStep& step)
         // from for a frame, then its move, the press and the release inside one frame.
         win32compat::InjectMouseMotion(window, from.x, from.y);
         GameRun::Frame(game);
-        win32compat::InjectMouseMotion(window, at.x, at.y);
-        win32compat::InjectMouseButton(window, SDL_BUTTON_LEFT, true, at.x, at.y);
-        win32compat::InjectMouseButton(window, SDL_BUTTON_LEFT, false, at.x, at.y);
+        GameRun::Tap(at);
         GameRun::Frame(game);
         GameRun::Frame(game);
         return true;

@@ -211,6 +211,14 @@ D3D8Test::Image GameRun::Click(TheGame::Game& game, Pixel at)
     return Frame(game);
 }
 
+void GameRun::Tap(Pixel at)
+{
+    HWND window = Window::Instance()->GetHandle();
+    win32compat::InjectMouseMotion(window, at.x, at.y);
+    win32compat::InjectMouseButton(window, SDL_BUTTON_LEFT, true, at.x, at.y);
+    win32compat::InjectMouseButton(window, SDL_BUTTON_LEFT, false, at.x, at.y);
+}
+
 namespace {
 
 // Whether the front hovered layer's window is target or lies inside it (a button's label).

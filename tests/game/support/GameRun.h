@@ -85,6 +85,8 @@ public:
     static D3D8Test::Image Frames(TheGame::Game& game, int count);
     // Moves the pointer there, presses and releases the left button: three frames, the last returned.
     static D3D8Test::Image Click(TheGame::Game& game, Pixel at);
+    // A touchpad's tap: the pointer's move, the press and the release queued for one frame (none run).
+    static void Tap(Pixel at);
     // A player's click on a scene layer's window at its centre in frame: the pointer moves there, and
     // only once that window (or one inside it) is the front layer the pointer hovers, within a few
     // frames (a window fading in), is the button pressed and released; the last frame. A window
