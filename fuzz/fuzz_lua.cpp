@@ -6,7 +6,8 @@
 //
 // The target's own Lua sandbox (an instruction and an allocation budget per input, a memory ceiling
 // and no os functions that reach outside the process) is put in place where the host opens the os
-// library.
+// library, in every state made while an input of this target runs (the replay program holds the other
+// targets too, whose states keep the plain library).
 
 #include <dlfcn.h>
 
@@ -32,6 +33,7 @@ constexpr int kHookEvery = 1000;
 long g_instructionsLeft = kInstructionBudget;
 long g_luaBytes = 0;
 long g_allocationsLeft = kAllocationBudget;
+bool g_sandbox = false;
 
 void CountHook(lua_State* state, lua_Debug*)
 {
@@ -69,6 +71,9 @@ extern "C" int luaopen_os(lua_State* state)
     using Open = int (*)(lua_State*);
     static const Open open = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "luaopen_os"));
     const int results = open(state);
+    if (!g_sandbox) {
+        return results;
+    }
     for (const char* name : {"execute", "exit", "remove", "rename", "tmpname", "getenv", "setlocale"}) {
         lua_pushnil(state);
         lua_setfield(state, -2, name);
@@ -85,7 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     g_instructionsLeft = kInstructionBudget;
     g_allocationsLeft = kAllocationBudget;
+    g_sandbox = true;
     const char* const* script = FuzzSupport::kLevelScripts[data[0] % FuzzSupport::kLevelScriptCount];
     FuzzSupport::PlayPlaceWithFile(script[0], data + 1, size - 1, script[1], 4, false);
+    g_sandbox = false;
     return 0;
 }

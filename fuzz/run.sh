@@ -8,8 +8,9 @@
 # <build>/findings/<target>/, logs in <build>/logs/<target>.log. A target keeps running after a
 # finding (fork mode), so one run reports all it finds. With -s (smoke) each target only runs its
 # seeds once, and the script fails when any target fails on them. With -r (smoke only) the targets
-# are built in the sanitizer test build (g++, build/test unless -b names another) with a main that
-# replays their seeds instead of libFuzzer: the libraries the tests built serve again.
+# are built in the sanitizer test build (g++, build/test unless -b names another) into one program,
+# fuzz_replay, whose main replays their seeds instead of libFuzzer: the libraries the tests built
+# serve again.
 set -eu
 
 seconds=600
@@ -75,8 +76,14 @@ mkdir -p "$build/logs" "$LM_FUZZ_TMP"
 
 run_one() {
     t=$1
+    # The target's program and its first arguments.
+    if [ "$replay" -eq 1 ]; then
+        program=("$build/fuzz/fuzz_replay" "$t")
+    else
+        program=("$build/fuzz/fuzz_$t")
+    fi
     if [ "$smoke" -eq 1 ]; then
-        if timeout 600 "$build/fuzz/fuzz_$t" "$seeds/$t" -runs=0 -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=60 \
+        if timeout -k 10 600 "${program[@]}" "$seeds/$t" -runs=0 -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=60 \
             >"$build/logs/$t.smoke.log" 2>&1; then
             echo "fuzz_$t: seeds pass"
         else
@@ -89,7 +96,7 @@ run_one() {
     [ -d "$seeds/$t" ] && cp -n "$seeds/$t"/* "$build/corpus/$t"/ 2>/dev/null || true
     echo "fuzz_$t: ${seconds}s"
     # An input of the game's targets plays a level in a second or two; 25 s is a hang on a busy machine.
-    nice -n 10 "$build/fuzz/fuzz_$t" "$build/corpus/$t" \
+    nice -n 10 "${program[@]}" "$build/corpus/$t" \
         -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=25 \
         -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
         -artifact_prefix="$build/findings/$t/" >"$build/logs/$t.log" 2>&1 || true
