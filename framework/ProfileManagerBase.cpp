@@ -15,18 +15,6 @@ using namespace LumoraEngine;
 
 namespace GameFramework {
 
-namespace {
-
-[[noreturn]] void Fatal(const std::wstring& message)
-{
-    if (MessageManager* log = MessageManager::Instance()) {
-        log->LogFatal(message);
-    }
-    throw FatalError(message);
-}
-
-} // namespace
-
 ProfileManagerBase::ProfileManagerBase(const std::wstring& rootFolder, const char* magic, u32 version)
     : m_format(std::make_unique<GameTools::FileFormat>(magic, version, false)), m_rootFolder(rootFolder)
 {
@@ -139,7 +127,7 @@ ProfileBase* ProfileManagerBase::CreateProfile(const std::wstring& name)
         }
     } catch (const Error& error) {
         delete profile;
-        Fatal(L"Profile '" + name + L"' is not created: " + error.GetMessage());
+        LogFatalText(L"Profile '" + name + L"' is not created: " + error.GetMessage());
     }
     m_profiles.push_back(profile);
     SortProfiles();

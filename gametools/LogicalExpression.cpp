@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
 
@@ -130,12 +129,7 @@ bool LogicalExpression::Evaluate()
             } while (count > 0);
         }
         if (!any) {
-            MessageManager* log = MessageManager::Instance();
-            const std::wstring message = L"Error in expression: " + StringToWide(m_text);
-            if (log == nullptr) {
-                throw FatalError(message);
-            }
-            log->LogFatal(message);
+            LogFatalText(L"Error in expression: " + StringToWide(m_text));
         }
     }
 }

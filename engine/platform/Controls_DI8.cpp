@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
 #include "engine/platform/KeyNameTable.h"
 #include "engine/platform/Window_WinOS.h"
@@ -48,10 +47,7 @@ Controls_DI8::Controls_DI8(bool buffered) : m_keyboardBuffered(buffered), m_mous
         ReleaseInterface(m_keyboard);
         ReleaseInterface(m_mouse);
         ReleaseInterface(m_input);
-        if (MessageManager* log = MessageManager::Instance()) {
-            log->LogFatal(message);
-        }
-        throw FatalError(message);
+        LogFatalText(message);
     };
 
     Log(L"Initialization of DirectInput devices...");

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/core/Config.h"
-#include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
 #include "engine/platform/Controls.h"
 
@@ -35,14 +34,6 @@ void Log(const wchar_t* text)
     if (MessageManager* log = MessageManager::Instance()) {
         log->Log(text);
     }
-}
-
-[[noreturn]] void Fatal(const wchar_t* text)
-{
-    if (MessageManager* log = MessageManager::Instance()) {
-        log->LogFatal(text);
-    }
-    throw FatalError(text);
 }
 
 // Focus loss clears the key states; the system cursor shows over other windows.
@@ -87,7 +78,7 @@ Window_WinOS::Window_WinOS(const std::wstring& title, i32 width, i32 height, boo
     Log(L"...Registering the window class...");
     if (g_classUsers == 0 && RegisterClassW(&wc) == 0) {
         Forget(this);
-        Fatal(L"Failed to register the window class");
+        LogFatalText(L"Failed to register the window class");
     }
     ++g_classUsers;
 
@@ -104,7 +95,7 @@ Window_WinOS::Window_WinOS(const std::wstring& title, i32 width, i32 height, boo
     if (m_handle == nullptr) {
         ReleaseClass();
         Forget(this);
-        Fatal(L"Failed to create window");
+        LogFatalText(L"Failed to create window");
     }
     g_windows.push_back(this);
     g_creating = nullptr;
@@ -116,7 +107,7 @@ Window_WinOS::Window_WinOS(const std::wstring& title, i32 width, i32 height, boo
         DestroyWindow(m_handle);
         ReleaseClass();
         Forget(this);
-        Fatal(L"Failed to create a device context");
+        LogFatalText(L"Failed to create a device context");
     }
 
     if (m_parent != nullptr) {
