@@ -240,3 +240,51 @@ TEST_F(DemoRoomsHost, AFoundItemLetsThePointerThroughOnItsWayToTheList)
         EXPECT_EQ("hall", level->GetPlace());
     }));
 }
+
+// The inventory strip's lock shows whether it holds the strip: a shut padlock while the strip stays,
+// an open one once a tap lets it go. Let go, the strip slides away from a pointer below it and comes
+// back to one at the screen's top edge, where it hangs.
+TEST_F(DemoRoomsHost, TheStripsLockShowsWhetherItHoldsTheStrip)
+{
+    EXPECT_TRUE(Play([&](TheGame::Game& game) {
+        PassLogos(game);
+        EnterThroughTheMenu(game, "hall");
+        if (HasFatalFailure()) {
+            return;
+        }
+        HWND window = Window::Instance()->GetHandle();
+        const GameTest::Pixel lock = GameTest::ToFrame(Frame(game), 1172.0f, 710.0f);
+        // Pixels around the lock that differ between two frames by more than a few levels.
+        const auto differing = [&](const D3D8Test::Image& a, const D3D8Test::Image& b) {
+            const auto channel = [](std::uint32_t pixel, int shift) { return static_cast<int>(pixel >> shift & 0xFF); };
+            int n = 0;
+            for (int y = std::max(0, lock.y - 16); y < std::min<int>(a.height, lock.y + 16); ++y) {
+                for (int x = std::max(0, lock.x - 16); x < std::min<int>(a.width, lock.x + 16); ++x) {
+                    int most = 0;
+                    for (int shift : {0, 8, 16}) {
+                        most = std::max(most, std::abs(channel(a.At(x, y), shift) - channel(b.At(x, y), shift)));
+                    }
+                    n += most > 24 ? 1 : 0;
+                }
+            }
+            return n;
+        };
+        const auto pointAt = [&](f32 x, f32 y) {
+            const GameTest::Pixel p = GameTest::ToFrame(Frame(game), x, y);
+            win32compat::InjectMouseMotion(window, p.x, p.y);
+        };
+        pointAt(1172.0f, 710.0f);
+        const D3D8Test::Image shut = Frames(game, 10);
+        Tap(lock);
+        const D3D8Test::Image open = Frames(game, 10);
+        ASSERT_EQ(shut.width, open.width);
+        EXPECT_GT(differing(shut, open), 40) << "the lock looks the same held and let go";
+
+        pointAt(683.0f, 200.0f);
+        const D3D8Test::Image away = Frames(game, 70);
+        EXPECT_GT(differing(open, away), 40) << "the strip let go stayed";
+        pointAt(300.0f, 765.0f);
+        const D3D8Test::Image back = Frames(game, 20);
+        EXPECT_GT(differing(away, back), 40) << "the pointer at the top edge did not bring the strip back";
+    }));
+}

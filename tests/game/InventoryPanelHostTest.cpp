@@ -119,7 +119,7 @@ TEST(InventoryPanelHost, ItemGivenThroughThePopUpFliesIntoItsSlot)
         EXPECT_FALSE(inventory->IsSlideOpen());
         EXPECT_NE(PixelAt(frame, Vector2(380.0f, 50.0f)), GameTest::kPanelColour);
         EXPECT_NE(PixelAt(frame, slotCentre), kGreen);
-        pointAt(Vector2(380.0f, 5.0f));
+        pointAt(Vector2(380.0f, 475.0f));
         frames(2);
         EXPECT_TRUE(inventory->IsSlideOpen());
         const f32 halfway = inventory->GetSlideParentWindow()->GetPosition().y;

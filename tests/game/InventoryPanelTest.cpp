@@ -13,6 +13,7 @@
 #include "engine/gui/GUITextLabel.h"
 #include "engine/gui/GUIWindow.h"
 #include "engine/render/AnimationControl.h"
+#include "engine/render/Camera.h"
 #include "game/play/inventory/GiveItemPopUpWindow.h"
 #include "game/play/inventory/Inventory.h"
 #include "game/play/inventory/InventoryNotifier.h"
@@ -34,6 +35,13 @@ using QuestEngine::InventorySlotBase;
 using TheGame::Inventory;
 
 namespace {
+
+// A point that far below the screen's top: the strip hangs there, and its pointer rules count the
+// pointer's depth from that edge.
+Vector2 BelowTop(f32 x, f32 depth)
+{
+    return Vector2(x, GUIManager::Instance()->GetCamera()->GetViewRect().max.y - depth);
+}
 
 class InventoryPanelTest : public InventoryPanelFixture {
 protected:
@@ -182,7 +190,8 @@ TEST_F(InventoryPanelTest, SlotClicks)
 {
     MakePanel({"apple", "map", "wand", "key"});
     inventory->ScrollToSlot(0, true);
-    inventory->SetSlideOpen(true);
+    // Held open: this strip lies at the screen's bottom, far from the top the pointer rules count from.
+    inventory->GetLockCheckBox()->SetChecked(true);
     Frames(5);
     const struct {
         size_t slot;
@@ -332,7 +341,7 @@ protected:
         }
         inventory->ScrollToSlot(0, true);
         inventory->SetSlideOpen(true);
-        Point(Vector2(600.0f, 50.0f));
+        Point(BelowTop(600.0f, 50.0f));
         Frames(4);
     }
 };
@@ -431,11 +440,11 @@ TEST_F(InventoryMotionTest, SlideFollowsThePointerAndTheLock)
 {
     MakePanel({"apple"});
     GUIWindow* slide = inventory->GetSlideParentWindow();
-    Point(Vector2(300.0f, 30.0f));
+    Point(BelowTop(300.0f, 30.0f));
     Frames(3);
     EXPECT_FALSE(inventory->IsSlideOpen());
     EXPECT_EQ(slide->GetPosition().y, -GameTest::kSlideRise);
-    Point(Vector2(300.0f, 20.0f));
+    Point(BelowTop(300.0f, 20.0f));
     Frame();
     EXPECT_TRUE(inventory->IsSlideOpen());
     EXPECT_NEAR(inventory->GetSlideProgress(), 0.3f, 0.0001f);
@@ -443,32 +452,32 @@ TEST_F(InventoryMotionTest, SlideFollowsThePointerAndTheLock)
     EXPECT_EQ(inventory->GetSlideProgress(), 1.0f);
     EXPECT_EQ(slide->GetPosition().y, 0.0f);
 
-    // It closes only after the pointer stayed below y 100 for more than the delay, in a row (frames
-    // of 0.1 s: 14 are short of it, 16 are past it).
+    // It closes only after the pointer stayed more than 100 below the top for more than the delay, in
+    // a row (frames of 0.1 s: 14 are short of it, 16 are past it).
     const struct {
         f32 delay;
         int framesShort;
     } cases[] = {{1.5f, 14}, {3.0f, 29}};
     for (const auto& c : cases) {
         inventory->SetCloseDelay(c.delay);
-        Point(Vector2(300.0f, 200.0f));
+        Point(BelowTop(300.0f, 200.0f));
         Frames(c.framesShort);
-        Point(Vector2(300.0f, 90.0f));
+        Point(BelowTop(300.0f, 90.0f));
         Frame();
-        Point(Vector2(300.0f, 200.0f));
+        Point(BelowTop(300.0f, 200.0f));
         Frames(c.framesShort);
         EXPECT_TRUE(inventory->IsSlideOpen()) << c.delay;
         Frames(2);
         EXPECT_FALSE(inventory->IsSlideOpen()) << c.delay;
         EXPECT_EQ(inventory->GetCloseDelay(), 1.5f);
-        Point(Vector2(300.0f, 10.0f));
+        Point(BelowTop(300.0f, 10.0f));
         Frames(4);
         ASSERT_TRUE(inventory->IsSlideOpen());
     }
 
     // The lock: open at once, whatever the pointer does.
     inventory->SetSlideOpen(false);
-    Point(Vector2(300.0f, 500.0f));
+    Point(BelowTop(300.0f, 500.0f));
     Frames(4);
     EXPECT_EQ(inventory->GetSlideProgress(), 0.0f);
     inventory->GetLockCheckBox()->SetChecked(true);
@@ -487,7 +496,7 @@ TEST_F(InventoryMotionTest, PopUpSuspendsThePointerRulesUntilItCloses)
     EXPECT_EQ(ScriptTrace(), "open");
     EXPECT_TRUE(inventory->IsGiveItemPopupOpen());
     EXPECT_EQ(variables->GetVariable("_is_give_item_popup_window_show"), "1");
-    Point(Vector2(300.0f, 10.0f));
+    Point(BelowTop(300.0f, 10.0f));
     Frames(5);
     EXPECT_FALSE(inventory->IsSlideOpen());
     // The scene's data asks it to close.

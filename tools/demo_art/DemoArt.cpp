@@ -826,6 +826,52 @@ void DrawSkipButton(const fs::path& file)
     c.Save(file);
 }
 
+// The looks of a button, one picture each: normal, hovered (lighter), pressed (darker) and disabled
+// (grey).
+Rgba ButtonLook(const Rgba& c, int look)
+{
+    switch (look) {
+    case 1:
+        return Mix(c, Rgba{1, 1, 1, c.a}, 0.3f);
+    case 2:
+        return Scale(c, 0.75f);
+    case 3: {
+        const float grey = (c.r + c.g + c.b) / 3.0f * 0.7f;
+        return Rgba{grey, grey, grey, c.a};
+    }
+    default:
+        return c;
+    }
+}
+
+// The inventory strip's scroll buttons: an arrow on a brass plate, pointing left or right.
+void DrawScrollButton(const fs::path& file, bool right, int look)
+{
+    Canvas c(40, 70);
+    c.Rect(0.0f, 0.0f, 40.0f, 70.0f, Body(ButtonLook(Rgb(150, 120, 70), look), 0.2f));
+    const float tip = right ? 32.0f : 8.0f, back = right ? 10.0f : 30.0f;
+    c.Polygon({{tip, 35.0f}, {back, 17.0f}, {back, 53.0f}}, Body(ButtonLook(Rgb(240, 215, 130), look), 0.5f));
+    c.Outline(kInk);
+    c.Save(file);
+}
+
+// The inventory strip's lock: a padlock, open while the strip slides away and shut while it stays.
+void DrawStripLock(const fs::path& file, bool shut, int look)
+{
+    Canvas c(32, 32);
+    const Rgba iron = ButtonLook(Rgb(150, 150, 160), look);
+    const float lift = shut ? 0.0f : 5.0f;
+    c.Line(9.0f, 16.0f, 9.0f, 9.0f - lift, 3.5f, Body(iron));
+    c.Line(9.0f, 9.0f - lift, 16.0f, 3.0f - lift + 1.0f, 3.5f, Body(iron));
+    c.Line(16.0f, 4.0f - lift, 23.0f, 9.0f - lift, 3.5f, Body(iron));
+    c.Line(23.0f, 9.0f - lift, 23.0f, shut ? 16.0f : 11.0f - lift, 3.5f, Body(iron));
+    c.Rect(5.0f, 15.0f, 27.0f, 30.0f, Body(ButtonLook(Rgb(200, 160, 60), look), 0.4f));
+    c.Ellipse(16.0f, 21.0f, 2.5f, 2.5f, Body(kInk, 0.0f));
+    c.Rect(15.0f, 21.0f, 17.0f, 26.0f, Body(kInk, 0.0f));
+    c.Outline(kInk);
+    c.Save(file);
+}
+
 } // namespace
 
 std::function<std::uint32_t(float x, float y)> StudyPicture()
@@ -874,7 +920,16 @@ void WriteDemoArt(const fs::path& base)
     DrawSkipButton(ui / "skip_button.png");
     DrawPanel(ui / "comment_box.png", 256, 64, Rgb(60, 45, 35));
     DrawPanel(ui / "strip.png", 256, 110, Rgb(80, 60, 45));
-    DrawPanel(ui / "button.png", 40, 70, Rgb(150, 120, 70));
+    // The strip's buttons, a picture for each look (the lock's checked looks after its unchecked
+    // ones, its two disabled looks last).
+    for (int look = 0; look < 4; ++look) {
+        DrawScrollButton(ui / ("scroll_left" + std::to_string(look) + ".png"), false, look);
+        DrawScrollButton(ui / ("scroll_right" + std::to_string(look) + ".png"), true, look);
+    }
+    for (int frame = 0; frame < 8; ++frame) {
+        const bool shut = frame >= 6 ? frame == 7 : frame >= 3;
+        DrawStripLock(ui / ("lock" + std::to_string(frame) + ".png"), shut, frame >= 6 ? 3 : frame % 3);
+    }
     DrawPanel(ui / "popup.png", 256, 192, Rgb(225, 205, 160));
     DrawPanel(ui / "ho_list.png", 512, 64, Rgb(225, 205, 160));
     DrawGlint(ui / "hint_runes.png");

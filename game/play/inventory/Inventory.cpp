@@ -41,7 +41,8 @@ using QuestEngine::InventorySlotBase;
 
 namespace {
 
-// Pictures above this y are near the strip: an item flying or returning there opens it.
+// Pictures less deep than this below the screen's top are near the strip: an item flying or returning
+// there opens it.
 constexpr f32 kNearStripY = 300.0f;
 // The hidden panel stands this much higher than its place.
 constexpr f32 kHiddenPanelRise = 220.0f;
@@ -308,7 +309,7 @@ void Inventory::Update(bool paused)
             m_hoveredName = manager->GetInfo()->displayText;
         }
         if ((state == InventoryItemManager::StateReturningFading || state == InventoryItemManager::StateReturning) &&
-            manager->GetItemPosition().y < kNearStripY) {
+            BelowTop(manager->GetItemPosition().y) < kNearStripY) {
             mustOpen = true;
         }
         if (state == InventoryItemManager::StateApplying) {
@@ -317,7 +318,7 @@ void Inventory::Update(bool paused)
         if (manager->HasFlights()) {
             m_busy = true;
             for (size_t f = 0; f < manager->GetFlightCount(); ++f) {
-                if (manager->GetFlightItem(f)->GetPosition().y < kNearStripY) {
+                if (BelowTop(manager->GetFlightItem(f)->GetPosition().y) < kNearStripY) {
                     mustOpen = true;
                 }
             }

@@ -44,9 +44,9 @@ public:
     enum ScrollState : LumoraEngine::i32 { ScrollIdle = 0, ScrollPaging = 4, ScrollSettling = 5 };
 
     // Units per second of scrolling and gliding; slide progress per second; seconds the pointer must
-    // stay away before the strip closes (after a hint: kHintCloseDelay); the pointer's y below which
-    // the closed strip opens and above which the open strip counts towards closing; how far a press
-    // may wander and still drive a page button.
+    // stay away before the strip closes (after a hint: kHintCloseDelay); the pointer's depth below the
+    // screen's top within which the closed strip opens and beyond which the open strip counts towards
+    // closing; how far a press may wander and still drive a page button.
     static constexpr LumoraEngine::f32 kScrollSpeed = 950.0f;
     static constexpr LumoraEngine::f32 kSlideSpeed = 3.0f;
     static constexpr LumoraEngine::f32 kCloseDelay = 1.5f;
@@ -162,6 +162,9 @@ private:
     bool IsPointerNearPress() const;
     // The button is enabled and under the pointer.
     static bool IsPointedAt(const LumoraEngine::GUIWindow* button);
+    // How far a GUI y lies below the screen's top edge, where the strip hangs: the pointer rules and
+    // the items near the strip count y downwards from there (GUI units grow upwards).
+    static LumoraEngine::f32 BelowTop(LumoraEngine::f32 y);
     void PageTo(LumoraEngine::i32 slot, LumoraEngine::i32 direction);
     void PublishSlotPosition(const QuestEngine::InventorySlotBase* slot);
     void UpdatePopUp();

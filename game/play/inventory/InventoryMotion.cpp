@@ -11,6 +11,7 @@
 #include "engine/gui/GUIWindow.h"
 #include "engine/platform/Controls.h"
 #include "engine/render/AnimationControl.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Model.h"
 #include "game/play/inventory/Inventory.h"
 #include "quest/InventorySlotBase.h"
@@ -56,6 +57,13 @@ bool Inventory::IsPointerNearPress() const { return (Pointer() - m_pressPosition
 
 bool Inventory::IsPointedAt(const GUIWindow* button) { return button->IsEnabled() && button->IsHovered(); }
 
+f32 Inventory::BelowTop(f32 y)
+{
+    const GUIManager* gui = GUIManager::Instance();
+    const Camera* camera = gui != nullptr ? gui->GetCamera() : nullptr;
+    return camera != nullptr ? camera->GetViewRect().max.y - y : y;
+}
+
 void Inventory::UpdateSlide()
 {
     const f32 frameTime = FrameTime();
@@ -65,7 +73,7 @@ void Inventory::UpdateSlide()
         m_slideProgress = 1.0f;
         m_slideOpen = true;
     } else if (m_pointerSlideEnabled) {
-        const f32 y = Pointer().y;
+        const f32 y = BelowTop(Pointer().y);
         if (m_slideOpen) {
             if (y > kCloseAboveY) {
                 m_slideTimer += frameTime;
