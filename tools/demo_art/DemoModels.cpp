@@ -1,11 +1,10 @@
 #include <algorithm>
-#include <fstream>
 #include <functional>
-#include <stdexcept>
 
 #include "engine/render/Model.h"
 #include "engine/render/ModelFileWriter.h"
 #include "tools/demo_art/DemoArt.h"
+#include "tools/media/FileWriter.h"
 
 namespace LumoraTools {
 
@@ -56,16 +55,6 @@ std::vector<std::uint8_t> UnrollingScrollModel(std::uint32_t frames, float width
     });
 }
 
-void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        throw std::runtime_error("cannot write " + path.string());
-    }
-}
-
 } // namespace
 
 std::vector<std::uint8_t> MovingQuadModel(std::uint32_t frames, float width, float height, float startY, float step)
@@ -88,11 +77,11 @@ void WriteDemoModels(const fs::path& base)
         {"ingame_ui/inventory/slide.mlf", 11, 1366.0f, 110.0f, 100.0f, -10.0f},
     };
     for (const auto& model : models) {
-        WriteFile(base / "data" / model.file,
+        WriteFileBytes(base / "data" / model.file,
                   MovingQuadModel(model.frames, model.width, model.height, model.startY, model.step));
     }
     // The map's title scroll, as wide as the map asks for its title (its frame count over 512 units).
-    WriteFile(base / "data" / "map" / "scroll.mlf", UnrollingScrollModel(41, 512.0f, 44.0f));
+    WriteFileBytes(base / "data" / "map" / "scroll.mlf", UnrollingScrollModel(41, 512.0f, 44.0f));
 }
 
 } // namespace LumoraTools

@@ -1,8 +1,7 @@
-#include <fstream>
-#include <stdexcept>
 #include <vector>
 
 #include "tools/demo_art/DemoArt.h"
+#include "tools/media/FileWriter.h"
 #include "tools/media/ToneWriter.h"
 #include "tools/media/VideoWriter.h"
 
@@ -28,12 +27,7 @@ void WriteDemoSounds(const fs::path& base)
     };
     for (const auto& tone : tones) {
         const std::vector<std::uint8_t> bytes = WriteToneWav(tone.frequency, tone.seconds, tone.amplitude);
-        const fs::path path = folder / (std::string(tone.file) + ".wav");
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out) {
-            throw std::runtime_error("cannot write " + path.string());
-        }
+        WriteFileBytes(folder / (std::string(tone.file) + ".wav"), bytes);
     }
     // The rapid-click penalty's video and its alpha: half a second.
     const fs::path video = base / "data" / "ingame_ui" / "video";

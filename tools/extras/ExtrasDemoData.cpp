@@ -1,13 +1,13 @@
 #include "tools/extras/ExtrasDemoData.h"
 
 #include <cmath>
-#include <fstream>
 #include <stdexcept>
 #include <vector>
 
 #include "compat/support/VorbisWriter.h"
 #include "engine/core/MathTypes.h"
 #include "engine/render/Image.h"
+#include "tools/media/FileWriter.h"
 
 namespace LumoraTools {
 
@@ -16,16 +16,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kRate = 22050;
-
-void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        throw std::runtime_error("cannot write " + path.string());
-    }
-}
 
 // A picture of one colour with a lighter band across its middle.
 void WritePicture(const fs::path& path, unsigned width, unsigned height, const LumoraEngine::Color& colour, bool jpeg)
@@ -93,8 +83,8 @@ void WriteExtrasDemoData(const fs::path& base)
     for (int n = 0; n < 2; ++n) {
         const std::vector<std::uint8_t> track = Tone(frequencies[n], kTrackSeconds[n], 70 + n);
         const std::string name = "track_" + std::to_string(n) + ".ogg";
-        WriteBytes(base / "data" / "audio" / "music" / "ho_playlist" / name, track);
-        WriteBytes(base / "extras" / "music" / name, track);
+        WriteFileBytes(base / "data" / "audio" / "music" / "ho_playlist" / name, track);
+        WriteFileBytes(base / "extras" / "music" / name, track);
     }
     WritePicture(base / "extras" / "concepts" / "concept_01.jpg", 64, 48, LumoraEngine::Color(0.5f, 0.3f, 0.1f, 1.0f),
                  true);

@@ -1,13 +1,13 @@
 #include "tools/menu/MenuDemoData.h"
 
 #include <cmath>
-#include <fstream>
 #include <stdexcept>
 #include <vector>
 
 #include "engine/render/Image.h"
 #include "tools/fontbaker/DemoFonts.h"
 #include "tools/fontbaker/FontBaker.h"
+#include "tools/media/FileWriter.h"
 #include "tools/media/TexturePackWriter.h"
 #include "tools/media/ToneWriter.h"
 
@@ -83,16 +83,6 @@ PackFrame ButtonFrame(const Color& colour)
         }
     }
     return frame;
-}
-
-void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        throw std::runtime_error("cannot write " + path.string());
-    }
 }
 
 void WriteFonts(const fs::path& base)
@@ -220,8 +210,8 @@ void WriteMenuDemoData(const fs::path& base)
         return border ? Color(0.1f, 0.2f, 0.3f, 1.0f) : kSliderThumbColor;
     });
 
-    WriteBytes(base / "data" / "audio" / "gui" / "click.wav", WriteToneWav(1320.0f, 0.06f, 0.3f));
-    WriteBytes(base / "data" / "audio" / "gui" / "select.wav", WriteToneWav(990.0f, 0.04f, 0.2f));
+    WriteFileBytes(base / "data" / "audio" / "gui" / "click.wav", WriteToneWav(1320.0f, 0.06f, 0.3f));
+    WriteFileBytes(base / "data" / "audio" / "gui" / "select.wav", WriteToneWav(990.0f, 0.04f, 0.2f));
 }
 
 } // namespace LumoraTools
