@@ -3,7 +3,7 @@
 // destructors on the dead connection, where the video driver waits for window events that never
 // come, at full speed and for ever (the single-copy lock stays held). Here both handlers only note the
 // loss and return, Xlib marks the connection broken, and the message pump turns the note into the end
-// of the session (Win32Window.cpp). A protocol error (a server shutting down refuses a drawable it
+// of the session (Win32EndSession.cpp). A protocol error (a server shutting down refuses a drawable it
 // already dropped) is reported and passed over instead of Xlib's exit() likewise. The Xlib entry
 // points are taken from the copy SDL loaded.
 

@@ -86,5 +86,41 @@ bool IsHeadlessDriver(const char* name);
 // Frees what shows the window's frames, before its SDL window goes.
 void ReleasePresenter(WindowRecord& record);
 std::string ToUtf8(const std::wstring& text);
+// Class and registered-message names compare without case.
+std::wstring Lower(LPCWSTR text);
+
+// The message queue (Win32Messages.cpp): Post queues for the pump, Send calls the window procedure.
+void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Moves every waiting SDL event into the message queue, showing it to the observers first
+// (Win32Events.cpp).
+void PumpSdl();
+
+// Window states (Win32Window.cpp).
+LPARAM ClientSizeParam(const WindowRecord& rec);
+// Moves and sizes the SDL window to the record's client rectangle.
+void PlaceSdlWindow(WindowRecord& rec);
+void Activate(HWND window);
+// The window loses activation and focus to nobody of ours.
+void Deactivate(HWND window, HWND newForeground);
+void MinimizeWindow(HWND window);
+void MaximizeWindow(HWND window);
+void RestoreWindow(HWND window);
+
+// The windows hear once that the session ends, after the display went away (Win32EndSession.cpp).
+void EndSessionOnDisplayLoss();
+
+// Registered messages between processes (Win32RemoteMessages.cpp).
+// This process listens for the number once it has a top-level window.
+void ListenForMessage(UINT number);
+// Binds the registered numbers not yet listened for, once this process has a top-level window.
+void RetryListening();
+void SendToOtherProcess(UINT number, WPARAM wParam, LPARAM lParam);
+// Sends to the listening process and waits for its pump to take the message: true only when it
+// answered within the time.
+bool SendToOtherProcessAndWait(UINT number, WPARAM wParam, LPARAM lParam, UINT timeoutMs);
+// Posts what other processes sent to this process's top-level windows.
+void ReceiveFromOtherProcesses();
 
 } // namespace win32compat::detail

@@ -1,0 +1,205 @@
+// Registered messages reach the windows of other processes as on Windows, where a second copy of a
+// program broadcasts to the first: a process that registered a message number and has a top-level
+// window listens on an abstract local socket named by the user and the number; a broadcast of that
+// number from any process not listening is sent there. A process without a window (a second copy
+// that only broadcasts and ends) never takes the socket, and a process that found it taken (by a
+// short-lived copy) binds again at its next pump once it is free.
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "compat/win32/Win32Internal.h"
+
+namespace win32compat::detail {
+
+namespace {
+
+struct RemoteMessage {
+    std::uint32_t message;
+    std::uint32_t reserved;
+    std::uint64_t wParam;
+    std::int64_t lParam;
+};
+
+sockaddr_un MessageAddress(UINT number, socklen_t& length)
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    // Per user and session: the runtime folder (where the single-instance lock lives) is part of the
+    // name, so copies with other runtime folders (tests side by side) never meet.
+    std::uint32_t session = 2166136261u;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+        for (const char* c = runtime; *c != 0; ++c) {
+            session = (session ^ static_cast<unsigned char>(*c)) * 16777619u;
+        }
+    }
+    std::string name = "lumora-win32-" + std::to_string(getuid()) + "-" + std::to_string(session) + "-" +
+                       std::to_string(number);
+    std::memcpy(addr.sun_path + 1, name.data(), name.size()); // leading 0: abstract name
+    length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    return addr;
+}
+
+bool HasTopLevelWindow()
+{
+    for (auto& [id, rec] : GetState().windows) {
+        if (rec.parent == nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool BindMessageSocket(UINT number)
+{
+    int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    socklen_t length = 0;
+    sockaddr_un addr = MessageAddress(number, length);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), length) != 0) {
+        close(fd); // another process listens
+        return false;
+    }
+    GetState().messageSockets[number] = fd;
+    return true;
+}
+
+// The reserved field of a remote message: a sender that waits for the pump of the other process to
+// take its message asks for an answer, which comes back as a message of that number marked answered.
+constexpr std::uint32_t kAnswerWanted = 1;
+constexpr std::uint32_t kAnswer = 2;
+
+} // namespace
+
+// Binds the registered numbers not yet listened for, once this process has a top-level window.
+void RetryListening()
+{
+    State& st = GetState();
+    if (st.pendingListens.empty() || !HasTopLevelWindow()) {
+        return;
+    }
+    for (auto it = st.pendingListens.begin(); it != st.pendingListens.end();) {
+        if (st.messageSockets.count(*it) != 0 || BindMessageSocket(*it)) {
+            it = st.pendingListens.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void ListenForMessage(UINT number)
+{
+    GetState().pendingListens.insert(number);
+    RetryListening();
+}
+
+void SendToOtherProcess(UINT number, WPARAM wParam, LPARAM lParam)
+{
+    int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return;
+    }
+    socklen_t length = 0;
+    sockaddr_un addr = MessageAddress(number, length);
+    RemoteMessage payload{number, 0, static_cast<std::uint64_t>(wParam), static_cast<std::int64_t>(lParam)};
+    // Nobody listening is not an error: the broadcast simply reaches no other window.
+    (void)sendto(fd, &payload, sizeof(payload), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&addr), length);
+    close(fd);
+}
+
+// Sends to the listening process and waits for its pump to take the message: true only when it
+// answered within the time. While nobody listens the message is sent again every 20 ms (a process
+// still starting listens once it has its window); a process that listens but does not read its queue
+// never answers.
+bool SendToOtherProcessAndWait(UINT number, WPARAM wParam, LPARAM lParam, UINT timeoutMs)
+{
+    int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    // An address of its own (the kernel picks an abstract one), for the answer to come back to.
+    sockaddr_un own{};
+    own.sun_family = AF_UNIX;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&own), sizeof(sa_family_t)) != 0) {
+        close(fd);
+        return false;
+    }
+    socklen_t length = 0;
+    sockaddr_un addr = MessageAddress(number, length);
+    RemoteMessage payload{number, kAnswerWanted, static_cast<std::uint64_t>(wParam),
+                          static_cast<std::int64_t>(lParam)};
+    constexpr auto kResend = std::chrono::milliseconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool sent = false;
+    bool answered = false;
+    while (!answered) {
+        if (!sent) {
+            // A full queue is a listener that does not read: it is there, the answer decides.
+            sent = sendto(fd, &payload, sizeof(payload), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&addr), length) >= 0 ||
+                   errno == EAGAIN || errno == EWOULDBLOCK;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            break;
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now) + std::chrono::milliseconds(1);
+        if (!sent) {
+            left = std::min<std::chrono::milliseconds>(left, kResend);
+        }
+        pollfd wait{fd, POLLIN, 0};
+        if (poll(&wait, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) {
+            break;
+        }
+        RemoteMessage reply{};
+        while (recv(fd, &reply, sizeof(reply), MSG_DONTWAIT) == static_cast<ssize_t>(sizeof(reply))) {
+            answered = answered || (reply.message == number && reply.reserved == kAnswer);
+        }
+    }
+    close(fd);
+    return answered;
+}
+
+void ReceiveFromOtherProcesses()
+{
+    RetryListening();
+    State& st = GetState();
+    for (auto& [number, fd] : st.messageSockets) {
+        RemoteMessage payload{};
+        for (int i = 0; i < 64; ++i) {
+            sockaddr_un from{};
+            socklen_t fromLength = sizeof(from);
+            ssize_t got = recvfrom(fd, &payload, sizeof(payload), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from),
+                                   &fromLength);
+            if (got < 0) {
+                break;
+            }
+            if (got != static_cast<ssize_t>(sizeof(payload)) || payload.message != number) {
+                continue; // not ours: ignored
+            }
+            if (payload.reserved == kAnswerWanted && fromLength > static_cast<socklen_t>(sizeof(sa_family_t))) {
+                // Taken by this process's pump: the sender may stop waiting.
+                const RemoteMessage answer{number, kAnswer, 0, 0};
+                (void)sendto(fd, &answer, sizeof(answer), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&from), fromLength);
+            }
+            for (auto& [id, rec] : st.windows) {
+                if (rec.parent == nullptr) {
+                    Post(ToHandle(id), number, static_cast<WPARAM>(payload.wParam),
+                         static_cast<LPARAM>(payload.lParam));
+                }
+            }
+        }
+    }
+}
+
+} // namespace win32compat::detail
