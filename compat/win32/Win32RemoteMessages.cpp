@@ -18,17 +18,23 @@
 #include <string>
 
 #include "compat/win32/Win32Internal.h"
+#include "compat/win32/Win32RemoteMessages.h"
 
 namespace win32compat::detail {
 
+bool ReadRemoteMessage(const void* data, std::size_t size, std::uint32_t number, RemoteMessage& message)
+{
+    if (data == nullptr || size != sizeof(RemoteMessage)) {
+        return false;
+    }
+    std::memcpy(&message, data, sizeof(message));
+    return message.message == number;
+}
+
 namespace {
 
-struct RemoteMessage {
-    std::uint32_t message;
-    std::uint32_t reserved;
-    std::uint64_t wParam;
-    std::int64_t lParam;
-};
+// One byte more than a message: a longer datagram shows as too long instead of being cut to size.
+using DatagramBuffer = unsigned char[sizeof(RemoteMessage) + 1];
 
 sockaddr_un MessageAddress(UINT number, socklen_t& length)
 {
@@ -74,11 +80,6 @@ bool BindMessageSocket(UINT number)
     GetState().messageSockets[number] = fd;
     return true;
 }
-
-// The reserved field of a remote message: a sender that waits for the pump of the other process to
-// take its message asks for an answer, which comes back as a message of that number marked answered.
-constexpr std::uint32_t kAnswerWanted = 1;
-constexpr std::uint32_t kAnswer = 2;
 
 } // namespace
 
@@ -161,9 +162,11 @@ bool SendToOtherProcessAndWait(UINT number, WPARAM wParam, LPARAM lParam, UINT t
         if (poll(&wait, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) {
             break;
         }
-        RemoteMessage reply{};
-        while (recv(fd, &reply, sizeof(reply), MSG_DONTWAIT) == static_cast<ssize_t>(sizeof(reply))) {
-            answered = answered || (reply.message == number && reply.reserved == kAnswer);
+        DatagramBuffer datagram;
+        for (ssize_t got = 0; (got = recv(fd, datagram, sizeof(datagram), MSG_DONTWAIT)) >= 0;) {
+            RemoteMessage reply{};
+            answered = answered || (ReadRemoteMessage(datagram, static_cast<std::size_t>(got), number, reply) &&
+                                    reply.reserved == kAnswer);
         }
     }
     close(fd);
@@ -175,16 +178,17 @@ void ReceiveFromOtherProcesses()
     RetryListening();
     State& st = GetState();
     for (auto& [number, fd] : st.messageSockets) {
-        RemoteMessage payload{};
         for (int i = 0; i < 64; ++i) {
+            DatagramBuffer datagram;
             sockaddr_un from{};
             socklen_t fromLength = sizeof(from);
-            ssize_t got = recvfrom(fd, &payload, sizeof(payload), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from),
+            ssize_t got = recvfrom(fd, datagram, sizeof(datagram), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from),
                                    &fromLength);
             if (got < 0) {
                 break;
             }
-            if (got != static_cast<ssize_t>(sizeof(payload)) || payload.message != number) {
+            RemoteMessage payload{};
+            if (!ReadRemoteMessage(datagram, static_cast<std::size_t>(got), number, payload)) {
                 continue; // not ours: ignored
             }
             if (payload.reserved == kAnswerWanted && fromLength > static_cast<socklen_t>(sizeof(sa_family_t))) {

@@ -21,6 +21,7 @@
 
 #include "compat/win32/win32.h"
 #include "compat/win32/win32_ext.h"
+#include "compat/win32/Win32RemoteMessages.h"
 #include "compat/d3d8/d3d8.h" // after the Win32 header: the shared base types meet once
 
 namespace {
@@ -405,10 +406,9 @@ UINT NumberOf(const std::wstring& name)
 }
 
 
-// A socket on the listener's address, as a short-lived copy that took it first would hold it.
-int TakeListenerAddress(UINT number)
+// The address a process listening for the number binds.
+sockaddr_un ListenerAddress(UINT number, socklen_t& length)
 {
-    int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::uint32_t session = 2166136261u;
@@ -420,8 +420,17 @@ int TakeListenerAddress(UINT number)
     const std::string name = "lumora-win32-" + std::to_string(getuid()) + "-" + std::to_string(session) + "-" +
                              std::to_string(number);
     std::memcpy(addr.sun_path + 1, name.data(), name.size());
-    const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&addr), length) != 0) {
+    length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    return addr;
+}
+
+// A socket on the listener's address, as a short-lived copy that took it first would hold it.
+int TakeListenerAddress(UINT number)
+{
+    int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    socklen_t length = 0;
+    const sockaddr_un addr = ListenerAddress(number, length);
+    if (fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&addr), length) != 0) {
         close(fd);
         return -1;
     }
@@ -498,6 +507,46 @@ TEST_F(Win32Test, RestoreListenerBindsAgainOnceAShortLivedCopyLetsGo)
     ASSERT_TRUE(PostMessageW(HWND_BROADCAST, restore, 1, 2));
     Pump();
     EXPECT_EQ(Of(restore).size(), 2u);
+}
+
+// Any process of the user may send to the listener's address: only whole messages of its number
+// reach the windows; a datagram that is cut short, too long or of another number is passed over.
+TEST_F(Win32Test, ListenerPassesOverDatagramsThatAreNoMessageOfItsNumber)
+{
+    const std::string tag = FreshTag("d");
+    const std::wstring name = L"crossprocess testRestore " + std::wstring(tag.begin(), tag.end());
+    const UINT restore = RegisterClipboardFormatW(name.c_str());
+    Pump();
+    const win32compat::detail::RemoteMessage whole{restore, 0, 7, 9};
+    const win32compat::detail::RemoteMessage other{restore + 1, 0, 7, 9};
+    unsigned char longer[sizeof(whole) + 8] = {};
+    std::memcpy(longer, &whole, sizeof(whole));
+    const struct {
+        const char* what;
+        const void* bytes;
+        std::size_t size;
+        std::size_t posted;
+    } cases[] = {
+        {"cut short", &whole, sizeof(whole) - 1, 0},
+        {"too long", longer, sizeof(longer), 0},
+        {"another number", &other, sizeof(other), 0},
+        {"empty", &whole, 0, 0},
+        {"a whole message", &whole, sizeof(whole), 1},
+    };
+    for (const auto& c : cases) {
+        g_received.clear();
+        // To the listener's address, from another socket of this process.
+        const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        socklen_t length = 0;
+        const sockaddr_un addr = ListenerAddress(restore, length);
+        EXPECT_EQ(sendto(fd, c.bytes, c.size, 0, reinterpret_cast<const sockaddr*>(&addr), length),
+                  static_cast<ssize_t>(c.size))
+            << c.what;
+        close(fd);
+        Pump();
+        EXPECT_EQ(Of(restore).size(), c.posted) << c.what;
+    }
 }
 
 // A second copy that waits a fifth of a second for the running copy to take its message (the start's
