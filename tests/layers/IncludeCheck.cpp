@@ -1,6 +1,7 @@
 // Holds every source file of the tree to the layer order: a file may include its own folder's headers
 // and those of the layers its layer builds on (the build's layers.txt, written from LM_LAYERS); compat/
-// headers only from back ends. tests/, tools/, demo/, bench/ and fuzz/ may include any layer.
+// headers only from back ends (LM_BACKENDS). The free folders (LM_FREE_FOLDERS: tests/, tools/, demo/,
+// bench/, fuzz/) may include any layer.
 //
 //   include_check <layers.txt> <tree>           reports every include against the order; fails on any
 //   include_check --planted <layers.txt> <tree> passes when the reported lines are exactly the lines
@@ -21,12 +22,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::set<std::string> kFreeFolders = {"tests", "tools", "demo", "bench", "fuzz"};
-
 struct Layers {
     std::map<std::string, std::vector<std::string>> below; // folder -> folders it builds on directly
     std::vector<std::string> backendFolders;
     std::vector<std::string> backendSuffixes;
+    std::set<std::string> freeFolders;
 };
 
 Layers ReadLayers(const fs::path& file)
@@ -44,7 +44,9 @@ Layers ReadLayers(const fs::path& file)
         for (std::string w; words >> w;) {
             rest.push_back(w);
         }
-        if (first == "backends") {
+        if (first == "free") {
+            layers.freeFolders.insert(rest.begin(), rest.end());
+        } else if (first == "backends") {
             for (const std::string& b : rest) {
                 (b[0] == '_' ? layers.backendSuffixes : layers.backendFolders).push_back(b);
             }
@@ -73,10 +75,10 @@ std::string LayerOf(const Layers& layers, const std::string& folder)
     return best;
 }
 
-bool IsFree(const std::string& path)
+bool IsFree(const Layers& layers, const std::string& path)
 {
     const std::string top = path.substr(0, path.find('/'));
-    return kFreeFolders.count(top) != 0;
+    return layers.freeFolders.count(top) != 0;
 }
 
 void Collect(const Layers& layers, const std::string& folder, std::set<std::string>& out)
@@ -127,11 +129,13 @@ void CheckFile(const Layers& layers, const fs::path& tree, const std::string& re
 {
     const std::string folder = fs::path(rel).parent_path().generic_string();
     const std::string layer = LayerOf(layers, folder);
-    const bool free = IsFree(rel);
+    const bool free = IsFree(layers, rel);
     std::ifstream in(tree / rel);
     std::string line;
     int number = 0;
-    static const std::regex kInclude(R"(^\s*#\s*include\s*"([^"]+)\")");
+    // Quoted includes, and bracketed ones: the build puts the tree's root on the include path, so
+    // <engine/core/Types.h> reaches the tree as "engine/core/Types.h" does.
+    static const std::regex kInclude(R"(^\s*#\s*include\s*(["<])([^">]+)[">])");
     while (std::getline(in, line)) {
         ++number;
         if (line.find("planted violation") != std::string::npos) {
@@ -145,11 +149,13 @@ void CheckFile(const Layers& layers, const fs::path& tree, const std::string& re
             !std::regex_search(line, match, kInclude)) {
             continue;
         }
-        const std::string name = match[1];
-        // As the compiler looks: beside the file first, then from the tree's root.
+        const bool quoted = match[1] == "\"";
+        const std::string name = match[2];
+        // As the compiler looks: a quoted name beside the file first, then every name from the tree's
+        // root. A bracketed name the tree does not hold is a system header.
         std::string target = fs::path(name).lexically_normal().generic_string();
         const fs::path beside = (tree / folder / name).lexically_normal();
-        if (fs::exists(beside)) {
+        if (quoted && fs::exists(beside)) {
             target = beside.lexically_relative(tree).generic_string();
         }
         const std::string targetFolder = fs::path(target).parent_path().generic_string();
@@ -162,7 +168,7 @@ void CheckFile(const Layers& layers, const fs::path& tree, const std::string& re
         const bool compatTarget = IsUnder(targetLayer, "compat") || IsUnder(targetFolder, "compat");
         std::string why;
         if (targetLayer.empty()) {
-            if (IsFree(target) || fs::exists(tree / target)) {
+            if (IsFree(layers, target) || fs::exists(tree / target)) {
                 why = "which lies in no layer below " + layer;
             }
         } else if (compatTarget && !IsUnder(layer, "compat")) {
@@ -173,7 +179,8 @@ void CheckFile(const Layers& layers, const fs::path& tree, const std::string& re
             why = "of layer " + targetLayer + ", which " + layer + " does not build on";
         }
         if (!why.empty()) {
-            findings.push_back({rel, number, "includes \"" + name + "\", " + why});
+            const std::string spelled = quoted ? "\"" + name + "\"" : "<" + name + ">";
+            findings.push_back({rel, number, "includes " + spelled + ", " + why});
         }
     }
 }
@@ -193,8 +200,9 @@ int main(int argc, char** argv)
     }
     const Layers layers = ReadLayers(args[0]);
     const fs::path tree = fs::path(args[1]).lexically_normal();
-    if (layers.below.empty() || !fs::is_directory(tree)) {
-        std::fprintf(stderr, "include_check: no layers in %s or no folder %s\n", args[0].c_str(), args[1].c_str());
+    if (layers.below.empty() || layers.freeFolders.empty() || !fs::is_directory(tree)) {
+        std::fprintf(stderr, "include_check: no layers or free folders in %s, or no folder %s\n", args[0].c_str(),
+                     args[1].c_str());
         return 2;
     }
 
