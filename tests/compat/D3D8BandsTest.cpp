@@ -423,8 +423,9 @@ TEST(D3D8Bands, UnchangedRowsAreKeptAndChangedOnesDrawn)
         ++texels;
         for (Run& run : runs) {
             if (step.writeHeldLock) {
-                if (run.held.pBits == nullptr)
+                if (run.held.pBits == nullptr) {
                     ASSERT_EQ(run.texture->LockRect(0, &run.held, nullptr, 0), D3D_OK);
+                }
                 std::mt19937 fill(texels);
                 for (int y = 0; y < 4; ++y)
                     for (int x = 0; x < 4; ++x) {
