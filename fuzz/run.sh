@@ -10,7 +10,9 @@
 # seeds once, and the script fails when any target fails on them. With -r (smoke only) the targets
 # are built in the sanitizer test build (g++, build/test unless -b names another) into one program,
 # fuzz_replay, whose main replays their seeds instead of libFuzzer: the libraries the tests built
-# serve again.
+# serve again; that build's LM_FUZZ is set back to what its cache held when the script ends, so later
+# test builds do not build the fuzz targets. The build runs $CMAKE_BUILD_PARALLEL_LEVEL jobs where
+# that is set, else as many as targets run at once (-j).
 set -eu
 
 seconds=600
@@ -37,8 +39,23 @@ if [ -z "$build" ]; then
 fi
 build=$(mkdir -p "$build" && cd "$build" && pwd)
 
+# What the script leaves behind: its scratch folder goes, the test build's LM_FUZZ is as it was.
+scratch=
+fuzz_was=
+cleanup() {
+    if [ -n "$scratch" ]; then
+        rm -rf "$scratch"
+    fi
+    if [ -n "$fuzz_was" ]; then
+        cmake -S "$root" -B "$build" -DLM_FUZZ="$fuzz_was" >/dev/null || true
+    fi
+}
+trap cleanup EXIT
+
 if [ "$replay" -eq 1 ]; then
-    # The test build's own configuration (scripts/test), the fuzz targets added.
+    # The test build's own configuration (scripts/test), the fuzz targets added for this run.
+    fuzz_was=$(sed -n 's/^LM_FUZZ:BOOL=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
+    fuzz_was=${fuzz_was:-OFF}
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLM_SANITIZE=ON -DLM_TESTS=ON \
         -DLM_FUZZ=ON >/dev/null
 else
@@ -47,7 +64,7 @@ else
         -DLM_SANITIZE=ON -DLM_TESTS=OFF -DLM_FUZZ=ON >/dev/null
 fi
 # The default target: the fuzz targets and the demo tree the game's targets play.
-nice cmake --build "$build" -j "$parallel"
+nice cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$parallel}"
 
 if [ $# -eq 0 ]; then
     set -- $(cd "$here" && ls fuzz_*.cpp | sed 's/^fuzz_//; s/\.cpp$//')
@@ -60,7 +77,7 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then
 else
     export LM_FUZZ_TMP="$build/work"
 fi
-trap 'rm -rf "$LM_FUZZ_TMP"' EXIT
+scratch=$LM_FUZZ_TMP
 seeds="$build/seeds"
 rm -rf "$seeds"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
