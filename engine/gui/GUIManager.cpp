@@ -98,7 +98,7 @@ GUIManager::~GUIManager()
         m_cameraManager->DestroyCamera(m_camera);
     }
     m_camera = nullptr;
-    // The registries delete what remains, text labels first, windows last.
+    // The registries delete what remains in the reverse of their order: scroll areas first, windows last.
 }
 
 template <class Fn>

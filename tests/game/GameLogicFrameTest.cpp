@@ -681,7 +681,7 @@ namespace GameTest {
 
 // Two places read from levels.xml; travel destroys the level and builds the one the profile names,
 // as the game-logic handler does.
-class LevelFrameHostTest : public LevelFrameFixture {
+class LevelFrameHost : public LevelFrameFixture {
 protected:
     void Travel()
     {
@@ -728,12 +728,12 @@ protected:
 
 } // namespace GameTest
 
-using GameTest::LevelFrameHostTest;
+using GameTest::LevelFrameHost;
 
 // The hall: a cyan item layer that gives the apple and an orange way to the yard; the yard a purple
 // wall. A click on the item opens the pop-up, the apple reaches its slot, the way leads to the yard.
 // GUI y runs upwards.
-TEST_F(LevelFrameHostTest, ItemPopUpSlotAndTravelInTheFrame)
+TEST_F(LevelFrameHost, ItemPopUpSlotAndTravelInTheFrame)
 {
     DeclarePicture("test/cyan", "cyan", 8, 8, Color(0.0f, 1.0f, 1.0f, 1.0f));
     DeclarePicture("test/orange", "orange", 8, 8, Color(1.0f, 0.5f, 0.0f, 1.0f));
@@ -850,7 +850,7 @@ TEST_F(LevelFrameTest, ClickAndInputGates)
 
 // A hidden-object level played to its end by clicks, left by travel and entered again: the profile
 // brings back the found items, the list index and the given item.
-TEST_F(LevelFrameHostTest, HiddenObjectLevelPlayedLeftAndEnteredAgain)
+TEST_F(LevelFrameHost, HiddenObjectLevelPlayedLeftAndEnteredAgain)
 {
     WriteItems(kHoItems);
     WriteListScene(ListScene(""));

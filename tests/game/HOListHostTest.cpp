@@ -72,9 +72,9 @@ unsigned Drawn(const D3D8Test::Image& frame, const Box& box)
     return count;
 }
 
-class HOListHostTest : public GameTest::HOListFixture {};
+class HOListHost : public GameTest::HOListFixture {};
 
-TEST_F(HOListHostTest, FinishedGroupIsCrossedOutOnScreen)
+TEST_F(HOListHost, FinishedGroupIsCrossedOutOnScreen)
 {
     LoadFonts();
     WriteListScene(ListScene("<item_title size='165,20'/>"));

@@ -78,9 +78,9 @@ Vector2 CentreOf(const D3D8Test::Image& frame, Channels colour)
     return Vector2(static_cast<f32>(sx / n), static_cast<f32>(frame.height - sy / n));
 }
 
-class HUDHostTest : public GameTest::HUDFixture {};
+class HUDHost : public GameTest::HUDFixture {};
 
-TEST_F(HUDHostTest, InventoryStripAndUIBarShowAndTheDimSpriteDarkens)
+TEST_F(HUDHost, InventoryStripAndUIBarShowAndTheDimSpriteDarkens)
 {
     MakeProfile(L"Anna");
     auto hud = MakeHUD();
@@ -119,7 +119,7 @@ TEST_F(HUDHostTest, InventoryStripAndUIBarShowAndTheDimSpriteDarkens)
     EXPECT_EQ(under.r, 0u);
 }
 
-TEST_F(HUDHostTest, FoundItemFliesOntoItsTitle)
+TEST_F(HUDHost, FoundItemFliesOntoItsTitle)
 {
     MakeProfile(L"Anna");
     auto hud = MakeHUD();

@@ -970,7 +970,7 @@ TEST_F(HoPuzzleLevelTest, EarnedItemWaitsWhileNoVisibleGroupHasItemsLeft)
 // The hall drawn on the software device with a pale backdrop and a button whose script asks for the
 // jigsaw; the list's titles are text with the game's strike picture. LM_HO_PUZZLE_LAMPS_PNG=<file.png>
 // keeps the frame with the three lamps lit, LM_HO_PUZZLE_FRAME_PNG=<file.png> the one after the strike.
-class HoPuzzleHostTest : public HoPuzzleLevelTest {
+class HoPuzzleHost : public HoPuzzleLevelTest {
 protected:
     void SetUp() override
     {
@@ -1057,7 +1057,7 @@ end
     TheGame::GameLogicData levelData;
 };
 
-TEST_F(HoPuzzleHostTest, JigsawFadesInOverTheSceneLightsLampsAndStrikesAnItem)
+TEST_F(HoPuzzleHost, JigsawFadesInOverTheSceneLightsLampsAndStrikesAnItem)
 {
     MakeHall();
     const Vector2 backdrop(400.0f, 220.0f); // under the picture's window, clear of the hall's button

@@ -41,7 +41,7 @@ bool Magenta(unsigned r, unsigned g, unsigned b) { return r > 240 && g < 16 && b
 // Neither the blue ground nor the comment box's green strip: the comment's glyphs.
 bool Glyph(unsigned r, unsigned g, unsigned b) { return !(r < 16 && g < 16 && b > 240) && !(r < 16 && b < 16); }
 
-class UIHostTest : public GameTest::UIFixture {
+class UIHost : public GameTest::UIFixture {
 protected:
     void TearDown() override
     {
@@ -59,7 +59,7 @@ protected:
     std::unique_ptr<UI> ui;
 };
 
-TEST_F(UIHostTest, BarSlidesCommentShowsAndRunesCircle)
+TEST_F(UIHost, BarSlidesCommentShowsAndRunesCircle)
 {
     LoadUIFonts();
     ui = MakeUI();
