@@ -13,6 +13,8 @@
 #include "engine/engine/Engine.h"
 #include "engine/engine/EngineSettings.h"
 #include "engine/files/FileSystem.h"
+#include "engine/files/FolderProblems.h"
+#include "engine/files/NativePath.h"
 #include "engine/gui/GUIManager.h"
 #include "engine/gui/GUITextLabel.h"
 #include "engine/platform/Controls.h"
@@ -103,15 +105,46 @@ GameBase::~GameBase()
 
 void GameBase::Reserved() {}
 
+namespace {
+
+// What the player must know of the user folder: it lies in the program's folder (the application-data
+// folder cannot be used), or cannot be written; empty when it is as it should be.
+std::wstring CheckUserFolder(const std::wstring& userFolder)
+{
+    std::wstring note;
+    const std::wstring dataProblem = GetAppDataFolderProblem();
+    if (!dataProblem.empty()) {
+        note = L"The application-data folder cannot be used: " + dataProblem + L". Profiles, settings and the log go to '" +
+               StringToWide(ToNativePath(userFolder)) + L"' in the program's folder instead.";
+    }
+    const std::wstring writeProblem = GetFolderWriteProblem(userFolder);
+    if (!writeProblem.empty()) {
+        note += std::wstring(note.empty() ? L"" : L" ") + L"The user folder '" + StringToWide(ToNativePath(userFolder)) +
+                L"' cannot be written (" + writeProblem + L"): nothing this run saves will be kept.";
+    }
+    return note;
+}
+
+} // namespace
+
 void GameBase::Init()
 {
     m_userFolder += L"\\" + StringToWide(m_distributor);
     // The log, the settings file and the profiles are written there from the start.
     CreateDirectories(m_userFolder + L"\\");
+    // A user folder that moved or cannot be written is said at once, before the log exists, and then
+    // in the log.
+    const std::wstring folderNote = CheckUserFolder(m_userFolder);
+    if (!folderNote.empty()) {
+        std::fputs((WideToString(m_title + L": " + folderNote) + "\n").c_str(), stderr);
+    }
     {
         auto settings = std::make_unique<EngineSettings>();
         FillEngineSettings(*settings);
         m_engine = new Engine(*settings);
+    }
+    if (!folderNote.empty()) {
+        LogWarningText(folderNote);
     }
     if (ShaderManager* shaders = ShaderManager::Instance()) {
         m_textures = shaders->GetTextureManager();

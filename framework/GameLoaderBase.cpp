@@ -5,8 +5,10 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 #include "engine/core/Error.h"
+#include "engine/core/SaveReport.h"
 #include "engine/core/TextTools.h"
 #include "engine/core/ValueText.h"
 #include "engine/files/FileSystem.h"
@@ -202,8 +204,26 @@ bool GameLoaderBase::RunGuarded()
     return false;
 }
 
+namespace {
+
+// One line on stderr for every player's file whose last save failed; true when there was one.
+bool ReportFailedSaves(const std::wstring& title)
+{
+    const std::vector<LumoraEngine::SaveReport::Failure> failed = LumoraEngine::SaveReport::Outstanding();
+    for (const LumoraEngine::SaveReport::Failure& failure : failed) {
+        const std::string line = LumoraEngine::WideToString(title) + ": the last save of '" +
+                                 LumoraEngine::ToNativePath(failure.file) + "' failed (" +
+                                 LumoraEngine::WideToString(failure.reason) + "); the last complete save is kept.\n";
+        std::fputs(line.c_str(), stderr);
+    }
+    return !failed.empty();
+}
+
+} // namespace
+
 bool GameLoaderBase::Run()
 {
+    LumoraEngine::SaveReport::Clear();
     LoaderPlatform::CrashInfo info;
     info.reportPath = GetUserFolder() + L"\\error_report.txt";
     info.version = m_version;
@@ -214,7 +234,9 @@ bool GameLoaderBase::Run()
     const bool ended = RunGuarded();
     LoaderPlatform::RemoveStopHandlers();
     LoaderPlatform::RemoveCrashHandlers();
-    return ended || m_handedOver;
+    // A run whose last save of a player's file failed did not end well, whatever ended it.
+    const bool savesFailed = ReportFailedSaves(m_title);
+    return (ended || m_handedOver) && !savesFailed;
 }
 
 } // namespace GameFramework

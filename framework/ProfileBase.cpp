@@ -7,6 +7,8 @@
 #include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
 #include "engine/core/Random.h"
+#include "engine/core/SaveReport.h"
+#include "engine/core/SystemError.h"
 #include "engine/core/TextTools.h"
 #include "engine/files/DurableFiles.h"
 #include "engine/files/FileBinary.h"
@@ -331,6 +333,14 @@ void ProfileBase::ReadBody(FileBinary& file)
 
 bool ProfileBase::Save()
 {
+    // A failure is logged and goes to the save report, with the reason in words where the disk gave one.
+    const auto failed = [this](const std::wstring& error, int systemError) {
+        m_lastSaveError = error;
+        const std::wstring message = L"Profile '" + m_name + L"' is not saved: " + error;
+        LogErrorText(message);
+        SaveReport::Failed(GetProfilePath(m_fileName), message, SystemErrorText(systemError));
+        return false;
+    };
     m_lastSaveError.clear();
     try {
         BeginSave();
@@ -347,11 +357,12 @@ bool ProfileBase::Save()
         EndSave();
     } catch (const FatalError&) {
         throw; // the run ends: no save failure to report
+    } catch (const SystemFileError& error) {
+        return failed(error.GetMessage(), error.GetSystemError());
     } catch (const Error& error) {
-        m_lastSaveError = error.GetMessage();
-        LogErrorText(L"Profile '" + m_name + L"' is not saved: " + error.GetMessage());
-        return false;
+        return failed(error.GetMessage(), 0);
     }
+    SaveReport::Saved(GetProfilePath(m_fileName));
     CopyToBackup();
     return true;
 }

@@ -5,6 +5,8 @@
 
 #include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
+#include "engine/core/SaveReport.h"
+#include "engine/core/SystemError.h"
 #include "engine/core/TextTools.h"
 #include "engine/files/FileBinary.h"
 #include "engine/files/FileSystem.h"
@@ -42,6 +44,7 @@ void ProfileManagerBase::Load(bool scan)
     if (scan) {
         // A second scan builds the list anew instead of listing every profile twice.
         ClearProfiles();
+        m_restored.clear();
         if (!ScanProfiles()) {
             m_profilesCorrupted = 1;
         }
@@ -80,9 +83,16 @@ void ProfileManagerBase::WriteManagerFile()
         std::unique_ptr<FileBinary> file = m_format->Open(GetManagerFilePath(), true, false, nullptr);
         WriteBody(*file);
         m_format->Close(file.get());
+    } catch (const SystemFileError& error) {
+        LogErrorText(error.GetMessage());
+        SaveReport::Failed(GetManagerFilePath(), error.GetMessage(), SystemErrorText(error.GetSystemError()));
+        return;
     } catch (const FileError& error) {
         LogErrorText(error.GetMessage());
+        SaveReport::Failed(GetManagerFilePath(), error.GetMessage(), std::wstring());
+        return;
     }
+    SaveReport::Saved(GetManagerFilePath());
 }
 
 ProfileBase* ProfileManagerBase::FindProfile(const std::wstring& name) const
@@ -214,6 +224,9 @@ bool ProfileManagerBase::ScanProfiles()
             second->DiscardReplacedFiles();
             delete first;
             m_profiles.push_back(second);
+            m_restored.push_back(second->GetName());
+            LogWarningText(L"Profile '" + second->GetName() + L"' (" + name +
+                           L") was damaged and has been restored from its backup copy");
             continue;
         }
         if (first != nullptr || second != nullptr) {

@@ -60,6 +60,9 @@ public:
     std::wstring GetManagerFilePath() const { return m_rootFolder + L"\\profiles.pmf"; }
     bool IsListFileUnreadable() const { return m_listFileUnreadable != 0; }
     bool AreProfilesCorrupted() const { return m_profilesCorrupted != 0; }
+    // Display names of the profiles the last scan restored from their backup copies (the flag above
+    // stays clear for them: nothing was dropped).
+    const std::vector<std::wstring>& GetRestoredProfiles() const { return m_restored; }
 
 private:
     void ClearProfiles();
@@ -70,6 +73,7 @@ private:
     std::wstring m_rootFolder;
     LumoraEngine::u8 m_listFileUnreadable = 0;
     LumoraEngine::u8 m_profilesCorrupted = 0;
+    std::vector<std::wstring> m_restored;
 };
 
 } // namespace GameFramework

@@ -1,9 +1,11 @@
 #include "gametools/FileFormat.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "engine/core/Error.h"
+#include "engine/core/SystemError.h"
 #include "engine/core/TextTools.h"
 #include "engine/files/FileBinary.h"
 #include "engine/files/FileManager.h"
@@ -45,8 +47,9 @@ void CommitTemporaryFile(FileBinary& file, const std::wstring& temporary, const 
         throw;
     }
     if (!LumoraEngine::ReplaceFile(temporary, target)) {
+        const int error = errno;
         LumoraEngine::DeletePath(temporary);
-        throw FileError(L"Failed to replace '" + target + L"' file");
+        throw LumoraEngine::SystemFileError(L"Failed to replace '" + target + L"' file", error);
     }
 }
 

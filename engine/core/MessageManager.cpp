@@ -1,10 +1,16 @@
 #include "engine/core/MessageManager.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <ctime>
 #include <utility>
 
 #include "engine/core/Error.h"
+#include "engine/core/SystemError.h"
 #include "engine/core/TextTools.h"
 
 namespace LumoraEngine {
@@ -35,6 +41,87 @@ std::wstring CTimeNow()
 LogDisk g_disk;
 
 bool HasDisk() { return g_disk.executableFolder != nullptr && g_disk.isAbsolute != nullptr && g_disk.open != nullptr; }
+
+// Room kept on the disk past the last message for the stop line and the closing lines.
+constexpr u64 kStopRoom = 1024;
+
+// An engine path as the system names it, for messages.
+std::string NativeName(const std::wstring& path)
+{
+    std::string native = WideToString(path);
+    std::replace(native.begin(), native.end(), '\\', '/');
+    return native;
+}
+
+std::wstring Tag(const Color& color) { return L"<FONT color=\"" + MessageManager::ColorToHtml(color) + L"\">"; }
+
+// The HTML form of a text ("\n" as "<BR>") in the file's narrow encoding.
+std::string ToFileText(const std::wstring& text)
+{
+    std::string out;
+    size_t start = 0;
+    while (true) {
+        const size_t nl = text.find(L'\n', start);
+        const std::wstring piece = text.substr(start, nl == std::wstring::npos ? std::wstring::npos : nl - start);
+        if (!piece.empty()) {
+            out += WideToString(piece);
+        }
+        if (nl == std::wstring::npos) {
+            break;
+        }
+        out += "<BR>";
+        start = nl + 1;
+    }
+    return out;
+}
+
+std::wstring Footer(const std::wstring& title)
+{
+    return Tag(kWhite) + L"\n======== </FONT>" + Tag(kGreen) + MessageManager::EscapeHtml(title) + L" Log end: " +
+           CTimeNow() + L"</FONT>" + Tag(kWhite) + L" ========\n</FONT></FONT></BODY></HTML>";
+}
+
+// Appends the bytes to the (unbuffered) file whole, or not at all: 0, or the errno of why the disk
+// did not take them. Room for them and for the stop line after them is taken from the disk first
+// (without growing the file), where the file system can promise it; so when the disk is full, the
+// stop line still fits.
+int PutWhole(std::FILE* file, const std::string& bytes)
+{
+    const long at = std::ftell(file);
+    const off_t end = at > 0 ? static_cast<off_t>(at) : 0;
+    const int fd = ::fileno(file);
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, end, static_cast<off_t>(bytes.size() + kStopRoom)) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS) {
+        return errno;
+    }
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size()) {
+        return 0;
+    }
+    const int error = errno != 0 ? errno : ENOSPC;
+    if (::ftruncate(fd, end) == 0) {
+        std::fseek(file, 0, SEEK_END);
+    }
+    return error;
+}
+
+// Ends a file the disk takes no more of: after its last whole piece, the stop line and the closing
+// lines; said on stderr too.
+void StopFile(std::FILE* file, const std::wstring& title, const std::wstring& path, int error)
+{
+    const long at = std::ftell(file);
+    const std::wstring reason = SystemErrorText(error);
+    const std::string stop = ToFileText(Tag(kRed) + L"\nThe log stops here: the disk takes no more of it (" + reason +
+                                        L").\n</FONT>" + Footer(title));
+    if (std::fwrite(stop.data(), 1, stop.size(), file) != stop.size() && at >= 0 &&
+        ::ftruncate(::fileno(file), static_cast<off_t>(at)) != 0) {
+        // The file keeps what the disk took of the line.
+    }
+    std::fputs((WideToString(title) + ": the log '" + NativeName(path) + "' cannot be written (" +
+                WideToString(reason) + "); the rest of this run's messages are not kept.\n")
+                   .c_str(),
+               stderr);
+}
 
 bool IsColor(const Color& a, const Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
@@ -67,28 +154,24 @@ MessageManager::MessageManager(const std::wstring& title, bool fileEnabled, bool
         m_path = g_disk.executableFolder() + L"\\" + m_path;
     }
     if (!OpenFile("wt")) {
+        // The run goes on without its file; whatever lies at that path is an older run's.
+        const std::wstring reason = SystemErrorText(errno);
+        std::string line = WideToString(m_title) + ": the log '" + NativeName(m_path) + "' cannot be written";
+        line += reason.empty() ? std::string() : " (" + WideToString(reason) + ")";
+        if (std::FILE* old = g_disk.open(m_path, "rb")) {
+            std::fclose(old);
+            line += "; the log there is an earlier run's";
+        }
+        std::fputs((line + ".\n").c_str(), stderr);
         return;
     }
     const std::wstring title_html = EscapeHtml(m_title);
-    WriteRaw(L"<HTML>");
-    WriteRaw(L"<HEAD>");
-    WriteRaw(L"<TITLE>" + title_html + L" Log</TITLE>");
-    WriteRaw(L"</HEAD>");
-    WriteRaw(L"<BODY bgcolor=\"" + ColorToHtml(kBlack) + L"\">");
-    WriteRaw(ColorTag(kWhite));
-    WriteRaw(ColorTag(kWhite));
-    WriteRaw(L"======== ");
-    WriteRaw(L"</FONT>");
-    WriteRaw(ColorTag(kGreen));
-    WriteRaw(title_html + L" Log: " + CTimeNow());
-    WriteRaw(L"</FONT>");
-    WriteRaw(ColorTag(kWhite));
-    WriteRaw(L" ========\n\n");
-    WriteRaw(L"</FONT>");
+    // One piece: a header cut short would read as a log.
+    WriteRaw(L"<HTML><HEAD><TITLE>" + title_html + L" Log</TITLE></HEAD><BODY bgcolor=\"" + ColorToHtml(kBlack) +
+             L"\">" + ColorTag(kWhite) + ColorTag(kWhite) + L"======== </FONT>" + ColorTag(kGreen) + title_html +
+             L" Log: " + CTimeNow() + L"</FONT>" + ColorTag(kWhite) + L" ========\n\n</FONT>");
     if (m_reopenPerMessage) {
         CloseFile();
-    } else {
-        std::fflush(m_file);
     }
 }
 
@@ -98,20 +181,7 @@ MessageManager::~MessageManager()
         if (m_reopenPerMessage) {
             OpenFile("at");
         }
-        if (m_file != nullptr) {
-            WriteRaw(ColorTag(kWhite));
-            WriteRaw(L"\n======== ");
-            WriteRaw(L"</FONT>");
-            WriteRaw(ColorTag(kGreen));
-            WriteRaw(EscapeHtml(m_title) + L" Log end: " + CTimeNow());
-            WriteRaw(L"</FONT>");
-            WriteRaw(ColorTag(kWhite));
-            WriteRaw(L" ========\n");
-            WriteRaw(L"</FONT>");
-            WriteRaw(L"</FONT>");
-            WriteRaw(L"</BODY>");
-            WriteRaw(L"</HTML>");
-        }
+        WriteRaw(Footer(m_title));
         CloseFile();
     }
     m_messages.clear();
@@ -121,7 +191,13 @@ bool MessageManager::OpenFile(const char* mode)
 {
     CloseFile();
     m_file = g_disk.open(m_path, mode);
-    return m_file != nullptr;
+    if (m_file == nullptr) {
+        return false;
+    }
+    // Unbuffered: a piece goes to the disk in one write, and what the disk did not take is known at once.
+    std::setvbuf(m_file, nullptr, _IONBF, 0);
+    std::fseek(m_file, 0, SEEK_END);
+    return true;
 }
 
 void MessageManager::CloseFile()
@@ -147,18 +223,9 @@ void MessageManager::Write(i32 level, const std::wstring& text)
         if (m_reopenPerMessage) {
             OpenFile("at");
         }
-        if (m_file != nullptr) {
-            const std::wstring body = EscapeHtml(text) + L"\n";
-            if (IsColor(color, kWhite)) {
-                WriteRaw(body);
-            } else {
-                WriteRaw(ColorTag(color));
-                WriteRaw(body);
-                WriteRaw(L"</FONT>");
-            }
-            // Every message reaches the disk at once, so the lines before a crash are kept.
-            std::fflush(m_file);
-        }
+        // Every message reaches the disk at once, so the lines before a crash are kept.
+        const std::wstring body = EscapeHtml(text) + L"\n";
+        WriteRaw(IsColor(color, kWhite) ? body : ColorTag(color) + body + L"</FONT>");
         if (m_reopenPerMessage) {
             CloseFile();
         }
@@ -232,24 +299,17 @@ void MessageManager::LogTime() { Write(LevelMessage, CTimeNow()); }
 
 void MessageManager::ClearMessages() { m_messages.clear(); }
 
+
 void MessageManager::WriteRaw(const std::wstring& text)
 {
     if (m_file == nullptr) {
         return;
     }
-    size_t start = 0;
-    while (true) {
-        const size_t nl = text.find(L'\n', start);
-        const std::wstring piece = text.substr(start, nl == std::wstring::npos ? std::wstring::npos : nl - start);
-        if (!piece.empty()) {
-            const std::string narrow = WideToString(piece);
-            std::fwrite(narrow.data(), 1, narrow.size(), m_file);
-        }
-        if (nl == std::wstring::npos) {
-            break;
-        }
-        std::fputs("<BR>", m_file);
-        start = nl + 1;
+    if (const int error = PutWhole(m_file, ToFileText(text))) {
+        // Nothing more goes to the file; the messages still go to the list.
+        StopFile(m_file, m_title, m_path, error);
+        CloseFile();
+        m_fileEnabled = false;
     }
 }
 

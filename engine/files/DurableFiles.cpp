@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "engine/core/Error.h"
+#include "engine/core/SystemError.h"
 #include "engine/core/TextTools.h"
 #include "engine/files/FileSystem.h"
 
@@ -19,10 +20,15 @@ namespace {
 
 FileOperationHook g_hook = nullptr;
 
-[[noreturn]] void Fail(const std::wstring& what, const std::wstring& path)
+// The error names the system's reason (errno of the call that failed; 0 when none is known).
+[[noreturn]] void Fail(const std::wstring& what, const std::wstring& path, int error)
 {
-    throw FileError(L"Failed to " + what + L" '" + path + L"'");
+    throw SystemFileError(L"Failed to " + what + L" '" + path + L"'", error);
 }
+
+// The errno of a call that failed; one that failed without setting it (a short write that wrote
+// nothing) counts as a full disk, the only reason a regular file takes no bytes.
+int LastError() { return errno != 0 ? errno : ENOSPC; }
 
 std::string ParentOf(const std::string& native)
 {
@@ -33,6 +39,7 @@ std::string ParentOf(const std::string& native)
     return slash == 0 ? "/" : native.substr(0, slash);
 }
 
+// errno tells why it failed.
 bool SyncNative(const std::string& native)
 {
     const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
@@ -40,16 +47,25 @@ bool SyncNative(const std::string& native)
         return false;
     }
     const bool ok = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && ok;
+    const int error = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!ok) {
+        errno = error;
+    }
+    return closed && ok;
 }
 
+// errno tells why it failed.
 bool WriteAll(int fd, const u8* data, size_t size)
 {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) {
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR) {
                 continue;
+            }
+            if (n == 0) {
+                errno = ENOSPC;
             }
             return false;
         }
@@ -83,15 +99,15 @@ void SyncTreeNative(const std::string& native, const std::wstring& path, int dep
 {
     struct stat info {};
     if (::lstat(native.c_str(), &info) != 0) {
-        Fail(L"sync", path);
+        Fail(L"sync", path, errno);
     }
     if (S_ISDIR(info.st_mode)) {
         if (depth > 64) {
-            Fail(L"sync", path);
+            Fail(L"sync", path, ELOOP);
         }
         std::vector<std::string> names;
         if (!ReadEntries(native, names)) {
-            Fail(L"sync", path);
+            Fail(L"sync", path, errno);
         }
         for (const std::string& name : names) {
             SyncTreeNative(native + "/" + name, path + L"\\" + StringToWide(name), depth + 1);
@@ -101,7 +117,7 @@ void SyncTreeNative(const std::string& native, const std::wstring& path, int dep
     }
     NotifyFileOperation();
     if (!SyncNative(native)) {
-        Fail(L"sync", path);
+        Fail(L"sync", path, errno);
     }
 }
 
@@ -110,14 +126,15 @@ void CopyFileNative(const std::string& from, const std::string& to, const std::w
     NotifyFileOperation();
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
-        Fail(L"copy", source);
+        Fail(L"copy", source, errno);
     }
     const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (out < 0) {
+        const int error = errno;
         ::close(in);
-        Fail(L"copy", source);
+        Fail(L"copy", source, error);
     }
-    bool ok = true;
+    int error = 0;
     std::vector<u8> buffer(65536);
     for (;;) {
         const ssize_t n = ::read(in, buffer.data(), buffer.size());
@@ -125,19 +142,23 @@ void CopyFileNative(const std::string& from, const std::string& to, const std::w
             continue;
         }
         if (n <= 0) {
-            ok = n == 0;
+            error = n == 0 ? 0 : errno;
             break;
         }
         if (!WriteAll(out, buffer.data(), static_cast<size_t>(n))) {
-            ok = false;
+            error = LastError();
             break;
         }
     }
-    ok = ::fsync(out) == 0 && ok;
-    ok = ::close(out) == 0 && ok;
+    if (::fsync(out) != 0 && error == 0) {
+        error = LastError();
+    }
+    if (::close(out) != 0 && error == 0) {
+        error = LastError();
+    }
     ::close(in);
-    if (!ok) {
-        Fail(L"copy", source);
+    if (error != 0) {
+        Fail(L"copy", source, error);
     }
 }
 
@@ -145,12 +166,15 @@ void CopyTreeNative(const std::string& from, const std::string& to, const std::w
                     const std::vector<std::string>& kept, int depth)
 {
     NotifyFileOperation();
-    if (depth > 64 || (::mkdir(to.c_str(), 0777) != 0 && errno != EEXIST)) {
-        Fail(L"copy", source);
+    if (depth > 64) {
+        Fail(L"copy", source, ELOOP);
+    }
+    if (::mkdir(to.c_str(), 0777) != 0 && errno != EEXIST) {
+        Fail(L"copy", source, errno);
     }
     std::vector<std::string> names;
     if (!ReadEntries(from, names)) {
-        Fail(L"copy", source);
+        Fail(L"copy", source, errno);
     }
     for (const std::string& name : names) {
         if (name[0] == '.' && std::find(kept.begin(), kept.end(), name) == kept.end()) {
@@ -159,7 +183,7 @@ void CopyTreeNative(const std::string& from, const std::string& to, const std::w
         const std::string child = from + "/" + name;
         struct stat info {};
         if (::lstat(child.c_str(), &info) != 0) {
-            Fail(L"copy", source);
+            Fail(L"copy", source, errno);
         }
         const std::wstring childPath = source + L"\\" + StringToWide(name);
         if (S_ISDIR(info.st_mode)) {
@@ -170,7 +194,7 @@ void CopyTreeNative(const std::string& from, const std::string& to, const std::w
     }
     NotifyFileOperation();
     if (!SyncNative(to)) {
-        Fail(L"sync", source);
+        Fail(L"sync", source, errno);
     }
 }
 
@@ -189,7 +213,7 @@ void SyncPath(const std::wstring& path)
 {
     NotifyFileOperation();
     if (!SyncNative(ResolveNativePath(path))) {
-        Fail(L"sync", path);
+        Fail(L"sync", path, errno);
     }
 }
 
@@ -213,24 +237,29 @@ void WriteFileDurably(const std::wstring& path, const void* data, u32 size)
     NotifyFileOperation();
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
-        Fail(L"write", path);
+        Fail(L"write", path, errno);
     }
-    bool ok = WriteAll(fd, static_cast<const u8*>(data), size);
+    int error = WriteAll(fd, static_cast<const u8*>(data), size) ? 0 : LastError();
     NotifyFileOperation();
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) {
+    if (error == 0 && ::fsync(fd) != 0) {
+        error = LastError();
+    }
+    if (::close(fd) != 0 && error == 0) {
+        error = LastError();
+    }
+    if (error != 0) {
         ::unlink(temporary.c_str());
-        Fail(L"write", path);
+        Fail(L"write", path, error);
     }
     NotifyFileOperation();
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        error = errno;
         ::unlink(temporary.c_str());
-        Fail(L"write", path);
+        Fail(L"write", path, error);
     }
     NotifyFileOperation();
     if (!SyncNative(folder)) {
-        Fail(L"sync", path);
+        Fail(L"sync", path, errno);
     }
 }
 
@@ -264,7 +293,7 @@ void RenamePath(const std::wstring& from, const std::wstring& to)
 {
     NotifyFileOperation();
     if (::rename(ResolveNativePath(from).c_str(), ResolveNativePath(to).c_str()) != 0) {
-        throw FileError(L"Failed to rename '" + from + L"' to '" + to + L"'");
+        throw SystemFileError(L"Failed to rename '" + from + L"' to '" + to + L"'", errno);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "engine/core/Error.h"
+#include "engine/core/SystemError.h"
 #include "engine/files/FileSystem.h"
 
 namespace LumoraEngine {
@@ -21,9 +22,10 @@ std::string NativePathForOpen(const std::wstring& path)
     return ResolveNativePath(path);
 }
 
-std::wstring OpenFailure(const std::wstring& path, int error)
+SystemFileError OpenFailure(const std::wstring& path, int error)
 {
-    return L"Can't create file '" + path + L"' GetLastError = " + std::to_wstring(static_cast<u32>(error));
+    return SystemFileError(L"Can't create file '" + path + L"' GetLastError = " + std::to_wstring(static_cast<u32>(error)),
+                     error);
 }
 
 } // namespace
@@ -41,22 +43,22 @@ EngineFile::EngineFile(const std::wstring& path, i32 openMode, i32 sharedMode) :
         m_descriptor = ::open(native.c_str(), flags, 0666);
     } while (m_descriptor < 0 && errno == EINTR);
     if (m_descriptor < 0) {
-        throw FileError(OpenFailure(path, errno));
+        throw OpenFailure(path, errno);
     }
     struct stat info {};
     if (::fstat(m_descriptor, &info) != 0) {
         const int error = errno;
         Close();
-        throw FileError(OpenFailure(path, error));
+        throw OpenFailure(path, error);
     }
     if (S_ISDIR(info.st_mode)) {
         Close();
-        throw FileError(OpenFailure(path, EISDIR));
+        throw OpenFailure(path, EISDIR);
     }
     if (!IsWriting()) {
         if (static_cast<u64>(info.st_size) > std::numeric_limits<u32>::max()) {
             Close();
-            throw FileError(OpenFailure(path, EFBIG));
+            throw OpenFailure(path, EFBIG);
         }
         m_size = static_cast<u32>(info.st_size);
     }

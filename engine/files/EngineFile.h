@@ -21,7 +21,7 @@ struct FileMapping {
 class EngineFile : public File {
 public:
     // Throws FileError "Invalid open mode for file <path>" or
-    // "Can't create file '<path>' GetLastError = <errno>".
+    // "Can't create file '<path>' GetLastError = <errno> (<the system's words for it>)".
     EngineFile(const std::wstring& path, i32 openMode, i32 sharedMode);
     ~EngineFile() override;
 

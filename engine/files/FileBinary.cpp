@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 
 #include "engine/core/Error.h"
+#include "engine/core/SystemError.h"
 #include "engine/core/MathTypes.h"
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
@@ -157,11 +159,14 @@ void FileBinary::Open(i32 mode, u32 threshold, i32 sharedMode)
 
 void FileBinary::Close()
 {
-    const auto release = [this] {
+    int error = 0;
+    const auto release = [this, &error] {
         m_writeFill = 0;
         m_writeBuffer.reset();
         m_callback = nullptr;
+        errno = 0;
         const bool closed = m_file == nullptr || m_file->Close();
+        error = errno;
         m_file.reset();
         m_contents.reset();
         m_size = 0;
@@ -175,7 +180,7 @@ void FileBinary::Close()
         throw;
     }
     if (!release()) {
-        throw FileError(L"Failed to close '" + m_path + L"' file");
+        throw SystemFileError(L"Failed to close '" + m_path + L"' file", error);
     }
 }
 
@@ -282,17 +287,24 @@ void FileBinary::WriteDirect(const void* buffer, u32 byteCount, u32* written, bo
         m_callback->OnFlush(static_cast<const u8*>(buffer), byteCount);
     }
     u32 done = 0;
+    errno = 0;
     if (m_file != nullptr && m_mode == 1) {
         if (PlaceFileAtPosition()) {
             m_file->Write(buffer, byteCount, &done);
         }
     }
+    // A disk file that took fewer bytes says why in errno (a full disk, a file grown past its limit).
+    const int error = errno;
     m_position += done;
     m_size = std::max(m_size, m_position);
     if (written != nullptr) {
         *written = done;
     } else if (done < byteCount) {
-        ThrowWriteError(elementCount);
+        if (error == 0) {
+            ThrowWriteError(elementCount);
+        }
+        throw SystemFileError(L"Failed to write " + std::to_wstring(elementCount) + L" bytes from '" + m_path + L"' file",
+                              error);
     }
 }
 

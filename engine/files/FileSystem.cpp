@@ -21,7 +21,9 @@
 
 #include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
+#include "engine/core/SystemError.h"
 #include "engine/core/TextTools.h"
+#include "engine/files/FolderProblems.h"
 
 namespace LumoraEngine {
 
@@ -362,15 +364,62 @@ std::string ResolveNativePath(const std::wstring& path)
     return current;
 }
 
-std::wstring GetAppDataFolder()
+namespace {
+
+// $XDG_DATA_HOME when it is an absolute path, else ~/.local/share; empty when neither is known.
+std::string AppDataCandidate()
 {
     std::string folder = GetEnvironment("XDG_DATA_HOME");
     if (folder.empty() || folder[0] != '/') {
         const std::string home = HomeFolder();
         folder = home.empty() ? std::string() : home + "/.local/share";
     }
-    const std::wstring made = EnsureFolder(folder);
+    return folder;
+}
+
+} // namespace
+
+std::wstring GetAppDataFolder()
+{
+    const std::wstring made = EnsureFolder(AppDataCandidate());
     return made.empty() ? GetExecutableFolder() : made;
+}
+
+std::wstring GetAppDataFolderProblem()
+{
+    const std::string folder = AppDataCandidate();
+    if (folder.empty()) {
+        return L"neither $XDG_DATA_HOME nor $HOME names a folder";
+    }
+    if (!EnsureFolder(folder).empty()) {
+        return std::wstring();
+    }
+    const std::wstring named = StringToWide(folder == GetEnvironment("XDG_DATA_HOME")
+                                                ? "$XDG_DATA_HOME '" + folder + "'"
+                                                : "'" + folder + "'");
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
+        return named + L" is not a folder";
+    }
+    return named + L" cannot be made" + (error ? L" (" + SystemErrorText(error.value()) + L")" : std::wstring());
+}
+
+std::wstring GetFolderWriteProblem(const std::wstring& folder)
+{
+    std::string probe = ResolveNativePath(folder);
+    if (probe.empty() || probe.back() != '/') {
+        probe += '/';
+    }
+    probe += ".write_test_XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) {
+        return SystemErrorText(errno);
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return std::wstring();
 }
 
 std::wstring GetCommonAppDataFolder()

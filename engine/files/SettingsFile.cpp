@@ -2,10 +2,13 @@
 // it, so the registry itself stays in core.
 #include "engine/core/Config.h"
 
+#include <cerrno>
 #include <map>
 
 #include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
+#include "engine/core/SaveReport.h"
+#include "engine/core/SystemError.h"
 #include "engine/core/TextTools.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/FileSystem.h"
@@ -80,7 +83,15 @@ void Config::SaveIni()
 
     // Written beside the file and renamed over it, so a crash or a full disk never leaves a cut
     // settings file behind.
+    // The outcome goes to the save report too: the player hears of settings that were not kept.
     const std::wstring temporary = m_iniPath + L".tmp";
+    const auto failed = [&](const std::wstring& message, int systemError) {
+        if (MessageManager* log = MessageManager::Instance()) {
+            log->LogError(message);
+        }
+        SaveReport::Failed(m_iniPath, message, SystemErrorText(systemError));
+        DeletePath(SettingsDiskPath(temporary));
+    };
     try {
         std::unique_ptr<FileTextual> text = OpenSettingsText(temporary, true);
         for (const auto& line : lines) {
@@ -88,19 +99,19 @@ void Config::SaveIni()
             text->WriteNewLine();
         }
         text->Close();
+    } catch (const SystemFileError& error) {
+        failed(error.GetMessage(), error.GetSystemError());
+        return;
     } catch (const FileError& error) {
-        if (MessageManager* log = MessageManager::Instance()) {
-            log->LogError(error.GetMessage());
-        }
-        DeletePath(SettingsDiskPath(temporary));
+        failed(error.GetMessage(), 0);
         return;
     }
     if (!ReplaceFile(SettingsDiskPath(temporary), SettingsDiskPath(m_iniPath))) {
-        if (MessageManager* log = MessageManager::Instance()) {
-            log->LogError(L"Can't replace '" + m_iniPath + L"' file");
-        }
-        DeletePath(SettingsDiskPath(temporary));
+        const SystemFileError error(L"Can't replace '" + m_iniPath + L"' file", errno);
+        failed(error.GetMessage(), error.GetSystemError());
+        return;
     }
+    SaveReport::Saved(m_iniPath);
 }
 
 } // namespace LumoraEngine

@@ -1,5 +1,6 @@
 #include "game/app/GameHandlerProfiles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -18,6 +19,7 @@
 #include "game/play/level/LevelManager.h"
 #include "game/session/GameMainMenu.h"
 #include "game/session/GameVariables.h"
+#include "game/session/NoticeVariables.h"
 #include "gametools/xml/XMLNode.h"
 #include "gametools/xml/XMLParser.h"
 #include "guitools/GUITextTool.h"
@@ -139,6 +141,13 @@ void GameHandlerProfiles::BindControls()
     if (GetProfileManager()->AreProfilesCorrupted()) {
         Set(GameVars::kEngineIsProfileCorrupted, "1");
     }
+    // The names of the profiles that came back from their backup copies, for the menu to tell.
+    std::string restored;
+    for (const std::wstring& name : GetProfileManager()->GetRestoredProfiles()) {
+        restored += (restored.empty() ? "" : ", ") + WideToString(name);
+    }
+    std::replace(restored.begin(), restored.end(), '#', ' ');
+    Set(GameVars::kEngineRestoredProfiles, restored);
 }
 
 void GameHandlerProfiles::CopyCrossVariables(QuestEngine::ProfileHOG& profile)

@@ -1,6 +1,10 @@
 #include "game/session/GUIGameUI.h"
 
+#include <algorithm>
+
 #include "engine/core/MessageManager.h"
+#include "engine/core/SaveReport.h"
+#include "engine/core/TextTools.h"
 #include "engine/core/Timer.h"
 #include "engine/core/TimerManager.h"
 #include "engine/core/ValueText.h"
@@ -10,6 +14,7 @@
 #include "game/session/GameData.h"
 #include "game/session/GameMainMenu.h"
 #include "game/session/GameVariables.h"
+#include "game/session/NoticeVariables.h"
 #include "quest/ProfileHOG.h"
 #include "scene/SceneEvent.h"
 #include "scene/ScenePlayer.h"
@@ -51,6 +56,8 @@ GUIGameUI::GUIGameUI(GameTools::GameSoundManager* sounds, GUITools::GUITextTool*
         Release();
         throw;
     }
+    // Failures from before the scene existed are said at the end of the run.
+    m_toldSaveFailures = SaveReport::GetFailureCount();
     const f32 elapsed = timer != nullptr ? timer->GetTime() : 0.0f;
     LogText(L"loading 'data\\ui\\gui_loaded.xml' time: " + FloatToWString(elapsed, 6));
     if (timer != nullptr) {
@@ -79,8 +86,26 @@ void GUIGameUI::Release()
     m_root = nullptr;
 }
 
+void GUIGameUI::PublishSaveFailures()
+{
+    // Every failed save since the last frame is told once; the data shows the latest reason.
+    const u32 failures = SaveReport::GetFailureCount();
+    if (failures == m_toldSaveFailures) {
+        return;
+    }
+    m_toldSaveFailures = failures;
+    if (const SaveReport::Failure* last = SaveReport::GetLastFailure()) {
+        // '#' would open a variable where the data inserts the reason.
+        std::string reason = WideToString(last->reason);
+        std::replace(reason.begin(), reason.end(), '#', ' ');
+        SetVariable(GameVars::kEngineSaveFailedReason, reason);
+        SetVariable(GameVars::kEngineIsSaveFailed, "1");
+    }
+}
+
 void GUIGameUI::Update()
 {
+    PublishSaveFailures();
     m_scene->Update();
     // The data raises the request only while a profile is current; without one it stays pending.
     auto* profile =

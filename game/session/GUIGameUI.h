@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Types.h"
 #include "game/session/SceneLayerLookup.h"
 
 namespace LumoraEngine {
@@ -40,7 +41,9 @@ public:
     GUIGameUI& operator=(const GUIGameUI&) = delete;
     virtual ~GUIGameUI();
 
-    // The scene's frame, then the difficulty save request (pending while there is no current profile).
+    // A save that failed since the last frame (told to the data as "_engine_is_save_failed" with
+    // "_engine_save_failed_reason"), the scene's frame, then the difficulty save request (pending while
+    // there is no current profile).
     void Update();
     // Moves the in-game menu button out (true) or back, with "_disable_menu" for the data.
     void UpdateMenuButton(bool moveOut);
@@ -66,6 +69,7 @@ public:
 
 private:
     void Release();
+    void PublishSaveFailures();
 
     GameTools::GameSoundManager* m_sounds;
     GUITools::GUITextTool* m_texts;
@@ -78,6 +82,7 @@ private:
     LumoraEngine::GUIWindow* m_windows[5] = {};
     bool m_sceneStarted = false;
     bool m_sceneCreated = false;
+    LumoraEngine::u32 m_toldSaveFailures = 0;
 };
 
 } // namespace TheGame

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Error.h"
+#include "engine/core/SystemError.h"
 #include "engine/files/EngineFile.h"
 #include "engine/files/MemoryMappedFile.h"
 
@@ -82,12 +83,19 @@ TEST(EngineFile, OpenModesPairUpAndOthersAreRefused)
     }
 }
 
-TEST(EngineFile, OpenFailuresCarryThePathAndTheErrorNumber)
+TEST(EngineFile, OpenFailuresCarryThePathAndTheErrorNumberWithItsWords)
 {
     DiskFileDir dir;
     const std::wstring missing = (dir.Path() / "missing.bin").wstring();
     EXPECT_EQ(MessageOf([&] { EngineFile file(missing, 0, 0); }),
-              L"Can't create file '" + missing + L"' GetLastError = 2");
+              L"Can't create file '" + missing + L"' GetLastError = 2 (No such file or directory)");
+    int systemError = 0;
+    try {
+        EngineFile file(missing, 0, 0);
+    } catch (const SystemFileError& error) {
+        systemError = error.GetSystemError();
+    }
+    EXPECT_EQ(systemError, 2);
     const std::wstring folder = dir.Path().wstring();
     EXPECT_NE(MessageOf([&] { EngineFile file(folder, 0, 0); }).find(L"Can't create file '" + folder + L"'"),
               std::wstring::npos);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +13,8 @@
 #include "engine/core/TextTools.h"
 #include "engine/files/NativePath.h"
 
+#include "support/CrashHarness.h"
+#include "support/DiskLimits.h"
 #include "support/TestFiles.h"
 
 using namespace LumoraEngine;
@@ -120,4 +124,110 @@ TEST(MessageManagerFile, FormatFunctionsUseTheSingleton)
     MessageManager::LogSuccessFormat("%s", std::string(600, 'a').c_str());
     EXPECT_EQ(log->GetMessage(1).text.size(), 511u);
     log->ClearMessages();
+}
+
+// A disk that takes no more of the log: the file keeps its whole messages and nothing of a cut one,
+// and, where room for it was taken ahead (a full disk), ends with a line saying that it stops there
+// and the closing lines; stderr names the file and the reason. Also a log that cannot be opened at
+// all, beside an earlier run's file at that path, says so.
+TEST(MessageManagerFile, ADiskThatTakesNoMoreEndsTheLogAfterItsLastWholeMessage)
+{
+    const std::string red = "<FONT color=\"#FF0000\">";
+    const auto message = [](int n) { return "message " + std::to_string(n) + " of the run, long enough to matter"; };
+    const struct {
+        const char* what;
+        bool smallDisk; // else a file size limit: nothing can go past it, the stop line neither
+        const char* reason;
+    } cases[] = {
+        {"full disk", true, "No space left on device"},
+        {"file size limit", false, "File too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScratchFolder dir("logfull");
+        const std::filesystem::path folder = dir.Path() / "user";
+        std::filesystem::create_directories(folder);
+        const std::filesystem::path errors = dir.Path() / "stderr.txt";
+        const int status = LumoraTest::InChild([&] {
+            if (c.smallDisk ? !LumoraTest::MakeSmallDisk(folder, 65536, 6000) : false) {
+                return LumoraTest::kNoMountRights;
+            }
+            if (!c.smallDisk) {
+                ::signal(SIGXFSZ, SIG_IGN);
+                rlimit limit{6000, 6000};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            std::FILE* err = std::freopen(errors.c_str(), "w", stderr);
+            bool listed = false;
+            {
+                MessageManager log(L"Game", true, false, folder.wstring(), L"run");
+                for (int n = 0; n < 400; ++n) {
+                    log.LogError(StringToWide(message(n)));
+                }
+                listed = log.GetMessageCount() == 400u; // the list keeps them all
+            }
+            // What the disk holds, for the parent (the small disk goes with this process).
+            std::filesystem::copy_file(folder / "run.html", dir.Path() / "run.html");
+            return err == nullptr ? 3 : listed ? 0 : 4;
+        });
+        if (status == LumoraTest::kNoMountRights) {
+            GTEST_SKIP() << "no rights to make a small disk";
+        }
+        ASSERT_EQ(status, 0);
+        const std::string body = ReadFileText(dir.Path() / "run.html");
+        const std::string head = " ========<BR><BR></FONT>";
+        size_t at = body.find(head);
+        ASSERT_NE(at, std::string::npos) << body;
+        at += head.size();
+        int whole = 0;
+        for (;; ++whole) {
+            const std::string piece = red + "<BR>" + message(whole) + "!<BR></FONT>";
+            if (body.compare(at, piece.size(), piece) != 0) {
+                break;
+            }
+            at += piece.size();
+        }
+        EXPECT_GT(whole, 10);
+        EXPECT_LT(whole, 400);
+        const std::string rest = body.substr(at);
+        if (c.smallDisk) {
+            EXPECT_EQ(rest.rfind(red + "<BR>The log stops here: the disk takes no more of it (" + c.reason + ").<BR></FONT>", 0),
+                      0u)
+                << rest;
+            EXPECT_EQ(rest.substr(rest.size() - 7), "</HTML>") << rest;
+        } else {
+            EXPECT_EQ(rest, "") << "cut in the middle of a message";
+        }
+        const std::string said = ReadFileText(errors);
+        EXPECT_NE(said.find("Game: the log '" + (folder / "run.html").string() + "' cannot be written (" + c.reason +
+                            "); the rest of this run's messages are not kept."),
+                  std::string::npos)
+            << said;
+    }
+
+    // A folder that cannot be written, holding an earlier run's log: that file stays as it was, and
+    // stderr says it is not this run's.
+    const ScratchFolder dir("logro");
+    const std::filesystem::path folder = dir.Path() / "user";
+    dir.Write("user/run.html", "the earlier run's log");
+    const std::filesystem::path errors = dir.Path() / "stderr.txt";
+    const int status = LumoraTest::InChild([&] {
+        if (!LumoraTest::MakeReadOnly(folder)) {
+            return LumoraTest::kNoMountRights;
+        }
+        std::FILE* err = std::freopen(errors.c_str(), "w", stderr);
+        MessageManager log(L"Game", true, false, folder.wstring(), L"run");
+        log.Log(L"x");
+        return err != nullptr ? 0 : 3;
+    });
+    if (status == LumoraTest::kNoMountRights) {
+        GTEST_SKIP() << "no rights to make a read-only folder";
+    }
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(ReadFileText(folder / "run.html"), "the earlier run's log");
+    EXPECT_NE(ReadFileText(errors).find("Game: the log '" + (folder / "run.html").string() +
+                                        "' cannot be written (Read-only file system); the log there is an earlier "
+                                        "run's."),
+              std::string::npos)
+        << ReadFileText(errors);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
 #include <filesystem>
 #include <set>
 #include <string>
@@ -7,8 +9,11 @@
 
 #include "engine/core/Error.h"
 #include "engine/core/Random.h"
+#include "engine/core/SaveReport.h"
 #include "engine/core/TextTools.h"
 #include "framework/support/TestProfile.h"
+#include "support/CrashHarness.h"
+#include "support/DiskLimits.h"
 #include "support/TestFiles.h"
 
 using namespace LumoraEngine;
@@ -150,6 +155,50 @@ TEST(ProfileBase, NewProfileFileAndLockBytes)
         const std::string n = entry.path().filename().string();
         EXPECT_TRUE(n[0] != '.' || n == ".lock") << entry.path();
     }
+}
+
+// A save the disk refuses (the profiles folder read-only) is logged with the file and the reason in
+// words and stands in the save report until a later save of the profile goes through.
+TEST(ProfileBase, ASaveTheDiskRefusesIsReportedWithTheFileAndTheReason)
+{
+    ScratchFolder root("profile_refused");
+    LumoraTest::UseFileManager(root.Wide());
+    TestProfile profile(TestProfile::ModeNew, L"Ann", root.Wide(), false);
+    profile.Activate(true);
+    ASSERT_TRUE(profile.Save());
+    const std::wstring lock = profile.GetFolderPath() + L"\\.lock";
+    const fs::path profiles = root.Path() / "profiles";
+    const int status = LumoraTest::InChild([&] {
+        if (!LumoraTest::MakeReadOnly(profiles)) {
+            return LumoraTest::kNoMountRights;
+        }
+        SaveReport::Clear();
+        if (profile.Save()) {
+            return 10;
+        }
+        const std::wstring error = L"Failed to write '" + lock + L"' (Read-only file system)";
+        if (profile.GetLastSaveError() != error) {
+            return 11;
+        }
+        const std::vector<SaveReport::Failure> failed = SaveReport::Outstanding();
+        if (failed.size() != 1 || failed[0].file != profile.GetProfilePath(profile.GetFileName()) ||
+            failed[0].reason != L"Read-only file system" ||
+            failed[0].message != L"Profile 'Ann' is not saved: " + error) {
+            return 12;
+        }
+        // The disk takes saves again: the report forgets the failure, and keeps the count.
+        if (::umount(profiles.c_str()) != 0) {
+            return 13;
+        }
+        if (!profile.Save() || !SaveReport::Outstanding().empty() || SaveReport::GetFailureCount() != 1) {
+            return 14;
+        }
+        return 0;
+    });
+    if (status == LumoraTest::kNoMountRights) {
+        GTEST_SKIP() << "no rights to make a read-only folder";
+    }
+    EXPECT_EQ(status, 0);
 }
 
 TEST(ProfileBase, FolderChecksumGuardsTheStateFiles)

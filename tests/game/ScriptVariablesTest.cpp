@@ -12,6 +12,7 @@
 #include <string>
 
 #include "game/session/GameVariables.h"
+#include "game/session/NoticeVariables.h"
 #include "quest/QuestVariables.h"
 #include "tools/menu/MenuDemoData.h"
 
@@ -65,10 +66,14 @@ TEST(ScriptVariables, EveryNameTheDemoDataUsesIsSpelledAsTheCodeSpellsIt)
         {GameVars::kEngineGameLogicState, "ui/gui.lua"},
         {GameVars::kEngineIsAnyProfile, "ui/main_menu.lua"},
         {GameVars::kEngineIsMainMenu, "ui/gui.lua"},
+        {GameVars::kEngineIsProfileCorrupted, "ui/gui.lua"},
         {GameVars::kEngineIsProfileNameConflict, "ui/main_menu.lua"},
+        {GameVars::kEngineIsSaveFailed, "ui/gui.lua"},
         {GameVars::kEngineLoadingGameLogicDataState, "ui/gui.lua"},
         {GameVars::kEnginePauseWindowState, "ui/gui.lua"},
         {GameVars::kEngineRecreateGameLogic, "ui/gui.lua"},
+        {GameVars::kEngineRestoredProfiles, "ui/gui.lua"},
+        {GameVars::kEngineSaveFailedReason, "texts/menu_texts.xml"},
         {GameVars::kEngineSetStartLocationCe, "ui/main_menu.lua"},
         {GameVars::kEngineTrackDeleteProfile, "ui/main_menu.lua"},
         {GameVars::kEngineTrackGameLogicMenu, "ui/gui.lua"},

@@ -1,6 +1,6 @@
 -- The GUI scene: reports the build flags it finds, opens and closes the credits' backdrop, runs the
--- pause window over the level with its options window, carries travel from place to place and, at
--- the game's end, leaves the level for the menu.
+-- pause window over the level with its options window, carries travel from place to place, at
+-- the game's end leaves the level for the menu, and shows the notices the player closes with OK.
 
 credits_shown = false
 pause_shown = false
@@ -99,7 +99,66 @@ function update_game_end()
   end
 end
 
+-- Notices, one at a time in the order they came, each closed with OK (or Enter): a save that failed
+-- ("_engine_is_save_failed", its reason in "_engine_save_failed_reason"), and once the menu shows,
+-- the profiles that were damaged (restored from their backup copies, or set aside). While one shows,
+-- "_engine_notice_shown" is "1" (the menu takes no clicks) and a running level is paused.
+notices = {}
+notice_shown = false
+profiles_told = false
+notice_paused_level = false
+
+function queue_notices()
+  if scene:get_var("_engine_is_save_failed") == "1" then
+    scene:set_var("_engine_is_save_failed", "")
+    table.insert(notices, "notice_save_failed")
+  end
+  if not profiles_told and scene:get_var("_activate_main_menu") == "ok" then
+    profiles_told = true
+    if scene:get_var("_engine_restored_profiles") ~= "" then
+      table.insert(notices, "notice_profile_restored")
+    end
+    if scene:get_var("_engine_is_profile_corrupted") == "1" then
+      table.insert(notices, "notice_profile_quarantined")
+    end
+  end
+end
+
+-- True while a notice shows: the rest of the scene waits.
+function update_notice()
+  queue_notices()
+  if not notice_shown then
+    if #notices == 0 then
+      return false
+    end
+    scene:play_animation_on_layer(table.remove(notices, 1), "window_notice/text")
+    scene:play_animation_on_layer("show", "window_notice")
+    notice_shown = true
+    scene:set_var("_engine_notice_shown", "1")
+  elseif scene:is_button_pushed("window_notice/controls/button_ok") or scene:is_key_pressed_once("ENTER") then
+    scene:play_animation_on_layer("hide", "window_notice")
+    notice_shown = false
+    if #notices == 0 then
+      scene:set_var("_engine_notice_shown", "")
+      if notice_paused_level then
+        scene:set_var("_engine_game_logic_state", "game")
+      end
+      notice_paused_level = false
+    end
+    return true
+  end
+  -- A level running (or made while the notice shows) waits under it.
+  if scene:get_var("_engine_game_logic_state") == "game" then
+    scene:set_var("_engine_game_logic_state", "pause")
+    notice_paused_level = true
+  end
+  return true
+end
+
 function update(s)
+  if update_notice() then
+    return
+  end
   update_pause()
   update_travel()
   update_game_end()

@@ -184,7 +184,8 @@ function update(s)
       open_window("welcome")
     end
   end
-  if not shown then
+  -- A notice over the menu (the GUI scene's) takes every click until it is closed.
+  if not shown or scene:get_var("_engine_notice_shown") == "1" then
     return
   end
   local credits = scene:get_var("_is_in_credits_wnd") ~= ""

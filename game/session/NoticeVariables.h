@@ -1,0 +1,12 @@
+#pragma once
+
+// Names of the script variables by which the game asks the GUI scene's data for a notice (a save
+// that failed, the profiles restored from their backup copies), beside GameVariables.h.
+
+namespace TheGame::GameVars {
+
+inline constexpr const char* kEngineIsSaveFailed = "_engine_is_save_failed";
+inline constexpr const char* kEngineRestoredProfiles = "_engine_restored_profiles";
+inline constexpr const char* kEngineSaveFailedReason = "_engine_save_failed_reason";
+
+} // namespace TheGame::GameVars

@@ -1,0 +1,269 @@
+// Saves that fail and profiles that were damaged, in the whole game through its loader: a level left
+// for the menu on a read-only user folder or a full disk tells the player in a notice over the menu
+// (closed with OK), keeps the last complete save and ends the run with status 1 and a line on
+// stderr; a profile restored from its backup copy and one set aside are told in the menu once it
+// shows. The disks are made in a child process of their own (tests/support/DiskLimits.h).
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "compat/win32/win32_ext.h"
+#include "engine/core/TextTools.h"
+#include "engine/gui/GUITextLabel.h"
+#include "engine/gui/GUIWindow.h"
+#include "engine/platform/Window.h"
+#include "framework/ProfileBase.h"
+#include "game/app/Game.h"
+#include "game/session/GUIGameUI.h"
+#include "game/session/GameMainMenu.h"
+#include "game/session/ProfileManager.h"
+#include "game/support/DemoRun.h"
+#include "gametools/Sprite2D.h"
+#include "host/support/EngineFrames.h"
+#include "scene/SceneVariableManager.h"
+#include "support/CrashHarness.h"
+#include "support/DiskLimits.h"
+#include "tools/menu/MenuDemoData.h"
+
+using namespace LumoraEngine;
+using namespace GameTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Var(const TheGame::Game& game, const std::string& name)
+{
+    return game.GetGlobalStore()->GetVariable(name);
+}
+
+GUIWindow* Notice(const TheGame::Game& game) { return game.GetGUI()->GetLayerSprite("window_notice")->GetWindow(); }
+
+std::string NoticeText(const TheGame::Game& game)
+{
+    return WideToString(game.GetGUI()->GetLayerLabel("window_notice/text")->GetText());
+}
+
+// Whether the notice's panel shows at its lower left corner in the frame.
+bool NoticePanelShows(const TheGame::Game& game, const D3D8Test::Image& frame)
+{
+    const GUIWindow* back = game.GetGUI()->GetLayerSprite("window_notice/back")->GetWindow();
+    const Vector2 corner = back->GetAbsolutePosition() + Vector2(20.0f, 20.0f);
+    const Pixel at = GameRun::ToFrame(frame, corner.x, corner.y);
+    return Near(frame.At(at.x, at.y), LumoraTools::kDialogBackColor, 40);
+}
+
+// Frames until the notice has faded in (or out).
+D3D8Test::Image UntilNotice(TheGame::Game& game, bool shown)
+{
+    return GameRun::FramesUntil(game, 40, [&] {
+        const f32 alpha = Notice(game)->GetAlpha();
+        return shown ? alpha > 0.999f : alpha < 0.001f;
+    });
+}
+
+class SaveFailureHost : public DemoRun {
+protected:
+    // Kim, saved once and current: what a first run leaves.
+    std::wstring MakeSavedProfile()
+    {
+        TheGame::ProfileManager manager(user.wstring());
+        GameFramework::ProfileBase* kim = manager.CreateProfile(L"Kim");
+        manager.SelectProfile(L"Kim");
+        return kim->GetFileName();
+    }
+
+    // Whether a fresh list over the folder finds Kim whole, as the first run left it.
+    static bool KimIsWhole(const fs::path& folder)
+    {
+        TheGame::ProfileManager manager(folder.wstring());
+        const GameFramework::ProfileBase* kim = manager.FindProfile(L"kim");
+        return kim != nullptr && kim->IsValid() && !manager.AreProfilesCorrupted();
+    }
+};
+
+} // namespace
+
+TEST_F(SaveFailureHost, ALevelSavedOnADiskThatRefusesItIsToldAndTheRunEndsWithStatusOne)
+{
+    const std::wstring kimFile = MakeSavedProfile();
+    const struct {
+        const char* what;
+        bool fullDisk; // else the user folder is read-only
+        const char* reason;
+    } cases[] = {
+        {"read-only user folder", false, "Read-only file system"},
+        {"full disk", true, "No space left on device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path errors = root / "stderr.txt";
+        const fs::path observed = root / "observed.txt";
+        const fs::path after = root / "after";
+        fs::remove_all(after);
+        const int status = LumoraTest::InChild([&] {
+            if (!(c.fullDisk ? LumoraTest::MakeSmallDisk(user, 2 << 20, 8192) : LumoraTest::MakeReadOnly(user))) {
+                return LumoraTest::kNoMountRights;
+            }
+            std::FILE* err = std::freopen(errors.c_str(), "w", stderr);
+            std::map<std::string, std::string> seen;
+            LoaderUnderTest loader([&](TheGame::Game& game) {
+                PassLogos(game);
+                D3D8Test::Image frame = Frames(game, 12);
+                // Play, into the hall; ESCAPE, and Main menu leaves the level: its save fails.
+                GUIWindow* play = game.GetMainMenu()->GetLayerSprite("window_main_menu/controls/button_play")->GetWindow();
+                Click(game, frame, *play);
+                FramesUntil(game, 40, [&] { return Var(game, "_engine_is_game_logic_loaded") == "1"; });
+                frame = Frames(game, 10);
+                HWND window = Window::Instance()->GetHandle();
+                win32compat::InjectKey(window, SDL_SCANCODE_ESCAPE, true);
+                Frame(game);
+                win32compat::InjectKey(window, SDL_SCANCODE_ESCAPE, false);
+                frame = Frames(game, 20);
+                GUIWindow* toMenu = game.GetGUI()->GetLayerSprite("window_pause/controls/button_main_menu")->GetWindow();
+                Click(game, frame, *toMenu);
+                FramesUntil(game, 40, [&] { return game.GetMainMenu()->IsLoaded(); });
+                // The notice over the menu, with the reason.
+                frame = UntilNotice(game, true);
+                seen["notice"] = NoticePanelShows(game, frame) ? "shown" : "not shown";
+                seen["text"] = NoticeText(game);
+                if (const char* dump = std::getenv("LM_SAVE_NOTICE_PNG")) {
+                    LumoraTest::SaveFrame(frame, dump);
+                }
+                // The menu under it takes no click: Credits stays shut.
+                GUIWindow* credits =
+                    game.GetMainMenu()->GetLayerSprite("window_main_menu/controls/button_credits")->GetWindow();
+                Click(game, Centre(frame, *credits));
+                Frames(game, 3);
+                seen["credits under the notice"] = Var(game, "_is_in_credits_wnd");
+                // OK closes it, and the menu answers again.
+                Click(game, frame, *game.GetGUI()->GetLayerSprite("window_notice/controls/button_ok")->GetWindow());
+                frame = UntilNotice(game, false);
+                seen["after OK"] = NoticePanelShows(game, frame) ? "shown" : "gone";
+                seen["notice variable"] = Var(game, "_engine_notice_shown");
+            });
+            seen["run"] = loader.Run() ? "true" : "false";
+            std::ofstream out(observed);
+            for (const auto& [key, value] : seen) {
+                out << key << "=" << value << "\n";
+            }
+            // What the disk holds, for the parent (a small disk goes with this process).
+            fs::copy(user, after, fs::copy_options::recursive);
+            return err != nullptr ? 0 : 3;
+        });
+        if (status == LumoraTest::kNoMountRights) {
+            GTEST_SKIP() << "no rights to make the disk";
+        }
+        ASSERT_EQ(status, 0);
+        std::map<std::string, std::string> seen;
+        std::ifstream in(observed);
+        for (std::string line; std::getline(in, line);) {
+            seen[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+        }
+        EXPECT_EQ(seen["notice"], "shown");
+        EXPECT_EQ(seen["text"], std::string("The game could not be saved: ") + c.reason +
+                                    ". Your last complete save is kept.");
+        EXPECT_EQ(seen["credits under the notice"], "");
+        EXPECT_EQ(seen["after OK"], "gone");
+        EXPECT_EQ(seen["notice variable"], "");
+        EXPECT_EQ(seen["run"], "false"); // status 1
+        const std::string said = ReadText(errors);
+        EXPECT_NE(said.find("Larkmoor 8 Survey: the last save of '" + (user / "profiles").string() + "/" +
+                            WideToString(kimFile) + "' failed (" + c.reason + "); the last complete save is kept."),
+                  std::string::npos)
+            << said;
+        EXPECT_TRUE(KimIsWhole(after));
+    }
+}
+
+TEST_F(SaveFailureHost, DamagedProfilesAreToldInTheMenuOneNoticeEach)
+{
+    // Kim's last save never finished (its lock says so) but its backup is whole: it comes back from
+    // the backup. "Bad" is no profile at all and has no backup: it is set aside.
+    const std::wstring kimFile = MakeSavedProfile();
+    std::wstring stem = kimFile;
+    stem.resize(stem.size() - 4);
+    const char unfinished[8] = {5, 0, 0, 0, 0, 0, 0, 0};
+    std::ofstream(user / "profiles" / WideToString(stem) / ".lock", std::ios::binary).write(unfinished, 8);
+    WriteText(user / "profiles" / "bad.upf", "not a profile");
+    EXPECT_TRUE(Play([&](TheGame::Game& game) {
+        PassLogos(game);
+        D3D8Test::Image frame = UntilNotice(game, true);
+        EXPECT_TRUE(NoticePanelShows(game, frame));
+        EXPECT_EQ(NoticeText(game), "A damaged profile was restored from its last backup copy: Kim.");
+        GUIWindow* ok = game.GetGUI()->GetLayerSprite("window_notice/controls/button_ok")->GetWindow();
+        Click(game, frame, *ok);
+        UntilNotice(game, false);
+        frame = UntilNotice(game, true);
+        EXPECT_EQ(NoticeText(game),
+                  "A damaged profile could not be restored; it was set aside in the folder profiles_quarantine.");
+        Click(game, frame, *ok);
+        frame = UntilNotice(game, false);
+        EXPECT_FALSE(NoticePanelShows(game, frame));
+        // Told once: back in the menu after the profile list, nothing comes again.
+        frame = Frames(game, 20);
+        EXPECT_LT(Notice(game)->GetAlpha(), 0.001f);
+        EXPECT_EQ(Var(game, "_engine_notice_shown"), "");
+    }));
+    EXPECT_NE(Log().find("Profile 'Kim' (" + WideToString(kimFile) +
+                         ") was damaged and has been restored from its backup copy!"),
+              std::string::npos);
+}
+
+// The program itself: an application-data folder that is no folder moves the user folder into the
+// program's folder, and a user folder that cannot be written keeps nothing; both are said on stderr
+// and, where the log can be written, in the log.
+TEST_F(SaveFailureHost, AnUnusableUserFolderIsSaidOnStderrAndInTheLog)
+{
+    if (!fs::exists(fs::path(LM_BINARY_DIR) / "game" / "thegame")) {
+        GTEST_SKIP() << "program not built";
+    }
+    const fs::path program = root / "program";
+    std::string errors;
+
+    // $XDG_DATA_HOME names a file.
+    WriteText(root / "data_file", "not a folder");
+    setenv("XDG_DATA_HOME", (root / "data_file").c_str(), 1);
+    const fs::path moved = program / "Tavrin Games" / "Larkmoor 8 Survey" / "default";
+    WriteText(moved / "Larkmoor 8 Survey.ini", "d_demo_frames 3\r\n");
+    EXPECT_EQ(0, RunProgram(program, errors)) << errors;
+    const std::string note = "The application-data folder cannot be used: $XDG_DATA_HOME '" +
+                             (root / "data_file").string() + "' is not a folder. Profiles, settings and the log go to '" +
+                             moved.string() + "' in the program's folder instead.";
+    EXPECT_NE(errors.find("Larkmoor 8 Survey: " + note), std::string::npos) << errors;
+    EXPECT_NE(ReadText(moved / "Larkmoor 8 Survey.html").find(note), std::string::npos);
+    setenv("XDG_DATA_HOME", (root / "XDG_DATA_HOME").c_str(), 1);
+
+    // The user folder is read-only: nothing of the run is kept, which the run says; the profile list
+    // it could not write ends it with status 1.
+    LimitFrames(3);
+    const int status = LumoraTest::InChild([&] {
+        if (!LumoraTest::MakeReadOnly(user)) {
+            return LumoraTest::kNoMountRights;
+        }
+        std::string said;
+        const int code = RunProgram(program, said);
+        std::ofstream(root / "said.txt") << said;
+        return code;
+    });
+    if (status == LumoraTest::kNoMountRights) {
+        GTEST_SKIP() << "no rights to make a read-only folder";
+    }
+    EXPECT_EQ(status, 1);
+    errors = ReadText(root / "said.txt");
+    for (const std::string& line :
+         {"Larkmoor 8 Survey: The user folder '" + user.string() +
+              "' cannot be written (Read-only file system): nothing this run saves will be kept.",
+          "Larkmoor 8 Survey: the log '" + (user / "Larkmoor 8 Survey.html").string() +
+              "' cannot be written (Read-only file system)",
+          "Larkmoor 8 Survey: the last save of '" + (user / "profiles.pmf").string() +
+              "' failed (Read-only file system); the last complete save is kept."}) {
+        EXPECT_NE(errors.find(line), std::string::npos) << line << "\n" << errors;
+    }
+}
