@@ -585,7 +585,8 @@ TEST(FileBinary, FullDiskIsReportedAndNeverClaimedComplete)
     // Direct writes fail at once.
     {
         FileBinary f(std::wstring(L"/dev/full"), 1, 0);
-        EXPECT_EQ(MessageOf([&] { f.WriteUInt32(1); }), L"Failed to write 1 bytes from '/dev/full' file");
+        EXPECT_EQ(MessageOf([&] { f.WriteUInt32(1); }),
+                  L"Failed to write 1 bytes from '/dev/full' file (No space left on device)");
         EXPECT_EQ(f.GetPosition(), 0u);
     }
     // Buffered writes fail when they are flushed: Close reports it.
@@ -594,7 +595,8 @@ TEST(FileBinary, FullDiskIsReportedAndNeverClaimedComplete)
         f.SetWriteCallback(true, nullptr);
         f.WriteUInt32(1);
         f.WriteString("abc");
-        EXPECT_EQ(MessageOf([&] { f.Close(); }), L"Failed to write 9 bytes from '/dev/full' file");
+        EXPECT_EQ(MessageOf([&] { f.Close(); }),
+                  L"Failed to write 9 bytes from '/dev/full' file (No space left on device)");
         EXPECT_THROW(f.WriteUInt8(0), FileError); // closed
         EXPECT_NO_THROW(f.Close());
     }

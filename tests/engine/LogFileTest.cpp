@@ -127,8 +127,8 @@ TEST(MessageManagerFile, FormatFunctionsUseTheSingleton)
 }
 
 // A disk that takes no more of the log: the file keeps its whole messages and nothing of a cut one,
-// and, where room for it was taken ahead (a full disk), ends with a line saying that it stops there
-// and the closing lines; stderr names the file and the reason. Also a log that cannot be opened at
+// and ends with a line saying that it stops there and the closing lines (on a full disk always: room
+// for them is taken ahead); stderr names the file and the reason. Also a log that cannot be opened at
 // all, beside an earlier run's file at that path, says so.
 TEST(MessageManagerFile, ADiskThatTakesNoMoreEndsTheLogAfterItsLastWholeMessage)
 {
@@ -168,6 +168,7 @@ TEST(MessageManagerFile, ADiskThatTakesNoMoreEndsTheLogAfterItsLastWholeMessage)
             }
             // What the disk holds, for the parent (the small disk goes with this process).
             std::filesystem::copy_file(folder / "run.html", dir.Path() / "run.html");
+            std::fflush(stderr);
             return err == nullptr ? 3 : listed ? 0 : 4;
         });
         if (status == LumoraTest::kNoMountRights) {
@@ -189,14 +190,13 @@ TEST(MessageManagerFile, ADiskThatTakesNoMoreEndsTheLogAfterItsLastWholeMessage)
         }
         EXPECT_GT(whole, 10);
         EXPECT_LT(whole, 400);
+        // After them the stop line and the closing lines, or, past a limit that leaves no room for
+        // them, nothing.
         const std::string rest = body.substr(at);
-        if (c.smallDisk) {
-            EXPECT_EQ(rest.rfind(red + "<BR>The log stops here: the disk takes no more of it (" + c.reason + ").<BR></FONT>", 0),
-                      0u)
-                << rest;
+        const std::string stop = red + "<BR>The log stops here: the disk takes no more of it (" + c.reason + ").<BR></FONT>";
+        if (c.smallDisk || !rest.empty()) {
+            EXPECT_EQ(rest.rfind(stop, 0), 0u) << "cut in the middle of a message: " << rest;
             EXPECT_EQ(rest.substr(rest.size() - 7), "</HTML>") << rest;
-        } else {
-            EXPECT_EQ(rest, "") << "cut in the middle of a message";
         }
         const std::string said = ReadFileText(errors);
         EXPECT_NE(said.find("Game: the log '" + (folder / "run.html").string() + "' cannot be written (" + c.reason +
@@ -216,8 +216,11 @@ TEST(MessageManagerFile, ADiskThatTakesNoMoreEndsTheLogAfterItsLastWholeMessage)
             return LumoraTest::kNoMountRights;
         }
         std::FILE* err = std::freopen(errors.c_str(), "w", stderr);
-        MessageManager log(L"Game", true, false, folder.wstring(), L"run");
-        log.Log(L"x");
+        {
+            MessageManager log(L"Game", true, false, folder.wstring(), L"run");
+            log.Log(L"x");
+        }
+        std::fflush(stderr);
         return err != nullptr ? 0 : 3;
     });
     if (status == LumoraTest::kNoMountRights) {

@@ -55,7 +55,7 @@ bool NoticePanelShows(const TheGame::Game& game, const D3D8Test::Image& frame)
 {
     const GUIWindow* back = game.GetGUI()->GetLayerSprite("window_notice/back")->GetWindow();
     const Vector2 corner = back->GetAbsolutePosition() + Vector2(20.0f, 20.0f);
-    const Pixel at = GameRun::ToFrame(frame, corner.x, corner.y);
+    const Pixel at = ToFrame(frame, corner.x, corner.y);
     return Near(frame.At(at.x, at.y), LumoraTools::kDialogBackColor, 40);
 }
 
@@ -155,6 +155,7 @@ TEST_F(SaveFailureHost, ALevelSavedOnADiskThatRefusesItIsToldAndTheRunEndsWithSt
             }
             // What the disk holds, for the parent (a small disk goes with this process).
             fs::copy(user, after, fs::copy_options::recursive);
+            std::fflush(stderr);
             return err != nullptr ? 0 : 3;
         });
         if (status == LumoraTest::kNoMountRights) {
