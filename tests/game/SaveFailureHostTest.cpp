@@ -1,8 +1,8 @@
 // Saves that fail and profiles that were damaged, in the whole game through its loader: a level left
-// for the menu on a read-only user folder or a full disk tells the player in a notice over the menu
-// (closed with OK), keeps the last complete save and ends the run with status 1 and a line on
-// stderr; a profile restored from its backup copy and one set aside are told in the menu once it
-// shows. The disks are made in a child process of their own (tests/support/DiskLimits.h).
+// for the menu on a read-only user folder tells the player in a notice over the menu (closed with
+// OK), keeps the last complete save and ends the run with status 1 and a line on stderr; a profile
+// restored from its backup copy and one set aside are told in the menu once it shows. The read-only
+// folder is made in a child process of its own (tests/support/DiskLimits.h).
 
 #include <gtest/gtest.h>
 
@@ -90,97 +90,82 @@ protected:
 
 } // namespace
 
-TEST_F(SaveFailureHost, ALevelSavedOnADiskThatRefusesItIsToldAndTheRunEndsWithStatusOne)
+TEST_F(SaveFailureHost, ALevelSavedOnAReadOnlyUserFolderIsToldAndTheRunEndsWithStatusOne)
 {
+    // A full disk takes the same road (the unit tests of the profile and the log make one).
     const std::wstring kimFile = MakeSavedProfile();
-    const struct {
-        const char* what;
-        bool fullDisk; // else the user folder is read-only
-        const char* reason;
-    } cases[] = {
-        {"read-only user folder", false, "Read-only file system"},
-        {"full disk", true, "No space left on device"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const fs::path errors = root / "stderr.txt";
-        const fs::path observed = root / "observed.txt";
-        const fs::path after = root / "after";
-        fs::remove_all(after);
-        const int status = LumoraTest::InChild([&] {
-            if (!(c.fullDisk ? LumoraTest::MakeSmallDisk(user, 2 << 20, 8192) : LumoraTest::MakeReadOnly(user))) {
-                return LumoraTest::kNoMountRights;
-            }
-            std::FILE* err = std::freopen(errors.c_str(), "w", stderr);
-            std::map<std::string, std::string> seen;
-            LoaderUnderTest loader([&](TheGame::Game& game) {
-                PassLogos(game);
-                D3D8Test::Image frame = Frames(game, 12);
-                // Play, into the hall; ESCAPE, and Main menu leaves the level: its save fails.
-                GUIWindow* play = game.GetMainMenu()->GetLayerSprite("window_main_menu/controls/button_play")->GetWindow();
-                Click(game, frame, *play);
-                FramesUntil(game, 40, [&] { return Var(game, "_engine_is_game_logic_loaded") == "1"; });
-                frame = Frames(game, 10);
-                HWND window = Window::Instance()->GetHandle();
-                win32compat::InjectKey(window, SDL_SCANCODE_ESCAPE, true);
-                Frame(game);
-                win32compat::InjectKey(window, SDL_SCANCODE_ESCAPE, false);
-                frame = Frames(game, 20);
-                GUIWindow* toMenu = game.GetGUI()->GetLayerSprite("window_pause/controls/button_main_menu")->GetWindow();
-                Click(game, frame, *toMenu);
-                FramesUntil(game, 40, [&] { return game.GetMainMenu()->IsLoaded(); });
-                // The notice over the menu, with the reason.
-                frame = UntilNotice(game, true);
-                seen["notice"] = NoticePanelShows(game, frame) ? "shown" : "not shown";
-                seen["text"] = NoticeText(game);
-                if (const char* dump = std::getenv("LM_SAVE_NOTICE_PNG")) {
-                    LumoraTest::SaveFrame(frame, dump);
-                }
-                // The menu under it takes no click: Credits stays shut.
-                GUIWindow* credits =
-                    game.GetMainMenu()->GetLayerSprite("window_main_menu/controls/button_credits")->GetWindow();
-                Click(game, Centre(frame, *credits));
-                Frames(game, 3);
-                seen["credits under the notice"] = Var(game, "_is_in_credits_wnd");
-                // OK closes it, and the menu answers again.
-                Click(game, frame, *game.GetGUI()->GetLayerSprite("window_notice/controls/button_ok")->GetWindow());
-                frame = UntilNotice(game, false);
-                seen["after OK"] = NoticePanelShows(game, frame) ? "shown" : "gone";
-                seen["notice variable"] = Var(game, "_engine_notice_shown");
-            });
-            seen["run"] = loader.Run() ? "true" : "false";
-            std::ofstream out(observed);
-            for (const auto& [key, value] : seen) {
-                out << key << "=" << value << "\n";
-            }
-            // What the disk holds, for the parent (a small disk goes with this process).
-            fs::copy(user, after, fs::copy_options::recursive);
-            std::fflush(stderr);
-            return err != nullptr ? 0 : 3;
-        });
-        if (status == LumoraTest::kNoMountRights) {
-            GTEST_SKIP() << "no rights to make the disk";
+    const fs::path errors = root / "stderr.txt";
+    const fs::path observed = root / "observed.txt";
+    const int status = LumoraTest::InChild([&] {
+        if (!LumoraTest::MakeReadOnly(user)) {
+            return LumoraTest::kNoMountRights;
         }
-        ASSERT_EQ(status, 0);
+        std::FILE* err = std::freopen(errors.c_str(), "w", stderr);
         std::map<std::string, std::string> seen;
-        std::ifstream in(observed);
-        for (std::string line; std::getline(in, line);) {
-            seen[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+        LoaderUnderTest loader([&](TheGame::Game& game) {
+            PassLogos(game);
+            D3D8Test::Image frame = Frames(game, 12);
+            // Play, into the hall; ESCAPE, and Main menu leaves the level: its save fails.
+            GUIWindow* play = game.GetMainMenu()->GetLayerSprite("window_main_menu/controls/button_play")->GetWindow();
+            Click(game, frame, *play);
+            FramesUntil(game, 40, [&] { return Var(game, "_engine_is_game_logic_loaded") == "1"; });
+            frame = Frames(game, 10);
+            HWND window = Window::Instance()->GetHandle();
+            win32compat::InjectKey(window, SDL_SCANCODE_ESCAPE, true);
+            Frame(game);
+            win32compat::InjectKey(window, SDL_SCANCODE_ESCAPE, false);
+            frame = Frames(game, 20);
+            GUIWindow* toMenu = game.GetGUI()->GetLayerSprite("window_pause/controls/button_main_menu")->GetWindow();
+            Click(game, frame, *toMenu);
+            FramesUntil(game, 40, [&] { return game.GetMainMenu()->IsLoaded(); });
+            // The notice over the menu, with the reason.
+            frame = UntilNotice(game, true);
+            seen["notice"] = NoticePanelShows(game, frame) ? "shown" : "not shown";
+            seen["text"] = NoticeText(game);
+            if (const char* dump = std::getenv("LM_SAVE_NOTICE_PNG")) {
+                LumoraTest::SaveFrame(frame, dump);
+            }
+            // The menu under it takes no click: Credits stays shut.
+            GUIWindow* credits =
+                game.GetMainMenu()->GetLayerSprite("window_main_menu/controls/button_credits")->GetWindow();
+            Click(game, Centre(frame, *credits));
+            Frames(game, 3);
+            seen["credits under the notice"] = Var(game, "_is_in_credits_wnd");
+            // OK closes it, and the menu answers again.
+            Click(game, frame, *game.GetGUI()->GetLayerSprite("window_notice/controls/button_ok")->GetWindow());
+            frame = UntilNotice(game, false);
+            seen["after OK"] = NoticePanelShows(game, frame) ? "shown" : "gone";
+            seen["notice variable"] = Var(game, "_engine_notice_shown");
+        });
+        seen["run"] = loader.Run() ? "true" : "false";
+        std::ofstream out(observed);
+        for (const auto& [key, value] : seen) {
+            out << key << "=" << value << "\n";
         }
-        EXPECT_EQ(seen["notice"], "shown");
-        EXPECT_EQ(seen["text"], std::string("The game could not be saved: ") + c.reason +
-                                    ". Your last complete save is kept.");
-        EXPECT_EQ(seen["credits under the notice"], "");
-        EXPECT_EQ(seen["after OK"], "gone");
-        EXPECT_EQ(seen["notice variable"], "");
-        EXPECT_EQ(seen["run"], "false"); // status 1
-        const std::string said = ReadText(errors);
-        EXPECT_NE(said.find("Larkmoor 8 Survey: the last save of '" + (user / "profiles").string() + "/" +
-                            WideToString(kimFile) + "' failed (" + c.reason + "); the last complete save is kept."),
-                  std::string::npos)
-            << said;
-        EXPECT_TRUE(KimIsWhole(after));
+        std::fflush(stderr);
+        return err != nullptr ? 0 : 3;
+    });
+    if (status == LumoraTest::kNoMountRights) {
+        GTEST_SKIP() << "no rights to make a read-only folder";
     }
+    ASSERT_EQ(status, 0);
+    std::map<std::string, std::string> seen;
+    std::ifstream in(observed);
+    for (std::string line; std::getline(in, line);) {
+        seen[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+    }
+    EXPECT_EQ(seen["notice"], "shown");
+    EXPECT_EQ(seen["text"], "The game could not be saved: Read-only file system. Your last complete save is kept.");
+    EXPECT_EQ(seen["credits under the notice"], "");
+    EXPECT_EQ(seen["after OK"], "gone");
+    EXPECT_EQ(seen["notice variable"], "");
+    EXPECT_EQ(seen["run"], "false"); // status 1
+    const std::string said = ReadText(errors);
+    EXPECT_NE(said.find("Larkmoor 8 Survey: the last save of '" + (user / "profiles").string() + "/" +
+                        WideToString(kimFile) + "' failed (Read-only file system); the last complete save is kept."),
+              std::string::npos)
+        << said;
+    EXPECT_TRUE(KimIsWhole(user));
 }
 
 TEST_F(SaveFailureHost, DamagedProfilesAreToldInTheMenuOneNoticeEach)
