@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/MessageManager.h"
+#include "engine/core/SaveReport.h"
 #include "engine/core/TextTools.h"
 #include "engine/files/DurableFiles.h"
 #include "engine/files/FileManager.h"
@@ -194,7 +195,16 @@ TEST_F(GameProfileCrashTest, FullDiskKeepsTheLastSave)
             kim->GetMainPart().GetProfileScene("a_scene_record_" + std::to_string(i));
         }
         SetCounter(*kim, 2);
-        return kim->Save() ? 4 : 0;
+        LumoraEngine::SaveReport::Clear();
+        if (kim->Save()) {
+            return 4;
+        }
+        // Reported with the file and the reason in words.
+        const auto failed = LumoraEngine::SaveReport::Outstanding();
+        return failed.size() == 1 && failed[0].file == kim->GetProfilePath(kim->GetFileName()) &&
+                       failed[0].reason == L"File too large"
+                   ? 0
+                   : 5;
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(LumoraTest::SnapshotFiles(copies), backup);
