@@ -208,10 +208,7 @@ void MessageManager::CloseFile()
     }
 }
 
-std::wstring MessageManager::ColorTag(const Color& color) const
-{
-    return L"<FONT color=\"" + ColorToHtml(color) + L"\">";
-}
+std::wstring MessageManager::ColorTag(const Color& color) const { return Tag(color); }
 
 void MessageManager::Write(i32 level, const std::wstring& text)
 {
@@ -298,7 +295,6 @@ void MessageManager::SetDisk(const LogDisk& disk) { g_disk = disk; }
 void MessageManager::LogTime() { Write(LevelMessage, CTimeNow()); }
 
 void MessageManager::ClearMessages() { m_messages.clear(); }
-
 
 void MessageManager::WriteRaw(const std::wstring& text)
 {
