@@ -29,6 +29,7 @@
 #include "game/play/hud/UI.h"
 #include "game/play/inventory/Inventory.h"
 #include "game/play/itemlist/GroupsDisplayList.h"
+#include "game/session/GUIGameUI.h"
 #include "game/session/Profile.h"
 #include "game/session/ProfileManager.h"
 #include "game/support/DemoPlayer.h"
@@ -367,9 +368,10 @@ protected:
     }
 
     // Run 2 up to the hall: Play continues there with both items.
+    // From run 2's start, or from where step i is when it lies in run 2.
     void PlayIntoTheHall(TheGame::Game& game, size_t& i)
     {
-        i = player.FirstOf(2);
+        i = std::max(i, player.FirstOf(2));
         ASSERT_TRUE(PlayUpTo(game, i, WaitFor("level hall")));
         ASSERT_TRUE(PlayOne(game, i));
         FramesUntil(game, 60, [&] { return SlotItems(game).size() == 2; });
@@ -501,7 +503,16 @@ TEST_F(DemoPlayThroughHost, ADamagedProfileComesBackFromItsBackup)
     WriteText(profile, bytes);
     fs::remove(user / "Larkmoor 8 Survey.html");
     EXPECT_TRUE(Play([&](TheGame::Game& game) {
-        size_t i = 0;
+        // The menu first tells the player that the profile came back from its backup; OK closes it.
+        size_t i = player.FirstOf(2);
+        ASSERT_TRUE(PlayUpTo(game, i, WaitFor("main_menu")));
+        ASSERT_TRUE(PlayOne(game, i));
+        GUIWindow* notice = game.GetGUI()->GetLayerSprite("window_notice")->GetWindow();
+        D3D8Test::Image frame = FramesUntil(game, 40, [&] { return notice->GetAlpha() > 0.999f; });
+        EXPECT_EQ(L"A damaged profile was restored from its last backup copy: Ann.",
+                  game.GetGUI()->GetLayerLabel("window_notice/text")->GetText());
+        Click(game, frame, *game.GetGUI()->GetLayerSprite("window_notice/controls/button_ok")->GetWindow());
+        FramesUntil(game, 40, [&] { return notice->GetAlpha() < 0.001f; });
         PlayIntoTheHall(game, i);
     }));
     TheGame::ProfileManager reread(user.wstring());
