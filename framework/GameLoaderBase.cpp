@@ -181,8 +181,11 @@ bool GameLoaderBase::RunGuarded()
             m_handedOver = true;
             return false;
         }
-        // The copy holding the lock does not take its messages: this one runs instead, without the
-        // lock (which the other still holds).
+        // The copy holding the lock does not take its messages (it hangs or is stopped). This one
+        // never runs beside it: two copies on one user folder would overwrite each other's saves.
+        LoaderPlatform::TellUser(m_title, m_title + L" is already running but does not answer. End it, then "
+                                                    L"start again.");
+        return false;
     }
     try {
         CreateGame();

@@ -22,8 +22,9 @@ public:
     virtual ~GameLoaderBase();
 
     // The whole life of the program. True after a normal end or when another copy runs (it was
-    // asked to come to the front); false when an error reached the guard. The program's exit
-    // status is 0 for true and 1 for false. A crash does not return.
+    // asked to come to the front and answered); false when an error reached the guard or another
+    // copy holds the lock but does not answer. The program's exit status is 0 for true and 1 for
+    // false. A crash does not return.
     virtual bool Run();
     virtual bool IsGameCreated() const { return m_gameCreated; }
     // The derived loader creates its game object, stores it with SetGame and returns it.
@@ -34,8 +35,8 @@ public:
     virtual void MainLoop();
     // Single instance, create, loop, destroy under the exception guard. True after a normal end;
     // false when another copy runs or an error was caught. Another copy is asked to come to the front
-    // and takes over the start only when it answers within the hand-over wait; a copy that does not
-    // (it hangs) does not keep the game from starting.
+    // and takes over the start when it answers within the hand-over wait; when it does not (it hangs),
+    // the player is told so and this copy ends without running the game.
     virtual bool RunGuarded();
     // Milliseconds a second start waits for the running copy's answer (5000; tests shorten it).
     void SetHandOverWait(LumoraEngine::u32 milliseconds) { m_handOverWaitMs = milliseconds; }

@@ -13,9 +13,11 @@ void SetLocale();
 // Registers the named message shared with other processes; 0 on failure.
 LumoraEngine::u32 RegisterMessage(const std::wstring& name);
 // Sends the message, both parameters 0, to the top-level windows of the running copy and waits at
-// most that long for it to take it: false when it did not answer in time (it hangs), true when it
-// did or when no copy listens (one still starting, before its window).
+// most that long for it to take it: true when it did, false when it did not answer in time (it
+// hangs, or still has no window to listen with).
 bool HandOver(LumoraEngine::u32 message, LumoraEngine::u32 waitMs);
+// Tells the player: a line on stderr, and a message box (waiting for OK) where a display is open.
+void TellUser(const std::wstring& caption, const std::wstring& text);
 // Takes the exclusive lock of the name; -1 when another process holds it (or on failure, which
 // lets the game run rather than refusing every start).
 int AcquireLock(const std::wstring& name, bool& heldElsewhere);

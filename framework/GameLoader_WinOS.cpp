@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -36,6 +37,13 @@ bool HandOver(LumoraEngine::u32 message, LumoraEngine::u32 waitMs)
     }
     DWORD_PTR result = 0;
     return SendMessageTimeoutW(HWND_BROADCAST, message, 0, 0, SMTO_ABORTIFHUNG, waitMs, &result) != 0;
+}
+
+void TellUser(const std::wstring& caption, const std::wstring& text)
+{
+    std::fprintf(stderr, "%s\n", LumoraEngine::WideToString(text).c_str());
+    std::fflush(stderr);
+    MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
 }
 
 int AcquireLock(const std::wstring& name, bool& heldElsewhere)

@@ -1,6 +1,7 @@
 // The program's entry: the game's loader runs the whole program (one running copy, the game object
-// under a guard, the crash report). Exit status 0 after a normal end or when another copy runs, 1
-// when an error ended the run; a crash ends by its signal.
+// under a guard, the crash report). Exit status 0 after a normal end or when another copy runs and
+// answers, 1 when an error ended the run or another copy runs without answering; a crash ends by its
+// signal.
 
 #include <string>
 

@@ -284,9 +284,10 @@ TEST_F(GameLoaderTest, NormalRunCreatesLoopsAndDestroys)
     EXPECT_EQ(again.created, 1);
 }
 
-// The lock is held but nobody listens for the restore message (the holder lost its listener, or it
-// is still starting and makes no window in time): the second start waits its time out and runs.
-TEST_F(GameLoaderTest, SecondStartRunsWhenNobodyListens)
+// The lock is held but nobody answers the restore message (the holder lost its listener, or makes no
+// window in time): the second start waits its time out, says so and ends without running the game,
+// which would share the user folder with the lock's holder.
+TEST_F(GameLoaderTest, SecondStartEndsWhenNobodyAnswers)
 {
     bool elsewhere = false;
     const int lock = GameFramework::LoaderPlatform::AcquireLock(GameLoaderBase::InstanceName(m_title) + L"Mutex", elsewhere);
@@ -296,8 +297,12 @@ TEST_F(GameLoaderTest, SecondStartRunsWhenNobodyListens)
     if (child == 0) {
         TestLoader second(m_title);
         second.SetHandOverWait(200);
+        ::testing::internal::CaptureStderr();
         const bool ended = second.Run();
-        _exit(ended && second.created == 1 && second.record.destroyed ? 0 : 3);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        const bool told = err.find(WideToString(m_title) + " is already running but does not answer. End it, "
+                                                           "then start again.") != std::string::npos;
+        _exit(!ended && second.created == 0 && told ? 0 : 3);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -306,19 +311,20 @@ TEST_F(GameLoaderTest, SecondStartRunsWhenNobodyListens)
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-// Run only as the second copy of the restore tests, from a fresh process of this program: it hands
-// over to the running copy, or starts when LM_LOADER_STARTS says the running copy does not answer.
+// Run only as the second copy of the restore tests, from a fresh process of this program. Its exit
+// status: 0 handed over to the running copy, 1 ended without an answer (LM_LOADER_NO_ANSWER says the
+// running copy will not give one), 3 ran the game beside the running copy.
 TEST(GameLoaderHelper, DISABLED_SecondStart)
 {
     const char* title = std::getenv("LM_LOADER_TITLE");
     ASSERT_NE(title, nullptr);
-    const bool starts = std::getenv("LM_LOADER_STARTS") != nullptr;
+    const bool noAnswer = std::getenv("LM_LOADER_NO_ANSWER") != nullptr;
     ScratchFolder scratch{"loader_second"};
     Config::Instance(new Config(scratch.Wide(), L"test", false, false));
     TestLoader second(StringToWide(title));
-    second.SetHandOverWait(starts ? 200 : 5000);
-    EXPECT_TRUE(second.Run());
-    EXPECT_EQ(second.created, starts ? 1 : 0);
+    second.SetHandOverWait(noAnswer ? 200 : 5000);
+    const bool ended = second.Run();
+    _exit(second.created != 0 ? 3 : ended ? 0 : 1);
 }
 
 namespace {
@@ -348,13 +354,13 @@ struct RunningCopy {
     }
     // Starts the second copy and waits for its end, taking this copy's messages meanwhile or not;
     // its exit status. The restore messages taken go into restores.
-    int SecondStart(const std::wstring& title, bool pumping, bool starts)
+    int SecondStart(const std::wstring& title, bool pumping)
     {
         const pid_t child = fork();
         if (child == 0) {
             setenv("LM_LOADER_TITLE", WideToString(title).c_str(), 1);
-            if (starts) {
-                setenv("LM_LOADER_STARTS", "1", 1);
+            if (!pumping) {
+                setenv("LM_LOADER_NO_ANSWER", "1", 1);
             }
             execl("/proc/self/exe", "test_framework", "--gtest_filter=GameLoaderHelper.DISABLED_SecondStart",
                   "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
@@ -394,17 +400,17 @@ TEST_F(GameLoaderTest, SecondStartAsksTheRunningCopyToComeBack)
     RunningCopy first(m_title);
     ASSERT_GE(first.lock, 0);
     ASSERT_NE(first.window, nullptr);
-    EXPECT_EQ(0, first.SecondStart(m_title, true, false));
+    EXPECT_EQ(0, first.SecondStart(m_title, true));
     EXPECT_EQ(first.restores, 1);
 }
 
-// A running copy that takes no messages (it hangs with the lock held) does not keep the game from
-// starting: the second start waits briefly for its answer, then runs.
-TEST_F(GameLoaderTest, SecondStartRunsWhenTheRunningCopyDoesNotAnswer)
+// A running copy that takes no messages (it hangs, or is stopped, with the lock held): the second
+// start waits briefly for its answer, then ends with status 1 instead of running beside it.
+TEST_F(GameLoaderTest, SecondStartEndsWhenTheRunningCopyDoesNotAnswer)
 {
     RunningCopy first(m_title);
     ASSERT_GE(first.lock, 0);
-    EXPECT_EQ(0, first.SecondStart(m_title, false, true));
+    EXPECT_EQ(1, first.SecondStart(m_title, false));
 }
 
 TEST_F(GameLoaderTest, ErrorsReachTheGuard)
