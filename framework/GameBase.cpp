@@ -260,7 +260,8 @@ bool GameBase::IsQuitRequested() const
 
 void GameBase::Tick()
 {
-    // SIGTERM or SIGINT: the run ends as on a window close, also while the game waits away.
+    // A stop signal (SIGTERM, SIGINT, SIGHUP): the run ends as on a window close, also while the game
+    // waits away.
     if (const int signal = LoaderPlatform::TakeStopSignal(); signal != 0) {
         if (MessageManager* log = MessageManager::Instance()) {
             log->Log(L"Signal " + std::to_wstring(signal) + L": ending the run as on a window close");

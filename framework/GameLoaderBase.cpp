@@ -232,7 +232,7 @@ bool GameLoaderBase::Run()
     info.version = m_version;
     info.distributor = m_distributor;
     LoaderPlatform::InstallCrashHandlers(info);
-    LoaderPlatform::InstallStopHandlers();
+    LoaderPlatform::InstallStopHandlers(m_stopGraceMs);
     m_handedOver = false;
     const bool ended = RunGuarded();
     LoaderPlatform::RemoveStopHandlers();

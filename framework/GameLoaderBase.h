@@ -40,6 +40,9 @@ public:
     virtual bool RunGuarded();
     // Milliseconds a second start waits for the running copy's answer (5000; tests shorten it).
     void SetHandOverWait(LumoraEngine::u32 milliseconds) { m_handOverWaitMs = milliseconds; }
+    // Milliseconds a run may take to end after a stop signal before the process ends by the signal,
+    // without saving (8000; tests shorten it).
+    void SetStopGrace(LumoraEngine::u32 milliseconds) { m_stopGraceMs = milliseconds; }
     virtual GameBase* GetGame() const { return m_game; }
 
     const std::wstring& GetCompany() const { return m_company; }
@@ -82,6 +85,7 @@ private:
     bool m_gameCreated = false;
     bool m_handedOver = false; // RunGuarded found another copy running
     LumoraEngine::u32 m_handOverWaitMs = 5000;
+    LumoraEngine::u32 m_stopGraceMs = 8000;
     GameBase* m_game = nullptr;
 };
 

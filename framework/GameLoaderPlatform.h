@@ -25,9 +25,11 @@ void ReleaseLock(int lock);
 // Waits for the next window message (at most 100 ms, so a waiting frame never hangs).
 void WaitForWindowMessage();
 
-// SIGTERM and SIGINT end the run as a window close does: the handler notes the signal, and the
-// frame takes it (TakeStopSignal answers it once, else 0). A second signal ends the process at once.
-void InstallStopHandlers();
+// SIGTERM, SIGINT and SIGHUP end the run as a window close does: the handler notes the signal, and the
+// frame takes it (TakeStopSignal answers it once, else 0). A second signal ends the process at once,
+// and so does the first when the run has not ended graceMs after it (the frame waits on a frozen
+// display): by the signal, without saving.
+void InstallStopHandlers(LumoraEngine::u32 graceMs);
 void RemoveStopHandlers();
 int TakeStopSignal();
 

@@ -1,5 +1,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/utsname.h>
@@ -7,12 +9,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "compat/win32/win32.h"
 #include "engine/core/TextTools.h"
@@ -88,12 +92,17 @@ void WaitForWindowMessage()
 
 namespace {
 
-constexpr int StopSignals[] = {SIGTERM, SIGINT};
+// SIGHUP: the terminal the game was started from closed.
+constexpr int StopSignals[] = {SIGTERM, SIGINT, SIGHUP};
 constexpr int StopSignalCount = sizeof(StopSignals) / sizeof(StopSignals[0]);
 
 volatile sig_atomic_t g_stopSignal = 0;
 bool g_stopInstalled = false;
 struct sigaction g_previousStop[StopSignalCount];
+// The handler tells the stop watch of a signal through the pipe (its number as one byte); the end of
+// the run tells it with a 0.
+int g_stopPipe[2] = {-1, -1};
+std::thread g_stopWatch;
 
 void OnStop(int signal)
 {
@@ -105,16 +114,75 @@ void OnStop(int signal)
     for (int s : StopSignals) {
         sigaction(s, &dfl, nullptr);
     }
+    const int saved = errno;
+    const unsigned char byte = static_cast<unsigned char>(signal);
+    (void)!write(g_stopPipe[1], &byte, 1);
+    errno = saved;
+}
+
+void Say(const std::string& text) { (void)!write(STDERR_FILENO, text.data(), text.size()); }
+
+// Ends the process by the stop signal when the run has not ended within the grace after it: a frame
+// that waits in a call that never returns (on a frozen display) never takes the signal, and the end
+// of the run may wait the same way. Nothing more is saved; the last complete save stays.
+void WatchStop(int events, LumoraEngine::u32 graceMs)
+{
+    unsigned char byte = 0;
+    while (read(events, &byte, 1) != 1) {
+        if (errno != EINTR) {
+            return;
+        }
+    }
+    if (byte == 0) {
+        return; // the run ended without a signal
+    }
+    const int signal = byte;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            break;
+        }
+        pollfd wait{events, POLLIN, 0};
+        if (poll(&wait, 1, static_cast<int>(left.count()) + 1) > 0 && read(events, &byte, 1) == 1 && byte == 0) {
+            return; // the run ended in time
+        }
+    }
+    Say("Signal " + std::to_string(signal) + ": the run did not end within " + std::to_string(graceMs) +
+        " ms; ending the process without saving\n");
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(signal, &dfl, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    raise(signal);
 }
 
 } // namespace
 
-void InstallStopHandlers()
+void InstallStopHandlers(LumoraEngine::u32 graceMs)
 {
     if (g_stopInstalled) {
         return;
     }
     g_stopSignal = 0;
+    if (pipe2(g_stopPipe, O_CLOEXEC) == 0) {
+        // The watch takes no stop signal itself: they reach the frame's thread.
+        sigset_t stops;
+        sigset_t previous;
+        sigemptyset(&stops);
+        for (int s : StopSignals) {
+            sigaddset(&stops, s);
+        }
+        pthread_sigmask(SIG_BLOCK, &stops, &previous);
+        g_stopWatch = std::thread(&WatchStop, g_stopPipe[0], graceMs);
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    } else {
+        g_stopPipe[0] = g_stopPipe[1] = -1;
+    }
     struct sigaction action {};
     action.sa_handler = &OnStop;
     sigemptyset(&action.sa_mask);
@@ -131,6 +199,17 @@ void RemoveStopHandlers()
     }
     for (int i = 0; i < StopSignalCount; ++i) {
         sigaction(StopSignals[i], &g_previousStop[i], nullptr);
+    }
+    if (g_stopWatch.joinable()) {
+        const unsigned char ended = 0;
+        (void)!write(g_stopPipe[1], &ended, 1);
+        g_stopWatch.join();
+    }
+    for (int& fd : g_stopPipe) {
+        if (fd >= 0) {
+            close(fd);
+        }
+        fd = -1;
     }
     g_stopInstalled = false;
 }

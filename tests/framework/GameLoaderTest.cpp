@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,7 +32,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Behaviour { Normal, ThrowError, ThrowStd, ThrowOther, ThrowInCreate, Fault };
+enum class Behaviour { Normal, ThrowError, ThrowStd, ThrowOther, ThrowInCreate, Fault, Hang };
+
+// Hang: the second frame tells this pipe's write end that it hangs, then waits for ever in a call that
+// goes on waiting after a signal, as a frame does on a frozen display.
+int g_hangingFd = -1;
 
 struct Record {
     int frames = 0;
@@ -70,6 +75,13 @@ public:
             case Behaviour::Fault:
                 *reinterpret_cast<volatile int*>(static_cast<std::uintptr_t>(16)) = 1;
                 break;
+            case Behaviour::Hang: {
+                const char byte = 1;
+                (void)!write(g_hangingFd, &byte, 1);
+                for (;;) {
+                    (void)poll(nullptr, 0, -1);
+                }
+            }
             default:
                 break;
             }
@@ -449,6 +461,43 @@ std::string Narrow(const std::string& bytes)
         out.push_back(bytes[i + 1] == 0 ? bytes[i] : '?');
     }
     return out;
+}
+
+// A stop signal the frame never takes (it waits on a frozen display) still ends the process once the
+// grace is over: by the signal, without the game's save on the way out.
+TEST_F(GameLoaderTest, StopSignalEndsARunWhoseFrameHangsWithoutSaving)
+{
+    const fs::path save = m_scratch.Path() / "saved.txt";
+    int hanging[2] = {-1, -1};
+    ASSERT_EQ(pipe(hanging), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(hanging[0]);
+        g_hangingFd = hanging[1];
+        TestLoader loader(m_title, Behaviour::Hang, save);
+        loader.SetStopGrace(100);
+        loader.Run();
+        _exit(5);
+    }
+    close(hanging[1]);
+    char byte = 0;
+    ASSERT_EQ(read(hanging[0], &byte, 1), 1);
+    close(hanging[0]);
+    kill(child, SIGTERM);
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 6000 && !(ended = waitpid(child, &status, WNOHANG) == child); ++i) {
+        usleep(10000);
+    }
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "the run did not end";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_FALSE(fs::exists(save));
 }
 
 TEST_F(GameLoaderTest, FaultWritesTheReportAndEndsBySignalWithoutSaving)

@@ -406,6 +406,7 @@ TEST_F(GameStart, StopSignalsAndALostDisplayEndTheRunAsAWindowClose)
     const Case cases[] = {
         {"SIGTERM", [] { raise(SIGTERM); }, "Signal 15: ending the run as on a window close"},
         {"SIGINT", [] { raise(SIGINT); }, "Signal 2: ending the run as on a window close"},
+        {"SIGHUP", [] { raise(SIGHUP); }, "Signal 1: ending the run as on a window close"},
         {"display lost", [] { win32compat::SimulateDisplayLoss(true); },
          "the session ended (the display went away), ending the run"},
     };

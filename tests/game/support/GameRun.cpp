@@ -46,6 +46,9 @@ u32 g_ms = 1000;
 LoaderUnderTest::LoaderUnderTest(std::function<void(TheGame::Game&)> frames)
     : GameLoader(nullptr, nullptr, "-windowed test", 1), m_frames(std::move(frames))
 {
+    // The end of a run after a stop signal may take long on a slow machine under the sanitizer: that
+    // is no frozen display, which would end the test's process.
+    SetStopGrace(600000);
 }
 
 void LoaderUnderTest::MainLoop()
