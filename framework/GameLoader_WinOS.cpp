@@ -100,9 +100,9 @@ volatile sig_atomic_t g_stopSignal = 0;
 bool g_stopInstalled = false;
 struct sigaction g_previousStop[StopSignalCount];
 // The handler tells the stop watch of a signal through the pipe (its number as one byte); the end of
-// the run tells it with a 0.
+// the run tells it with a 0, or by closing the pipe. The watch is detached and closes its end itself:
+// a process that ends by exit() meanwhile (Xlib's on a lost display) has no thread left to join.
 int g_stopPipe[2] = {-1, -1};
-std::thread g_stopWatch;
 
 void OnStop(int signal)
 {
@@ -127,16 +127,24 @@ void Say(const std::string& text) { (void)!write(STDERR_FILENO, text.data(), tex
 // of the run may wait the same way. Nothing more is saved; the last complete save stays.
 void WatchStop(int events, LumoraEngine::u32 graceMs)
 {
-    unsigned char byte = 0;
-    while (read(events, &byte, 1) != 1) {
-        if (errno != EINTR) {
-            return;
+    // A signal's number, or 0 (or the pipe closed) for the end of the run.
+    const auto next = [events]() -> int {
+        unsigned char byte = 0;
+        for (;;) {
+            const ssize_t got = read(events, &byte, 1);
+            if (got == 1) {
+                return byte;
+            }
+            if (got == 0 || errno != EINTR) {
+                return 0;
+            }
         }
+    };
+    const int signal = next();
+    if (signal == 0) {
+        close(events);
+        return;
     }
-    if (byte == 0) {
-        return; // the run ended without a signal
-    }
-    const int signal = byte;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -144,8 +152,9 @@ void WatchStop(int events, LumoraEngine::u32 graceMs)
             break;
         }
         pollfd wait{events, POLLIN, 0};
-        if (poll(&wait, 1, static_cast<int>(left.count()) + 1) > 0 && read(events, &byte, 1) == 1 && byte == 0) {
-            return; // the run ended in time
+        if (poll(&wait, 1, static_cast<int>(left.count()) + 1) > 0 && next() == 0) {
+            close(events); // the run ended in time
+            return;
         }
     }
     Say("Signal " + std::to_string(signal) + ": the run did not end within " + std::to_string(graceMs) +
@@ -178,7 +187,7 @@ void InstallStopHandlers(LumoraEngine::u32 graceMs)
             sigaddset(&stops, s);
         }
         pthread_sigmask(SIG_BLOCK, &stops, &previous);
-        g_stopWatch = std::thread(&WatchStop, g_stopPipe[0], graceMs);
+        std::thread(&WatchStop, g_stopPipe[0], graceMs).detach();
         pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     } else {
         g_stopPipe[0] = g_stopPipe[1] = -1;
@@ -200,17 +209,12 @@ void RemoveStopHandlers()
     for (int i = 0; i < StopSignalCount; ++i) {
         sigaction(StopSignals[i], &g_previousStop[i], nullptr);
     }
-    if (g_stopWatch.joinable()) {
+    if (g_stopPipe[1] >= 0) {
         const unsigned char ended = 0;
         (void)!write(g_stopPipe[1], &ended, 1);
-        g_stopWatch.join();
+        close(g_stopPipe[1]); // the watch ends and closes the other end
     }
-    for (int& fd : g_stopPipe) {
-        if (fd >= 0) {
-            close(fd);
-        }
-        fd = -1;
-    }
+    g_stopPipe[0] = g_stopPipe[1] = -1;
     g_stopInstalled = false;
 }
 

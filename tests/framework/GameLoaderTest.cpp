@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Behaviour { Normal, ThrowError, ThrowStd, ThrowOther, ThrowInCreate, Fault, Hang };
+enum class Behaviour { Normal, ThrowError, ThrowStd, ThrowOther, ThrowInCreate, Fault, Hang, Exit };
 
 // Hang: the second frame tells this pipe's write end that it hangs, then waits for ever in a call that
 // goes on waiting after a signal, as a frame does on a frozen display.
@@ -75,6 +75,8 @@ public:
             case Behaviour::Fault:
                 *reinterpret_cast<volatile int*>(static_cast<std::uintptr_t>(16)) = 1;
                 break;
+            case Behaviour::Exit:
+                std::exit(3); // as Xlib's default handler ends a process whose display went away
             case Behaviour::Hang: {
                 const char byte = 1;
                 (void)!write(g_hangingFd, &byte, 1);
@@ -498,6 +500,23 @@ TEST_F(GameLoaderTest, StopSignalEndsARunWhoseFrameHangsWithoutSaving)
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
     EXPECT_FALSE(fs::exists(save));
+}
+
+// A library that ends the process with exit() in the middle of the run ends it with its status: what
+// the run keeps for its stop signals lets the process go.
+TEST_F(GameLoaderTest, ExitDuringTheRunEndsWithItsStatus)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TestLoader loader(m_title, Behaviour::Exit);
+        loader.Run();
+        _exit(5);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 3);
 }
 
 TEST_F(GameLoaderTest, FaultWritesTheReportAndEndsBySignalWithoutSaving)
