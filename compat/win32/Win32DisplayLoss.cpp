@@ -6,6 +6,12 @@
 // of the session (Win32EndSession.cpp). A protocol error (a server shutting down refuses a drawable it
 // already dropped) is reported and passed over instead of Xlib's exit() likewise. The Xlib entry
 // points are taken from the copy SDL loaded.
+//
+// A loss inside a long call into the video driver (the first frame's GL renderer: a context made and
+// the window made again for it) cannot be carried through by returning: the GL library reads replies
+// that never came and faults, Xlib faults on its own request buffer, or SDL waits for an event in a
+// loop. Such calls go through CallVideoDriver, which the handlers and a fault on the broken
+// connection leave at once, so the run ends as on any later loss.
 
 #include "compat/win32/Win32DisplayLoss.h"
 
@@ -13,11 +19,14 @@
 #include <SDL_syswm.h>
 
 #include <dlfcn.h>
+#include <poll.h>
+#include <setjmp.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 
 namespace win32compat::detail {
 
@@ -25,7 +34,54 @@ namespace {
 
 std::atomic<bool> g_lost{false};
 std::atomic<bool> g_exitHandled{false};
-bool g_watching = false;
+bool g_handlersSet = false; // Xlib's handlers of every connection are ours
+bool g_watching = false;     // and the window's connection has our exit handler
+int g_connection = -1; // the display connection's socket
+
+// The call into the video driver under way, and the thread that makes it.
+sigjmp_buf* g_videoCall = nullptr;
+pid_t g_videoCallThread = 0;
+struct sigaction g_previousSegv;
+struct sigaction g_previousBus;
+
+// Whether the video call under way on this thread may be left: async-signal-safe.
+bool InVideoCall() { return g_videoCall != nullptr && gettid() == g_videoCallThread; }
+
+// The connection is gone: noted by Xlib, or the server's end of the socket closed (a driver talking
+// through libxcb meets that before Xlib does). Async-signal-safe.
+bool ConnectionBroken()
+{
+    if (g_lost) {
+        return true;
+    }
+    if (g_connection < 0) {
+        return false;
+    }
+    pollfd socket{g_connection, POLLRDHUP, 0};
+    return poll(&socket, 1, 0) > 0 && (socket.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+void LeaveVideoCall()
+{
+    g_lost = true;
+    siglongjmp(*g_videoCall, 1);
+}
+
+void EndVideoCall()
+{
+    g_videoCall = nullptr;
+    sigaction(SIGSEGV, &g_previousSegv, nullptr);
+    sigaction(SIGBUS, &g_previousBus, nullptr);
+}
+
+void OnDriverFault(int signal, siginfo_t*, void*)
+{
+    if (InVideoCall() && ConnectionBroken()) {
+        LeaveVideoCall();
+    }
+    // Not the display's loss: the handler there was before takes the fault when it comes again.
+    sigaction(signal, signal == SIGSEGV ? &g_previousSegv : &g_previousBus, nullptr);
+}
 
 // Seconds the shutdown after a loss may take before the watchdog ends the process.
 constexpr unsigned kWatchdogSeconds = 10;
@@ -70,6 +126,9 @@ void OnIOErrorExit(Display*, void*)
 {
     g_lost = true;
     ArmDisplayLossWatchdog();
+    if (InVideoCall()) {
+        LeaveVideoCall();
+    }
 }
 #endif
 
@@ -80,6 +139,30 @@ void OnWatchdog(int)
 }
 
 } // namespace
+
+void WatchConnection()
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (g_handlersSet || driver == nullptr || std::strcmp(driver, "x11") != 0) {
+        return;
+    }
+    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (xlib == nullptr) {
+        return;
+    }
+    g_handlersSet = true;
+    auto setHandler = reinterpret_cast<SetIOErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"));
+    auto setErrorHandler = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler"));
+    if (setHandler != nullptr) {
+        setHandler(&OnIOError);
+    }
+    if (setErrorHandler != nullptr) {
+        setErrorHandler(&OnProtocolError);
+    }
+    dlclose(xlib); // SDL keeps its own reference
+#endif
+}
 
 void WatchDisplay(SDL_Window* window)
 {
@@ -93,25 +176,19 @@ void WatchDisplay(SDL_Window* window)
         info.info.x11.display == nullptr) {
         return;
     }
+    WatchConnection();
     g_watching = true;
+    g_connection = ConnectionNumber(info.info.x11.display);
     void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
     if (xlib == nullptr) {
         return;
     }
-    auto setHandler = reinterpret_cast<SetIOErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"));
     auto setExitHandler = reinterpret_cast<SetIOErrorExitHandler>(dlsym(xlib, "XSetIOErrorExitHandler"));
-    auto setErrorHandler = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler"));
     if (setExitHandler != nullptr) {
         setExitHandler(info.info.x11.display, &OnIOErrorExit, nullptr);
         g_exitHandled = true;
     }
-    if (setHandler != nullptr) {
-        setHandler(&OnIOError);
-    }
-    if (setErrorHandler != nullptr) {
-        setErrorHandler(&OnProtocolError);
-    }
-    dlclose(xlib); // SDL keeps its own reference
+    dlclose(xlib);
 #else
     (void)window;
 #endif
@@ -120,6 +197,34 @@ void WatchDisplay(SDL_Window* window)
 bool DisplayLost() { return g_lost; }
 
 void SetDisplayLost(bool lost) { g_lost = lost; }
+
+bool CallVideoDriver(void (*call)(void* context), void* context)
+{
+    if (g_lost) {
+        return false;
+    }
+    if (!g_watching || g_videoCall != nullptr) {
+        call(context); // no X11 connection; or within a call that is left as a whole
+        return !g_lost;
+    }
+    struct sigaction action {};
+    action.sa_sigaction = &OnDriverFault;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGSEGV, &action, &g_previousSegv);
+    sigaction(SIGBUS, &action, &g_previousBus);
+    sigjmp_buf here;
+    if (sigsetjmp(here, 1) == 0) {
+        g_videoCallThread = gettid();
+        g_videoCall = &here;
+        call(context);
+        EndVideoCall();
+        return !g_lost;
+    }
+    EndVideoCall();
+    ArmDisplayLossWatchdog();
+    return false;
+}
 
 void ArmDisplayLossWatchdog()
 {

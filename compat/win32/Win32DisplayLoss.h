@@ -7,6 +7,10 @@ struct SDL_Window;
 
 namespace win32compat::detail {
 
+// Once SDL's video is up (X11): a connection that breaks before any window exists ends the process at
+// once with status 1 and a line on stderr, instead of Xlib's exit(), whose exit-time destructors would
+// run on the dead connection in the middle of the start.
+void WatchConnection();
 // Watches the connection that shows the window (X11): when it breaks, the loss is noted and the
 // call that met it returns, instead of the Xlib default of ending the process from inside that call.
 void WatchDisplay(SDL_Window* window);
@@ -17,5 +21,13 @@ void SetDisplayLost(bool lost);
 // Ends the process once a while has passed without its ending on its own: the way out when a wait
 // inside the video driver can never end.
 void ArmDisplayLossWatchdog();
+
+// Makes a call into the video driver that may meet the display's loss halfway: false when the
+// connection broke during it, noticed by Xlib or met by a fault of the driver on the broken
+// connection (a GL library reading a reply that never came, or a request buffer Xlib gave up), and
+// the call is left where it stood. The display then counts as lost and the watchdog is armed. A fault
+// with the connection intact is not caught. Only for the thread that pumps the window's messages; the
+// frames the call leaves that way must own nothing (the driver's are C, ours plain data).
+bool CallVideoDriver(void (*call)(void* context), void* context);
 
 } // namespace win32compat::detail

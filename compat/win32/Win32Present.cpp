@@ -119,20 +119,28 @@ bool ShowThroughRenderer(WindowRecord& rec, const std::uint32_t* pixels, int wid
     return true;
 }
 
-} // namespace
-
-FrameShown PresentFrame(HWND window, const std::uint32_t* pixels, int width, int height, bool vsync)
-{
+struct PresentCall {
+    HWND window;
+    const std::uint32_t* pixels;
+    int width;
+    int height;
+    bool vsync;
     FrameShown result;
-    WindowRecord* rec = Find(window);
-    if (rec == nullptr || rec->sdl == nullptr || pixels == nullptr || width <= 0 || height <= 0 ||
+};
+
+// The body of PresentFrame, a call into the video driver (CallVideoDriver): nothing here owns anything.
+void Present(void* context)
+{
+    PresentCall& call = *static_cast<PresentCall*>(context);
+    WindowRecord* rec = Find(call.window);
+    if (rec == nullptr || rec->sdl == nullptr || call.pixels == nullptr || call.width <= 0 || call.height <= 0 ||
         !DisplayShowsWindows()) {
-        return result;
+        return;
     }
     if (rec->renderer == nullptr && !rec->noRenderer) {
-        rec->renderer =
-            SDL_CreateRenderer(rec->sdl, -1, SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
-        rec->rendererVsync = vsync;
+        rec->renderer = SDL_CreateRenderer(rec->sdl, -1,
+                                           SDL_RENDERER_ACCELERATED | (call.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
+        rec->rendererVsync = call.vsync;
         if (rec->renderer != nullptr && DrawsWithTheProcessor(rec->renderer)) {
             // No GPU: the window's own framebuffer, not one more texture drawn in software.
             ReleasePresenter(*rec);
@@ -141,22 +149,34 @@ FrameShown PresentFrame(HWND window, const std::uint32_t* pixels, int width, int
         rec->noRenderer = rec->renderer == nullptr;
     }
     if (rec->renderer != nullptr) {
-        if (ShowThroughRenderer(*rec, pixels, width, height, vsync)) {
+        if (ShowThroughRenderer(*rec, call.pixels, call.width, call.height, call.vsync)) {
             SDL_RendererInfo info{};
-            result.shown = true;
-            result.rendererWaits = vsync && SDL_GetRendererInfo(rec->renderer, &info) == 0 &&
-                                   (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-            return result;
+            call.result.shown = true;
+            call.result.rendererWaits = call.vsync && SDL_GetRendererInfo(rec->renderer, &info) == 0 &&
+                                        (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+            return;
         }
         // A frame the renderer cannot take (larger than its textures): the window's surface from now on.
         ReleasePresenter(*rec);
         rec->noRenderer = true;
     }
-    if (CopyFrameToSurface(pixels, width, height, SDL_GetWindowSurface(rec->sdl)) &&
+    if (CopyFrameToSurface(call.pixels, call.width, call.height, SDL_GetWindowSurface(rec->sdl)) &&
         SDL_UpdateWindowSurface(rec->sdl) == 0) {
-        result.shown = true;
+        call.result.shown = true;
     }
-    return result;
+}
+
+} // namespace
+
+FrameShown PresentFrame(HWND window, const std::uint32_t* pixels, int width, int height, bool vsync)
+{
+    PresentCall call{window, pixels, width, height, vsync, {}};
+    if (!CallVideoDriver(&Present, &call)) {
+        // The display went away during the call: what it left half made is never touched again.
+        EndSessionOnDisplayLoss();
+        return FrameShown{};
+    }
+    return call.result;
 }
 
 } // namespace win32compat

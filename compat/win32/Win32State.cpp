@@ -43,6 +43,7 @@ bool EnsureVideo()
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
+    WatchConnection();
     return true;
 }
 

@@ -2,13 +2,13 @@
 // sent through the X server (XTest), every check made on the screen the X server shows. It follows
 // demo/walkthrough.txt and adds what a player does around it: the profile list, the options, focus
 // lost and regained, the pointer leaving the window with the button held, Alt+Enter both ways, a
-// second start, Alt+F4, and, in its set-up, the X server dying under the running game.
+// second start, Alt+F4, and, in its set-up, the X server dying under the starting and the running game.
 //
 //   xplay --program <thegame> [--walkthrough <file>] [--frames <folder>] [--slow <factor>] [--gentle]
 //         [--no-display-loss]
 //
 // --gentle sends each click as a move, a press and a release apart (the taps are what players send);
-// --no-display-loss leaves out the set-up's dying X server. Both are for looking into a failure.
+// --no-display-loss leaves out the set-up's dying X servers. Both are for looking into a failure.
 // A step that does not see what it waits for within its budget saves the screen as
 // <frames>/<step>.png, names it and ends the run with status 1.
 
@@ -249,6 +249,7 @@ private:
 
     // --- around the walkthrough ---
     void DisplayLoss();
+    void EarlyDisplayLosses();
     void ProfileListRound();
     void OptionsRound();
     void CheckOptionsKept();
@@ -635,6 +636,39 @@ void PlayThrough::DisplayLoss()
     StartServer();
 }
 
+void PlayThrough::EarlyDisplayLosses()
+{
+    // The X server dies while the game starts: at 20 moments from its window's showing to 190 ms after
+    // (the first frames, where the first present makes a GL renderer and drops it again without a
+    // GPU). The game ends each time as on a later loss: status 0, the log line, no crash and no
+    // watchdog.
+    for (int moment = 0; moment < 200; moment += 10) {
+        const std::string step = "early display loss " + std::to_string(moment) + " ms after the window showed";
+        StartServer();
+        StartGame();
+        ++m_stepNumber;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(Budget(60));
+        while (m_x.FindGameWindow() == 0) {
+            if (!m_game->Running() || std::chrono::steady_clock::now() >= end) {
+                throw StepFailed(step + ": no window; stderr: " + m_game->Errors());
+            }
+            Pause(5);
+        }
+        Pause(moment);
+        m_x.Close();
+        m_server.Kill();
+        int status = 0;
+        if (!m_game->WaitExit(Budget(15), status)) {
+            m_game->Kill();
+            throw StepFailed(step + ": the game still runs 15 s after its X server died");
+        }
+        if (status != 0 || m_game->Log().find("the session ended (the display went away), ending the run") == std::string::npos) {
+            throw StepFailed(step + ": exit status " + std::to_string(status) +
+                             " without the log line of the lost display; stderr: " + m_game->Errors());
+        }
+    }
+}
+
 void PlayThrough::ProfileListRound()
 {
     // Profile list: open, New, a typed name, OK; the other entry chosen, the new one chosen again and
@@ -812,6 +846,7 @@ int PlayThrough::Run()
     int result = 0;
     try {
         if (m_options.displayLoss) {
+            EarlyDisplayLosses();
             DisplayLoss();
         } else {
             StartServer();
