@@ -274,9 +274,10 @@ void BandFrame::Triangle(const ScreenVertex& v0, const ScreenVertex& v1, const S
                 texture->AddPendingUse();
                 draw.textures[i][0] = texture->Serial();
                 draw.textures[i][1] = texture->Version();
-                // Texels written through a lock still held change no version.
+                // Texels written through a lock still held change no version: the draw is drawn
+                // at its end, before they can change.
                 if (texture->OpenForWriting())
-                    m_frameCut = true;
+                    m_drawReadsOpenTexture = true;
             }
         r.ops.push_back(Op{false, static_cast<std::uint32_t>(r.draws.size())});
         r.draws.push_back(draw);
@@ -297,6 +298,15 @@ void BandFrame::Triangle(const ScreenVertex& v0, const ScreenVertex& v1, const S
         Finish();
         // The draw goes on in a record of its own.
         m_drawOpen = true;
+    }
+}
+
+void BandFrame::EndDraw()
+{
+    m_drawOpen = false;
+    if (m_drawReadsOpenTexture) {
+        m_drawReadsOpenTexture = false;
+        Finish();
     }
 }
 
@@ -491,6 +501,7 @@ void BandFrame::Discard()
     m_beforeValid = false;
     m_frameCut = false;
     m_drawOpen = false;
+    m_drawReadsOpenTexture = false;
     Track(false);
 }
 

@@ -3,7 +3,8 @@
 // Large frames drawn on several cores. While a frame is recorded, clears and the triangles of each
 // draw (on the screen, with the draw's state) are kept in submission order; at the end of the frame,
 // or whenever something needs the pixels (a texture about to change, a read-back), the target is
-// split into horizontal bands and every band runs through the whole record on a worker. Each pixel
+// split into horizontal bands and every band runs through the whole record on a worker; a draw that
+// reads a texture still locked for writing is drawn at its end, with what came before it. Each pixel
 // sees the very operations, in the very order, one thread would apply, and a triangle's set-up does
 // not depend on the rows drawn, so the frame is the same to the bit.
 
@@ -96,6 +97,9 @@ public:
     void BeginDraw(const DrawState& state) override;
     void Triangle(const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2, int attributeCount,
                   bool perspective) override;
+    // A draw that read a texture open for writing is drawn at once, with what was recorded before it:
+    // texels written through that lock later must not reach it.
+    void EndDraw() override;
 
     // Draws what was recorded into the target. With copyTo (a buffer of the target's size holding the
     // previous frame) the frame is complete and presented: only rows that changed are drawn and
@@ -165,10 +169,11 @@ private:
     Record m_now;
     Record m_before;           // the last presented frame, when its rows can be kept
     bool m_beforeValid = false;
-    // This frame is drawn whole and is no base for the next: part of it was drawn before its end, or
-    // a texture it reads was open for writing.
+    // This frame is drawn whole and is no base for the next: part of it was drawn before its end
+    // (a read-back, a texture about to change, a draw reading a texture open for writing).
     bool m_frameCut = false;
     bool m_drawOpen = false;   // BeginDraw seen, its record not made yet
+    bool m_drawReadsOpenTexture = false; // the draw being recorded reads a texture open for writing
     const DrawState* m_openState = nullptr;
     int m_rowsDrawn = 0;
     std::vector<char> m_changed;                  // per fine band

@@ -114,6 +114,8 @@ public:
     // One triangle of positive fixed-point area, as RasterTriangle takes it.
     virtual void Triangle(const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2, int attributeCount,
                           bool perspective) = 0;
+    // The draw's last triangle was handed over.
+    virtual void EndDraw() = 0;
 
 protected:
     ~TriangleSink() = default;

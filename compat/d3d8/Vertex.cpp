@@ -267,6 +267,8 @@ void Pipeline::Draw(const DrawState& s, const DrawCall& call)
                 triangle(index(p), index(p + 1), index(p + 2));
         }
     }
+    if (m_sink != nullptr)
+        m_sink->EndDraw();
 }
 
 } // namespace D3D8Soft

@@ -457,3 +457,63 @@ TEST(D3D8Bands, UnchangedRowsAreKeptAndChangedOnesDrawn)
         run.texture->Release();
     }
 }
+
+// A draw that reads a texture while a lock on it is held samples the texels of that moment, as one
+// thread drawing at once does: texels written through the same lock afterwards belong to later draws
+// only, whether the frame is drawn at its Present with the lock still held or at the unlock.
+TEST(D3D8Bands, ADrawReadingATextureOpenForWritingSeesTheTexelsOfItsTime)
+{
+    constexpr UINT kW = 40, kH = 30;
+    const auto write = [](const D3DLOCKED_RECT& held, std::uint32_t colour) {
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                std::memcpy(static_cast<std::uint8_t*>(held.pBits) + y * held.Pitch + x * 4, &colour, 4);
+    };
+    const auto quad = [](IDirect3DDevice8* dev, float x) {
+        const std::vector<Vertex> v = {V(x, 5, 0xFFFFFFFFu, 0.5f, 0, 0), V(x + 12, 5, 0xFFFFFFFFu, 0.5f, 1, 0),
+                                       V(x, 25, 0xFFFFFFFFu, 0.5f, 0, 1), V(x + 12, 25, 0xFFFFFFFFu, 0.5f, 1, 1)};
+        const std::uint16_t indices[] = {0, 1, 2, 3};
+        EXPECT_EQ(dev->DrawIndexedPrimitiveUP(D3DPT_TRIANGLESTRIP, 0, 4, 2, indices, D3DFMT_INDEX16, v.data(),
+                                              sizeof(Vertex)),
+                  D3D_OK);
+    };
+    for (const bool unlockFirst : {false, true}) {
+        SCOPED_TRACE(unlockFirst ? "drawn at the unlock" : "drawn at the present, the lock still held");
+        std::vector<D3D8Test::Image> frames;
+        // One thread drawing at once; recorded and split among two workers.
+        for (const D3D8Test::Config& config : {Bands(1, 0), Bands(2, 0)}) {
+            D3D8Test::SetConfig(config);
+            D3D8Fixture::Device d(kW, kH);
+            D3D8Test::ResetConfig();
+            IDirect3DDevice8* dev = d.device;
+            d.ScreenSpace();
+            IDirect3DTexture8* texture = nullptr;
+            ASSERT_EQ(dev->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+            D3DLOCKED_RECT held{};
+            ASSERT_EQ(texture->LockRect(0, &held, nullptr, 0), D3D_OK);
+            write(held, 0xFFFF0000u);
+            dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(10, 20, 30), 1.0f, 0);
+            EXPECT_EQ(dev->BeginScene(), D3D_OK);
+            dev->SetTexture(0, texture);
+            quad(dev, 4);
+            write(held, 0xFF00FF00u);
+            quad(dev, 22);
+            EXPECT_EQ(dev->EndScene(), D3D_OK);
+            if (unlockFirst) {
+                ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+            }
+            EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+            if (!unlockFirst) {
+                ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+            }
+            frames.push_back(D3D8Test::ReadPresentedFrame(dev));
+            dev->SetTexture(0, nullptr);
+            texture->Release();
+        }
+        ASSERT_EQ(frames[0].width, kW);
+        // One thread: red where the first quad lies, green where the second.
+        EXPECT_EQ(frames[0].pixels[15 * kW + 10] & 0xFFFFFFu, 0xFF0000u);
+        EXPECT_EQ(frames[0].pixels[15 * kW + 28] & 0xFFFFFFu, 0x00FF00u);
+        EXPECT_EQ(frames[1].pixels, frames[0].pixels);
+    }
+}
