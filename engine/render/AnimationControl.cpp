@@ -65,6 +65,14 @@ AnimationControl& AnimationControl::operator=(const AnimationControl& other)
 
 AnimationControl::~AnimationControl() = default;
 
+std::weak_ptr<const void> AnimationControl::GetLifeToken() const
+{
+    if (m_life == nullptr) {
+        m_life = std::make_shared<const int>(0);
+    }
+    return m_life;
+}
+
 void AnimationControl::Assign(const AnimationControl& other)
 {
     if (m_kind != other.m_kind || m_frameCount != other.m_frameCount) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "engine/core/Types.h"
@@ -84,12 +85,18 @@ public:
     // Advances by an explicit frame time (seconds); Update uses the timer manager's frame time.
     void UpdateBy(f32 frameTime);
 
+    // Expires when this control is destroyed: whoever may outlive the control (a script's handle)
+    // keeps the token and asks it before each use. A copy has a token of its own.
+    std::weak_ptr<const void> GetLifeToken() const;
+
 private:
     i32 m_kind;
     i32 m_frameCount;
     AnimationControlState m_state;
     std::map<i32, std::pair<u32, u32>> m_ranges;
     bool m_singleStep = false;
+    // Made at the first request for a token.
+    mutable std::shared_ptr<const int> m_life;
 };
 
 } // namespace LumoraEngine

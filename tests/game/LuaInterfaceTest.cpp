@@ -11,18 +11,23 @@
 #include "engine/gui/GUIWindow.h"
 #include "engine/platform/Controls.h"
 #include "engine/render/AnimationControl.h"
+#include "engine/render/ShaderDescriptor.h"
 #include "game/play/level/ScenePlayerCreator.h"
 #include "game/play/lua/LuaEventListenerManager.h"
 #include "game/play/lua/LuaSceneLayer.h"
 #include "game/play/lua/LuaScenePlayer.h"
 #include "game/play/lua/LuaScriptInitialiser.h"
+#include "gametools/DataKeeper.h"
 #include "gametools/ScriptStorage.h"
+#include "gametools/xml/XMLParser.h"
 #include "gametools/Sprite2D.h"
 #include "gui/support/GUIFixture.h"
 #include "quest/support/QuestFixture.h"
 #include "scene/HoveredLayerRegistry.h"
 #include "scene/SceneEvent.h"
 #include "scene/SceneLayer.h"
+#include "scene/SceneAnimation.h"
+#include "scene/SceneLookSubAnimations.h"
 #include "scene/ScenePlayer.h"
 #include "scene/ScenePlayersGroup.h"
 #include "scene/SceneVariableManager.h"
@@ -134,7 +139,8 @@ protected:
         listeners = std::make_unique<TheGame::LuaEventListenerManager>();
         engine = std::make_unique<TheGame::LuaScenePlayer>(listeners.get());
         initialiser = std::make_unique<TheGame::LuaScriptInitialiser>(&storage, engine.get());
-        creator = std::make_unique<TheGame::ScenePlayerCreator>(nullptr, nullptr, nullptr, &variables, nullptr,
+        keeper = std::make_unique<GameTools::DataKeeper>();
+        creator = std::make_unique<TheGame::ScenePlayerCreator>(keeper.get(), nullptr, nullptr, &variables, nullptr,
                                                                 initialiser.get(), listeners.get());
         group = std::make_unique<SceneTools::ScenePlayersGroup>(creator.get(), &events);
         MessageManager::Instance()->ClearMessages();
@@ -145,6 +151,7 @@ protected:
     {
         group.reset();
         creator.reset();
+        keeper.reset();
         initialiser.reset();
         engine.reset();
         listeners.reset();
@@ -173,6 +180,7 @@ protected:
     std::unique_ptr<TheGame::LuaEventListenerManager> listeners;
     std::unique_ptr<TheGame::LuaScenePlayer> engine;
     std::unique_ptr<TheGame::LuaScriptInitialiser> initialiser;
+    std::unique_ptr<GameTools::DataKeeper> keeper;
     std::unique_ptr<TheGame::ScenePlayerCreator> creator;
     std::unique_ptr<SceneTools::ScenePlayersGroup> group;
     SceneTools::ScenePlayer* room = nullptr;
@@ -312,4 +320,50 @@ TEST_F(LuaInterfaceTest, EmbeddedSceneEntersExitsAndItsHandlesDie)
     // The room's own "on_exit" when the level goes.
     listeners->FireExit();
     EXPECT_EQ(Trace(), "room:on_exit:room");
+}
+
+// A handle to a layer's material animation whose material a "shader" sub-animation swapped (the
+// private copy deleted) finds out that its control is gone and answers as an empty handle; the
+// model's control, still there, keeps answering.
+TEST_F(LuaInterfaceTest, AHandleWhoseAnimationControlWentAnswersAsAnEmptyOne)
+{
+    ShaderDescriptor frames;
+    frames.AddNumberedFrames("f00.png", 4, 10.0f, false, true);
+    keeper->DeclareShader("frames", frames, false, false, -1, false, true);
+    keeper->DeclareShader("plain", ShaderDescriptor(), false, false, -1, false, true);
+    folder->Write("data/scenes/gallery.lua", R"(
+TAG = 'gallery'
+function keep(s)
+    local l = E:get_layer(s, 'ani')
+    SHADER, MODEL = l:get_shader(), l:get_model()
+    trace(SHADER:is_nil(), MODEL:is_nil())
+end
+function use(s)
+    trace(SHADER:is_nil(), MODEL:is_nil(), MODEL:get_frames_count())
+    SHADER:play(0, 3, 1)
+    trace('after')
+end
+)");
+    folder->Write("data/scenes/gallery.xml",
+                  "<gallery><layers><ani shader='plain' position='0 0' size='10 10'/></layers><maps/>"
+                  "<scripts><s file_name='gallery.lua'><e file_name='common.lua'/></s></scripts></gallery>");
+    SceneTools::ScenePlayer* gallery = group->AddScene("gallery", "data\\scenes\\gallery.xml", nullptr, nullptr);
+    gallery->Start();
+    auto* shader = dynamic_cast<SceneTools::SceneShaderSubAnimation*>(
+        gallery->FindLayer("ani")->GetAnimation()->GetSubAnimation(SceneTools::SubAnimationShader));
+    ASSERT_NE(shader, nullptr);
+    const auto change = [&](const char* xml) {
+        GameTools::XMLNode<char>* raw = nullptr;
+        GameTools::XMLParser().ParseString(xml, raw);
+        const std::unique_ptr<GameTools::XMLNode<char>> element(raw);
+        shader->Change(element.get(), 0.0f, 0.0f, 0.0f, false);
+    };
+    change("<shader shader='frames'/>"); // the layer's own copy of "frames"
+    gallery->CallScriptFunction("keep");
+    EXPECT_EQ(Trace(), "false false");
+    change("<shader shader='plain'/>"); // the copy goes
+    gallery->CallScriptFunction("use");
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find("no longer exists"), std::string::npos) << Errors()[0];
+    EXPECT_EQ(Trace(), "true false 1");
 }

@@ -222,21 +222,29 @@ std::string LuaSceneLayer::get_text_a_a_b_b() const
 LuaAnimationControl::LuaAnimationControl(AnimationControl* control, std::shared_ptr<const LuaSceneLife> life)
     : m_control(control), m_life(std::move(life))
 {
+    if (m_control != nullptr) {
+        m_controlLife = m_control->GetLifeToken();
+    }
 }
 
 int LuaAnimationControl::Open(lua_State* state) { return LuaSceneLayer::Open(state); }
 
 AnimationControl* LuaAnimationControl::GetControl() const
 {
-    return m_control != nullptr && m_life != nullptr && m_life->alive ? m_control : nullptr;
+    const bool alive = m_life != nullptr && m_life->alive && !m_controlLife.expired();
+    return m_control != nullptr && alive ? m_control : nullptr;
 }
 
 AnimationControl* LuaAnimationControl::Require(lua_State* state) const
 {
     AnimationControl* control = GetControl();
     if (control == nullptr) {
-        luaL_error(state, m_control == nullptr ? "LuaAnimationControl: the handle holds no animation control"
-                                               : "LuaAnimationControl: the control's scene no longer exists");
+        const char* reason = "LuaAnimationControl: the handle holds no animation control";
+        if (m_control != nullptr) {
+            reason = m_life == nullptr || !m_life->alive ? "LuaAnimationControl: the control's scene no longer exists"
+                                                         : "LuaAnimationControl: the animation control no longer exists";
+        }
+        luaL_error(state, "%s", reason);
     }
     return control;
 }

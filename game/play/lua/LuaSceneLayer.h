@@ -73,7 +73,9 @@ private:
     std::shared_ptr<const LuaSceneLife> m_life;
 };
 
-// The Lua handle of a frame animation control of a layer's sprite (class "LuaAnimationControl").
+// The Lua handle of a frame animation control of a layer's sprite (class "LuaAnimationControl"). The
+// control belongs to the sprite's material or model, which may go while the scene lives (a material
+// swapped by a "shader" sub-animation): a handle whose control is gone answers as an empty one.
 class LuaAnimationControl {
 public:
     LuaAnimationControl() = default;
@@ -96,6 +98,7 @@ private:
 
     LumoraEngine::AnimationControl* m_control = nullptr;
     std::shared_ptr<const LuaSceneLife> m_life;
+    std::weak_ptr<const void> m_controlLife;
 };
 
 // Lua numbers to integers the way the math types convert floats: truncation toward zero, INT32_MIN
