@@ -27,11 +27,6 @@ enum : int { MusicSlot = 0, SoundSlot = 1, VoiceSlot = 2, EnvironmentSlot = 3 };
 
 const char* const kVariables[4] = {"g_music_volume", "g_sound_volume", "g_voice_volume", "g_environment_volume"};
 
-SoundManager* Engine()
-{
-    return SoundManager::Instance();
-}
-
 f32 Now()
 {
     TimerManager* timers = TimerManager::Instance();
@@ -42,13 +37,6 @@ f32 FrameTime()
 {
     TimerManager* timers = TimerManager::Instance();
     return timers != nullptr ? timers->GetFrameTime() : 0.0f;
-}
-
-// Only a playing sound has a channel to pause: one that has played out or never started is left as it
-// is (a short tune over before its playlist fades out, a sound whose file failed to load).
-bool Playing(const GameSoundInstance& instance)
-{
-    return instance.sound != nullptr && instance.sound->GetState() == Sound::Playing;
 }
 
 std::string SixDecimals(f32 value)
@@ -72,6 +60,7 @@ GameSoundManager::GameSoundManager(f32 musicDefault, f32 soundDefault, f32 voice
         *slots[i] = &m_ownVolumes[i];
     }
     if (Config* config = Config::Instance()) {
+        m_configOwner = Config::Generation();
         // Registration order: music, environment, sound, voice.
         const int order[4] = {MusicSlot, EnvironmentSlot, SoundSlot, VoiceSlot};
         for (int i : order) {
@@ -105,11 +94,39 @@ GameSoundManager::~GameSoundManager()
     for (GameSoundGroup* group : m_groups) {
         delete group;
     }
-    if (Config* config = Config::Instance()) {
+    // The variables live in the registry they were registered with: another one in force holds those
+    // of another owner.
+    if (Config::IsCurrent(m_configOwner)) {
         for (const char* name : kVariables) {
-            config->Unregister(name);
+            Config::Instance()->Unregister(name);
         }
     }
+}
+
+SoundManager* GameSoundManager::Engine() const
+{
+    SoundManager* engine = SoundManager::Instance();
+    if (engine == nullptr) {
+        return nullptr;
+    }
+    if (m_soundOwner == 0) {
+        m_soundOwner = SoundManager::Generation();
+    }
+    // The instances' sounds belong to the sound manager that made them.
+    return SoundManager::IsCurrent(m_soundOwner) ? engine : nullptr;
+}
+
+Sound* GameSoundManager::SoundOf(const GameSoundInstance& instance) const
+{
+    return instance.sound != nullptr && Engine() != nullptr ? instance.sound : nullptr;
+}
+
+// Only a playing sound has a channel to pause: one that has played out or never started is left as it
+// is (a short tune over before its playlist fades out, a sound whose file failed to load).
+bool GameSoundManager::Playing(const GameSoundInstance& instance) const
+{
+    Sound* sound = SoundOf(instance);
+    return sound != nullptr && sound->GetState() == Sound::Playing;
 }
 
 void GameSoundManager::LoadSounds(const std::string& path)
@@ -234,8 +251,8 @@ f32 GameSoundManager::GetChannelVolume(const GameSoundInstance& instance) const
 
 void GameSoundManager::ApplyVolume(GameSoundInstance& instance) const
 {
-    if (instance.sound != nullptr) {
-        instance.sound->SetVolume(Clamp01(GetChannelVolume(instance) + RandomSigned() * 0.0005f));
+    if (Sound* sound = SoundOf(instance)) {
+        sound->SetVolume(Clamp01(GetChannelVolume(instance) + RandomSigned() * 0.0005f));
     }
 }
 
@@ -366,14 +383,15 @@ bool GameSoundManager::IsPlayRequested(const std::string& name) const
 f32 GameSoundManager::GetSoundTime(const std::string& name) const
 {
     const GameSoundInstance* instance = FindFirst(name);
-    return instance != nullptr && instance->sound != nullptr ? instance->sound->GetPlayTime() : 0.0f;
+    Sound* sound = instance != nullptr ? SoundOf(*instance) : nullptr;
+    return sound != nullptr ? sound->GetPlayTime() : 0.0f;
 }
 
 void GameSoundManager::SetSoundTime(const std::string& name, f32 seconds)
 {
     GameSoundInstance* instance = FindFirst(name);
-    if (instance != nullptr && instance->sound != nullptr) {
-        instance->sound->SetStartTime(seconds);
+    if (Sound* sound = instance != nullptr ? SoundOf(*instance) : nullptr) {
+        sound->SetStartTime(seconds);
     }
 }
 
@@ -382,8 +400,8 @@ void GameSoundManager::SetSoundLooping(const std::string& name, bool looping)
     for (GameSoundInstance* instance : m_instances) {
         if (instance->name == name) {
             instance->looping = looping;
-            if (instance->sound != nullptr) {
-                instance->sound->SetLoop(looping);
+            if (Sound* sound = SoundOf(*instance)) {
+                sound->SetLoop(looping);
             }
         }
     }
@@ -392,8 +410,9 @@ void GameSoundManager::SetSoundLooping(const std::string& name, bool looping)
 void GameSoundManager::SetSoundParameter(const std::string& name, f32 value)
 {
     for (GameSoundInstance* instance : m_instances) {
-        if (instance->name == name && instance->sound != nullptr) {
-            instance->sound->SetParameter(value);
+        Sound* sound = instance->name == name ? SoundOf(*instance) : nullptr;
+        if (sound != nullptr) {
+            sound->SetParameter(value);
         }
     }
 }
@@ -407,7 +426,8 @@ bool GameSoundManager::IsSoundLooping(const std::string& name) const
 bool GameSoundManager::IsSoundSaved(const std::string& name) const
 {
     const GameSoundInstance* instance = FindFirst(name);
-    return instance != nullptr && instance->sound != nullptr && instance->sound->GetKeep();
+    Sound* sound = instance != nullptr ? SoundOf(*instance) : nullptr;
+    return sound != nullptr && sound->GetKeep();
 }
 
 void GameSoundManager::SetSoundVolume(const std::string& name, f32 volume)
@@ -459,8 +479,8 @@ void GameSoundManager::FadeGroupVolume(const std::string& groupName, f32 target,
 
 f32 GameSoundManager::DefaultSetting(const char* variable, f32 fallback) const
 {
-    if (Config* config = Config::Instance()) {
-        const std::string text = config->GetDefaultText(variable);
+    if (Config::IsCurrent(m_configOwner)) {
+        const std::string text = Config::Instance()->GetDefaultText(variable);
         if (!text.empty()) {
             return static_cast<f32>(std::atof(text.c_str()));
         }
@@ -533,7 +553,8 @@ void GameSoundManager::Update()
 
 void GameSoundManager::StoreVolumeSettings()
 {
-    if (Engine() == nullptr) {
+    // Bound to a registry's storage, the variables are written only while that registry is in force.
+    if (Engine() == nullptr || (m_configOwner != 0 && !Config::IsCurrent(m_configOwner))) {
         return;
     }
     *m_voiceVolume = GetGroupVolume("voices");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 
 namespace LumoraEngine {
 class Sound;
+class SoundManager;
 }
 
 namespace GameTools {
@@ -57,7 +59,9 @@ struct GameSoundGroup {
 // The game's named sounds over the engine's sound manager: several instances per name, volume
 // groups whose volumes are saved console variables, fades of sounds and groups, and a guard
 // against starting a sound twice within 20 ms. Without an engine sound manager nothing is loaded
-// or played and the group volumes stay 1.
+// or played and the group volumes stay 1. The manager works with the engine's sound manager and
+// settings registry of its own time: once another is in force (a new engine), it leaves that one
+// alone.
 class GameSoundManager {
 public:
     static constexpr const char* GuiGroup = "_GUI_SOUNDS";
@@ -123,6 +127,12 @@ public:
     LumoraEngine::f32 GetChannelVolume(const GameSoundInstance& instance) const;
 
 private:
+    // The engine's sound manager while it is the one the instances' sounds came from (the first one
+    // found), else null.
+    LumoraEngine::SoundManager* Engine() const;
+    // The instance's sound while its sound manager is in force.
+    LumoraEngine::Sound* SoundOf(const GameSoundInstance& instance) const;
+    bool Playing(const GameSoundInstance& instance) const;
     LumoraEngine::i32 FindGroupIndex(const std::string& groupName) const;
     GameSoundGroup* FindGroup(const std::string& groupName);
     GameSoundInstance* FindFirst(const std::string& name) const;
@@ -138,6 +148,10 @@ private:
     LumoraEngine::f32* m_soundVolume = nullptr;
     LumoraEngine::f32* m_voiceVolume = nullptr;
     LumoraEngine::i32 m_guiGroup = 0;
+    // The sound manager and the settings registry worked with, by their holders' generations (0: none
+    // yet).
+    mutable std::uint64_t m_soundOwner = 0;
+    std::uint64_t m_configOwner = 0;
     // Storage when there is no configuration, and the defaults given.
     LumoraEngine::f32 m_ownVolumes[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     LumoraEngine::f32 m_defaults[4] = {1.0f, 1.0f, 1.0f, 1.0f};

@@ -45,6 +45,9 @@ std::unique_ptr<GameTools::XMLNode<char>> LoadTree(const std::string& path)
 GUIFontTool::GUIFontTool()
     : GUIFontTool(GUIManager::Instance() != nullptr ? GUIManager::Instance()->GetFontManager() : nullptr)
 {
+    if (m_fonts != nullptr) {
+        m_owner = GUIManager::Generation();
+    }
 }
 
 GUIFontTool::GUIFontTool(GUIFontManager* fonts) : m_fonts(fonts)
@@ -56,7 +59,8 @@ GUIFontTool::GUIFontTool(GUIFontManager* fonts) : m_fonts(fonts)
 
 GUIFontTool::~GUIFontTool()
 {
-    if (m_fonts == nullptr) {
+    // The GUI manager's registry went with it when another manager is in force.
+    if (m_fonts == nullptr || (m_owner != 0 && !GUIManager::IsCurrent(m_owner))) {
         return;
     }
     for (const std::string& name : m_names) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,13 @@ namespace GUITools {
 // "data\fonts\fonts.xml" (attributes "name", "font_folder", optional "font_color"), or without that
 // file every sub-folder of "data\fonts" under its own name. Each font folder holds "font.xml" (size,
 // virtual_size, space, shift_ratio, line_spacing), "font.srf" and "font.fnt". The fonts it loaded
-// leave the registry when the tool is deleted.
+// leave the registry when the tool is deleted, while the GUI manager that owns the registry is still
+// the one in force (otherwise they went with it).
 class GUIFontTool {
 public:
     // The GUI manager's font registry.
     GUIFontTool();
+    // A registry of the caller's, which outlives the tool.
     explicit GUIFontTool(LumoraEngine::GUIFontManager* fonts);
     GUIFontTool(const GUIFontTool&) = delete;
     GUIFontTool& operator=(const GUIFontTool&) = delete;
@@ -30,6 +33,8 @@ private:
     void LoadAll();
 
     LumoraEngine::GUIFontManager* m_fonts = nullptr;
+    // The GUI manager that owns the registry, by its holder's generation (0: the caller's registry).
+    std::uint64_t m_owner = 0;
     std::vector<std::string> m_names;
 };
 

@@ -125,22 +125,24 @@ Engine::Engine(const EngineSettings& settings) : m_settings(std::make_unique<Eng
 }
 
 // The engine takes down what its constructor set up: the managers in the reverse order of their
-// creation, each holder emptied, so nothing made by this engine outlives it.
+// creation, each holder emptied, so nothing made by this engine outlives it. From the first step on
+// the holders answer this engine's managers, also when an engine made later still runs (it gets its
+// own back afterwards).
 Engine::~Engine()
 {
-    // 1. Focus loss no longer clears the input state while the window goes away.
-    if (Window* window = Window::Instance()) {
-        window->SetClosing();
-    }
-
-    // 2. The settings file, when asked for.
-    if (m_settings->saveSettingsAtExit) {
-        Config::Instance()->SaveIni();
-    }
-
-    // 3. The console, the GUI, sound, input, the render managers, the render system, the window, the
-    //    texture table, the configuration, the files, the timers and, last, the log.
-    m_services.TakeDown();
+    // Steps 1 and 2 run before anything goes; then 3: the console, the GUI, sound, input, the render
+    // managers, the render system, the window, the texture table, the configuration, the files, the
+    // timers and, last, the log.
+    m_services.TakeDown([this] {
+        // 1. Focus loss no longer clears the input state while the window goes away.
+        if (Window* window = Window::Instance()) {
+            window->SetClosing();
+        }
+        // 2. The settings file, when asked for.
+        if (m_settings->saveSettingsAtExit) {
+            Config::Instance()->SaveIni();
+        }
+    });
 
     // 4. The owned settings record goes with m_settings.
     // 5. COM: nothing to end on this platform.

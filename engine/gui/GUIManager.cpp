@@ -31,7 +31,6 @@ f32 RoundHalfUp(f32 value) { return std::trunc(value + 0.5f); }
 
 GUIManager::GUIManager()
 {
-    m_modelManager = ModelManager::Generation();
     m_cameraManager = CameraManager::Instance();
     m_cameraManagerGeneration = CameraManager::Generation();
     if (m_cameraManager != nullptr) {
@@ -67,15 +66,14 @@ GUIManager::GUIManager()
 
 GUIManager::~GUIManager()
 {
-    // Quads whose model manager has gone were deleted with it: no window may touch them again.
-    if (!ModelManager::IsCurrent(m_modelManager)) {
-        ForEachElement([](GUIWindow* element) { element->ForgetModel(); });
-        for (GUITextLabel* label : m_labels.m_objects) {
-            label->ForgetPageModels();
-        }
-        for (GUIEditBox* box : m_editBoxes.m_objects) {
-            box->ForgetPageModels();
-        }
+    // Quads made by a model manager no longer in force went with it: no element may touch them again
+    // (re-parenting refreshes the children's quads).
+    ForEachElement([](GUIWindow* element) { element->ForgetGoneModel(); });
+    for (GUITextLabel* label : m_labels.m_objects) {
+        label->ForgetGonePageModels();
+    }
+    for (GUIEditBox* box : m_editBoxes.m_objects) {
+        box->ForgetGonePageModels();
     }
     DestroyWindow(m_root);
     DestroyWindow(m_front);

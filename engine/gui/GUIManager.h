@@ -172,9 +172,8 @@ private:
     GUIWindow* m_front = nullptr;
     GUIWindow* m_middle = nullptr;
     GUIWindow* m_back = nullptr;
-    // The managers that own the quads and the camera, by their holders' generations (0: none was
-    // installed). Whoever replaces them before this manager goes takes every quad and the camera along.
-    std::uint64_t m_modelManager = 0;
+    // The manager that owns the camera, by its holder's generation (0: none was installed). Whoever
+    // replaces it before this manager goes takes the camera along.
     CameraManager* m_cameraManager = nullptr;
     std::uint64_t m_cameraManagerGeneration = 0;
 };

@@ -84,20 +84,25 @@ GUITextLabel::~GUITextLabel() { DestroyPageModels(); }
 
 void GUITextLabel::DestroyPageModels()
 {
-    if (ModelManager* models = ModelManager::Instance()) {
-        for (Model* model : m_pageModels) {
-            models->DestroyModel(model);
-        }
+    // Those of a model manager no longer in force went with it; the others are the current one's.
+    ForgetGonePageModels();
+    for (Model* model : m_pageModels) {
+        ModelManager::Instance()->DestroyModel(model);
     }
     m_pageModels.clear();
+    m_pageModelOwner = 0;
     for (GUITextCharacter& character : m_characters) {
         character.pageModel = nullptr;
     }
 }
 
-void GUITextLabel::ForgetPageModels()
+void GUITextLabel::ForgetGonePageModels()
 {
+    if (ModelManager::IsCurrent(m_pageModelOwner)) {
+        return;
+    }
     m_pageModels.clear();
+    m_pageModelOwner = 0;
     for (GUITextCharacter& character : m_characters) {
         character.pageModel = nullptr;
     }
@@ -301,6 +306,7 @@ void GUITextLabel::UpdateCharacters()
     for (GUIFont* font : fonts) {
         font->CollectPageModels(m_pageModels);
     }
+    m_pageModelOwner = ModelManager::Generation();
     for (Model* model : m_pageModels) {
         model->SetClipper(m_clipRegion);
         model->SetVisible(IsVisible());

@@ -145,8 +145,8 @@ public:
     const std::vector<std::unique_ptr<GUITextStyle>>& GetRunStyles() const { return m_styles; }
     const BoundingBox& GetTextBounds() const { return m_textBounds; }
     bool IsMeasuringCopy() const { return m_measuring; }
-    // The page models were deleted by someone else (their model manager went away): forget them.
-    void ForgetPageModels();
+    // Forgets the page models when the model manager that made them is no longer in force.
+    void ForgetGonePageModels();
 
     // The steps themselves.
     void ParseMarkup();
@@ -182,6 +182,8 @@ private:
     std::vector<GUITextCharacter> m_characters;
     std::vector<GUITextRender> m_render;
     std::vector<Model*> m_pageModels;
+    // The model manager that made the page models, by its holder's generation.
+    std::uint64_t m_pageModelOwner = 0;
 
     u32 m_alignment = 0;
     f32 m_fittedScale = 1.0f;

@@ -94,6 +94,7 @@ GUIWindow::GUIWindow(Camera* camera, const Vector2& position, const Vector2& siz
         m_model->UpdateBoundingBox();
     }
     if (m_model != nullptr) {
+        m_modelOwner = ModelManager::Generation();
         m_model->SetVisible(true);
     }
     m_effectiveAlpha = m_alpha;
@@ -117,10 +118,15 @@ GUIWindow::~GUIWindow()
         child->m_parent = nullptr;
         child->SetParent(nullptr);
     }
-    if (m_model != nullptr) {
-        if (ModelManager* models = ModelManager::Instance()) {
-            models->DestroyModel(m_model);
-        }
+    if (m_model != nullptr && ModelManager::IsCurrent(m_modelOwner)) {
+        ModelManager::Instance()->DestroyModel(m_model);
+    }
+    m_model = nullptr;
+}
+
+void GUIWindow::ForgetGoneModel()
+{
+    if (!ModelManager::IsCurrent(m_modelOwner)) {
         m_model = nullptr;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -115,8 +116,8 @@ public:
     const Matrix4& GetTransform() const { return m_transform; }
 
     Model* GetModel() const { return m_model; }
-    // The quad was destroyed by someone else (its model manager went away): forget it.
-    void ForgetModel() { m_model = nullptr; }
+    // Forgets the quad when the model manager that made it is no longer in force (it went with it).
+    void ForgetGoneModel();
 
     bool IsHovered() const { return m_hovered; }
     void SetHovered(bool hovered) { m_hovered = hovered; }
@@ -163,6 +164,9 @@ protected:
     Matrix4 m_transform;
     bool m_unitQuad = true;
     Model* m_model = nullptr;
+    // The model manager that made the quad, by its holder's generation: once another is in force, the
+    // quad went with it.
+    std::uint64_t m_modelOwner = 0;
     ModelClipper* m_clipper = nullptr;
     f32 m_alpha = 1.0f;
     f32 m_effectiveAlpha = 1.0f;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "engine/core/GlobalPointerHolder.h"
@@ -26,6 +27,17 @@ struct Held : Base, GlobalPointerHolder<Held> {
 template <int N>
 struct Tagged : Base, GlobalPointerHolder<Tagged<N>> {
     using Base::Base;
+};
+// Deleted, it records whether its own holder already answers null ('0'; '!' otherwise) and the name
+// of the object First's holder answers ('-' for none).
+template <class First>
+struct Watcher : Base, GlobalPointerHolder<Watcher<First>> {
+    explicit Watcher(char n) : Base(n) {}
+    ~Watcher() override
+    {
+        g_deleted.push_back(Watcher::Instance() == nullptr ? '0' : '!');
+        g_deleted.push_back(First::Instance() != nullptr ? First::Instance()->name : '-');
+    }
 };
 struct Derived : Held {
     using Held::Held;
@@ -111,15 +123,7 @@ TEST(GlobalPointerHolder, GenerationsAreNeverReused)
 TEST(GlobalPointerHolder, ScopeTakesDownInReverseAndRestores)
 {
     using First = Tagged<2>;
-    struct Second : Base, GlobalPointerHolder<Second> {
-        explicit Second(char n) : Base(n) {}
-        ~Second() override
-        {
-            // Deleted while its own holder answers null and the one installed before it still stands.
-            g_deleted.push_back(Second::Instance() == nullptr ? '0' : '!');
-            g_deleted.push_back(First::Instance() != nullptr ? First::Instance()->name : '-');
-        }
-    };
+    using Second = Watcher<First>;
     SingletonScope clean; // empty holders for this case, also when it runs again
     clean.Install<First>(nullptr);
     clean.Install<Second>(nullptr);
@@ -154,6 +158,43 @@ TEST(GlobalPointerHolder, ScopeTakesDownInReverseAndRestores)
     outer.TakeDown(); // A's installation was replaced: D is not the outer scope's to delete
     EXPECT_EQ(g_deleted, "CA");
     EXPECT_EQ(First::Instance()->name, 'D');
+    g_deleted.clear();
+}
+
+// Two scopes taken down in the order they were made (as two engines deleted first one first): the
+// first one's objects go while the holders answer its own, the second keeps what it installed, and
+// once both are gone the holders are as they were found.
+TEST(GlobalPointerHolder, ScopesTakenDownOutOfOrder)
+{
+    using First = Tagged<3>;
+    using Second = Watcher<First>;
+    SingletonScope clean;
+    clean.Install<First>(nullptr);
+    clean.Install<Second>(nullptr);
+    g_deleted.clear();
+
+    auto older = std::make_unique<SingletonScope>();
+    older->Install<First>(new First('A'));
+    older->Install<Second>(new Second('a'));
+    auto newer = std::make_unique<SingletonScope>();
+    First* b = newer->Install<First>(new First('B'));
+    const auto generationB = First::Generation();
+    newer->Install<Second>(new Second('b'));
+
+    std::string seen;
+    older->TakeDown([&] { seen = {First::Instance()->name, Second::Instance()->name}; });
+    EXPECT_EQ(seen, "Aa"); // its last words hear its own objects
+    EXPECT_EQ(g_deleted, "0AaA");
+    EXPECT_EQ(First::Instance(), b);
+    EXPECT_EQ(First::Generation(), generationB);
+    EXPECT_EQ(Second::Instance()->name, 'b');
+    g_deleted.clear();
+
+    newer.reset();
+    EXPECT_EQ(g_deleted, "0BbB");
+    EXPECT_EQ(First::Instance(), nullptr);
+    EXPECT_EQ(Second::Instance(), nullptr);
+    EXPECT_EQ(First::Generation(), 0u);
     g_deleted.clear();
 }
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/Config.h"
 #include "engine/core/Error.h"
@@ -275,4 +279,26 @@ TEST(GameSoundManager, BrokenListsAreFatal)
         EXPECT_EQ(WideToString(error.GetMessage()), "Sounds file 'data\\audio\\long.xml': Sound '" + group.substr(0, 40) +
                                                         "...' has 255 characters (a saved state keeps at most 254)");
     }
+}
+
+// A manager deleted after its engine's sound layer and settings went and a new engine's are in force
+// leaves the new ones alone: their variables stay registered, their sounds stay and play.
+TEST(GameSoundManager, OneThatOutlivesItsSoundLayerLeavesTheNextOneAlone)
+{
+    auto gone = std::make_unique<SoundWorld>("sound_gone");
+    auto outliving = std::make_unique<Loaded>(*gone);
+    gone.reset();
+    SoundWorld world("sound_next");
+    Loaded loaded(world);
+    const u32 sounds = SoundManager::Instance()->GetSoundCount();
+    outliving.reset();
+    std::vector<std::string> names;
+    Config::Instance()->ListVariables(names);
+    for (const char* name : {"g_music_volume", "g_sound_volume", "g_voice_volume", "g_environment_volume"}) {
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    }
+    EXPECT_EQ(sounds, SoundManager::Instance()->GetSoundCount());
+    loaded.sounds.PlaySound("music/theme");
+    world.Frame(50, &loaded.sounds);
+    EXPECT_EQ(0u, loaded.sounds.GetSoundState("music/theme"));
 }

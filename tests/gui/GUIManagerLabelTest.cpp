@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/gui/GUIFont.h"
 #include "engine/gui/GUIFontFileWriter.h"
 #include "engine/gui/GUIFontManager.h"
@@ -32,6 +35,12 @@ protected:
             contents.glyphs.push_back(glyph);
         }
         tree.WriteFile("data\\fonts\\t\\font.fnt", BuildFontFile(contents));
+        AddFont();
+    }
+
+    // The font "t" in the GUI manager's registry.
+    void AddFont()
+    {
         ShaderDescriptor material;
         material.AddTexture("data\\fonts\\t\\font", false, true);
         material.SetAlphaBlend();
@@ -115,6 +124,54 @@ TEST_F(GUIManagerLabelTest, LabelsGoSafelyAfterTheirFontsAndModels)
         gui = GUIManager::Instance();
         ShaderDescriptor material;
         gui->GetFontManager()->AddFont("t", "data\\fonts\\t\\font.fnt", material, false);
+    }
+}
+
+// The model manager is deleted and a new one made while the GUI manager stays (a scene test replaces
+// the render managers under it): a window or label that lets go of its quads afterwards touches none
+// of the new manager's models, which may lie where the old quads lay.
+TEST_F(GUIManagerLabelTest, ElementsLetGoOfQuadsMadeByAModelManagerNoLongerInForce)
+{
+    struct Case {
+        const char* what;
+        void (*act)(GUIManager& gui, GUIWindow& panel, GUITextLabel& label);
+    } cases[] = {
+        {"a window destroyed", [](GUIManager& gui, GUIWindow& panel, GUITextLabel&) { gui.DestroyWindow(&panel); }},
+        {"a label destroyed", [](GUIManager& gui, GUIWindow&, GUITextLabel& label) { gui.DestroyTextLabel(&label); }},
+        {"a label laid out again",
+         [](GUIManager&, GUIWindow&, GUITextLabel& label) {
+             label.SetText(L"ba");
+             label.PrepareRender();
+             EXPECT_EQ(label.GetPageModels().size(), 1u);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GUIWindow* panel = Quad(Vector2(0, 0), Vector2(200, 100), gui->GetMiddleLayerWindow());
+        GUITextLabel* label = gui->CreateTextLabel(Vector2(0, 0), Vector2(100, 30), nullptr, nullptr,
+                                                   gui->GetMiddleLayerWindow());
+        label->SetFont("t");
+        label->SetText(L"ab");
+        gui->Render();
+        ASSERT_EQ(label->GetPageModels().size(), 1u);
+        services.Install<ModelManager>(nullptr);
+        services.Install<ModelManager>(new ModelManager());
+        std::vector<Model*> fresh;
+        for (int i = 0; i < 8; ++i) {
+            fresh.push_back(ModelManager::Instance()->CreateBoxModel(Vector3(0, 0, 0), Vector3(1, 1, 1), nullptr,
+                                                                      nullptr, 0));
+        }
+        c.act(*gui, *panel, *label);
+        std::vector<Model*> left;
+        ModelManager::Instance()->GetAllModels(left);
+        for (Model* model : fresh) {
+            EXPECT_NE(std::find(left.begin(), left.end(), model), left.end());
+        }
+        // The GUI manager of the old quads goes too (its other windows hold them), before the next case.
+        services.Install<GUIManager>(nullptr);
+        gui = services.Install<GUIManager>(new GUIManager());
+        gui->SetResolution(800.0f, 600.0f);
+        AddFont();
     }
 }
 

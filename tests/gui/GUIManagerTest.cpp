@@ -173,15 +173,28 @@ TEST_F(GUIManagerTest, ManagerGoesSafelyAfterTheRenderManagersWereReplaced)
     gui->Update();
     gui->Render();
 
-    // ... outlives the managers that own its quads, their materials and its camera, replaced in the
-    // engine's order as when the engine is built again.
-    CameraManager::Instance(new CameraManager());
-    ShaderManager::Instance(new ShaderManager());
-    ModelManager::Instance(new ModelManager());
-    GUIManager::Instance(new GUIManager()); // deletes the old manager: must not touch the old quads
-    gui = GUIManager::Instance();
-    EXPECT_EQ(ModelManager::Instance()->GetFirstList().size(), 0u);
+    // ... outlives the managers that own its quads, their materials and its camera. Each is deleted
+    // before its successor is made, as when an engine goes and the next one is built, so the
+    // successors, their cameras and the new manager's quads may lie where the old ones lay.
+    services.Install<ModelManager>(nullptr);
+    services.Install<ShaderManager>(nullptr);
+    services.Install<CameraManager>(nullptr);
+    services.Install<CameraManager>(new CameraManager());
+    services.Install<ShaderManager>(new ShaderManager());
+    services.Install<ModelManager>(new ModelManager());
+    GUIManager* fresh = new GUIManager();
+    const std::vector<u32> cameras = CameraManager::Instance()->GetCameraIds();
+    std::vector<Model*> models;
+    ModelManager::Instance()->GetAllModels(models);
+    ASSERT_EQ(models.size(), 2u); // the new manager's letterbox bars
+    gui = services.Install<GUIManager>(fresh); // deletes the old manager: it must touch no new camera or quad
     ASSERT_NE(gui->GetCamera(), nullptr);
+    EXPECT_EQ(CameraManager::Instance()->GetCameraIds(), cameras);
+    std::vector<Model*> left;
+    ModelManager::Instance()->GetAllModels(left);
+    EXPECT_EQ(left, models);
+    gui->SetResolution(800.0f, 600.0f);
+    gui->Render();
 }
 
 TEST_F(GUIManagerTest, UpdateAndRenderReachEveryRegistry)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "engine/core/MessageManager.h"
@@ -10,6 +11,9 @@
 #include "engine/gui/GUIFont.h"
 #include "engine/gui/GUIFontFileWriter.h"
 #include "engine/gui/GUIFontManager.h"
+#include "engine/gui/GUIManager.h"
+#include "engine/render/CameraManager.h"
+#include "engine/render/ModelManager.h"
 #include "engine/render/ShaderDescriptor.h"
 #include "engine/render/ShaderManager.h"
 #include "gametools/support/DataFolder.h"
@@ -141,6 +145,23 @@ TEST_F(GUIFontToolTest, MalformedListLoadsNothing)
         EXPECT_EQ(fonts.GetFontCount(), 0u);
         EXPECT_EQ(ErrorCount(), 1u);
     }
+}
+
+// A tool deleted after the GUI manager whose registry it filled went and another one is in force (an
+// engine gone, the next one built) leaves the new registry's fonts alone.
+TEST_F(GUIFontToolTest, AToolThatOutlivesItsGUIManagerLeavesTheNextOnesFonts)
+{
+    WriteFolder("f", "");
+    services.Install<CameraManager>(nullptr);
+    services.Install<ModelManager>(nullptr);
+    services.Install<GUIManager>(new GUIManager());
+    auto outliving = std::make_unique<GUIFontTool>();
+    ASSERT_NE(GUIManager::Instance()->GetFontManager()->GetFont("f"), nullptr);
+    services.Install<GUIManager>(nullptr);
+    services.Install<GUIManager>(new GUIManager());
+    GUIFontTool current;
+    outliving.reset();
+    EXPECT_NE(GUIManager::Instance()->GetFontManager()->GetFont("f"), nullptr);
 }
 
 // The demo data tree of the build holds both fonts baked from DejaVu, listed in "fonts.xml".

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "compat/win32/win32.h"
 #include "engine/core/Config.h"
+#include "engine/core/MessageManager.h"
 #include "engine/core/TimerManager.h"
 #include "engine/engine/Engine.h"
+#include "engine/gui/GUIManager.h"
 #include "engine/platform/Window.h"
+#include "engine/render/CameraManager.h"
+#include "engine/render/ModelManager.h"
 
 #include "support/TestFiles.h"
 
@@ -52,6 +59,46 @@ TEST(EngineWindow, WindowAndTimersAreInstalledAndDriveTheFrame)
     }
     // The engine took its window down with it: the holder is as the engine found it.
     EXPECT_EQ(Window::Generation(), before);
+}
+
+// Two engines alive at once, deleted in the order they were made: the first one's last steps (the
+// window marked closing, its settings saved) and its take-down reach its own managers, the second one
+// runs on with its own, and once both are gone the holders are as they were found.
+TEST(EngineWindow, EnginesDeletedInTheOrderTheyWereMade)
+{
+    const ScratchFolder folder("engine_order");
+    const auto settings = [&](const wchar_t* name, bool save) {
+        EngineSettings s;
+        s.gameName = name;
+        s.settingsFileName = name;
+        s.settingsFolder = folder.Wide();
+        s.saveSettingsAtExit = save;
+        s.displayMode = "320x240x32";
+        return s;
+    };
+    const auto generations = [] {
+        return std::vector<std::uint64_t>{MessageManager::Generation(), Config::Generation(), Window::Generation(),
+                                          CameraManager::Generation(), ModelManager::Generation(),
+                                          GUIManager::Generation()};
+    };
+    const std::vector<std::uint64_t> found = generations();
+    auto first = std::make_unique<Engine>(settings(L"First", true));
+    auto second = std::make_unique<Engine>(settings(L"Second", false));
+    Window* window = Window::Instance();
+    const std::vector<std::uint64_t> seconds = generations();
+
+    first.reset();
+    EXPECT_FALSE(window->IsClosing());
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "First.ini"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "Second.ini"));
+    EXPECT_EQ(generations(), seconds);
+    second->Update();
+    second->UpdateSystems();
+    second->Render();
+    second->EndFrame();
+
+    second.reset();
+    EXPECT_EQ(generations(), found);
 }
 
 } // namespace
