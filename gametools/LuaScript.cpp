@@ -56,6 +56,81 @@ const std::string& NativeBytecodeHeader()
     return header;
 }
 
+// Lua 5.1 runs bytecode without verifying it: a crafted chunk reads and writes memory at will. So
+// bytecode runs only from a precompiled twin (an install file, as trusted as the program) whose
+// header is this build's; script sources, modules, RunString, "loadstring" and "load" take text only.
+constexpr const char* BinaryChunkRefused = "precompiled chunks are refused";
+
+bool IsBinaryChunk(const char* bytes, size_t size)
+{
+    return size > 0 && bytes[0] == LUA_SIGNATURE[0];
+}
+
+// luaL_loadbuffer for text chunks: a binary one leaves the refusal on the stack as a syntax error.
+int LoadText(lua_State* state, const char* bytes, size_t size, const char* name)
+{
+    if (IsBinaryChunk(bytes, size)) {
+        lua_pushstring(state, BinaryChunkRefused);
+        return LUA_ERRSYNTAX;
+    }
+    return luaL_loadbuffer(state, bytes, size, name);
+}
+
+// "loadstring" (text [, chunk name]) for text chunks.
+int LoadStringText(lua_State* state)
+{
+    size_t size = 0;
+    const char* text = luaL_checklstring(state, 1, &size);
+    const char* name = luaL_optstring(state, 2, text);
+    if (LoadText(state, text, size, name) == 0) {
+        return 1;
+    }
+    lua_pushnil(state);
+    lua_insert(state, -2);
+    return 2;
+}
+
+// The pieces of "load": the function at stack slot 1 gives them, slot 3 keeps the last; the first
+// piece decides whether the chunk is binary, as Lua's parser does.
+const char* ReadTextPiece(lua_State* state, void* first, size_t* size)
+{
+    luaL_checkstack(state, 2, "too many nested functions");
+    lua_pushvalue(state, 1);
+    lua_call(state, 0, 1);
+    if (lua_isnil(state, -1)) {
+        *size = 0;
+        return nullptr;
+    }
+    if (!lua_isstring(state, -1)) {
+        luaL_error(state, "reader function must return a string");
+    }
+    lua_replace(state, 3);
+    const char* piece = lua_tolstring(state, 3, size);
+    if (*static_cast<bool*>(first)) {
+        *static_cast<bool*>(first) = false;
+        if (IsBinaryChunk(piece, *size)) {
+            lua_pushstring(state, BinaryChunkRefused);
+            lua_error(state);
+        }
+    }
+    return piece;
+}
+
+// "load" (reader function [, chunk name]) for text chunks.
+int LoadPiecesText(lua_State* state)
+{
+    const char* name = luaL_optstring(state, 2, "=(load)");
+    luaL_checktype(state, 1, LUA_TFUNCTION);
+    lua_settop(state, 3);
+    bool first = true;
+    if (lua_load(state, ReadTextPiece, &first, name) == 0) {
+        return 1;
+    }
+    lua_pushnil(state);
+    lua_insert(state, -2);
+    return 2;
+}
+
 FileManager& Files()
 {
     FileManager* files = FileManager::Instance();
@@ -187,7 +262,8 @@ void LuaScript::Open()
         }
     }
 
-    // "loadfile" and "dofile" only log; C modules are refused by the package loaders below.
+    // "loadfile" and "dofile" only log, "loadstring" and "load" take text only; C modules are refused
+    // by the package loaders below.
     if (lua_cpcall(
             state,
             [](lua_State* L) -> int {
@@ -195,6 +271,10 @@ void LuaScript::Open()
                 lua_setglobal(L, "loadfile");
                 lua_pushcfunction(L, RefuseDoFile);
                 lua_setglobal(L, "dofile");
+                lua_pushcfunction(L, LoadStringText);
+                lua_setglobal(L, "loadstring");
+                lua_pushcfunction(L, LoadPiecesText);
+                lua_setglobal(L, "load");
                 return 0;
             },
             nullptr) != 0) {
@@ -225,11 +305,11 @@ void LuaScript::LoadScriptFile(const std::string& path)
     m_scripts.push_back(std::make_unique<LoadedScript>());
     LoadedScript& script = *m_scripts.back();
     script.path = path;
+    bool precompiled = false;
     try {
         FileManager& files = Files();
         std::string twin = path;
         LumoraEngine::ChangeExtension(twin, "luc");
-        bool precompiled = false;
         if (files.Exists(twin)) {
             std::unique_ptr<LumoraEngine::FileBinary> file = files.OpenRead(twin, 0xFFFFFFFFu);
             script.bytes.resize(file->GetSize());
@@ -252,8 +332,10 @@ void LuaScript::LoadScriptFile(const std::string& path)
     }
 
     const int base = lua_gettop(m_state);
-    if (luaL_loadbuffer(m_state, script.bytes.data(), script.bytes.size(), script.path.c_str()) != 0 ||
-        lua_pcall(m_state, 0, LUA_MULTRET, 0) != 0) {
+    const char* name = script.path.c_str();
+    const int loaded = precompiled ? luaL_loadbuffer(m_state, script.bytes.data(), script.bytes.size(), name)
+                                   : LoadText(m_state, script.bytes.data(), script.bytes.size(), name);
+    if (loaded != 0 || lua_pcall(m_state, 0, LUA_MULTRET, 0) != 0) {
         ReportError();
     }
     lua_settop(m_state, base);
@@ -393,7 +475,7 @@ int LuaScript::PackageLoader(lua_State* state)
         return 1;
     }
     lua_pushstring(state, self->m_moduleChunkName.c_str());
-    if (luaL_loadbuffer(state, self->m_moduleText.data(), self->m_moduleText.size(), self->m_moduleChunkName.c_str()) != 0) {
+    if (LoadText(state, self->m_moduleText.data(), self->m_moduleText.size(), self->m_moduleChunkName.c_str()) != 0) {
         const char* error = lua_tostring(state, -1);
         try {
             LogSafely(3, L"Failed loading module from file - " + Wide(self->m_moduleRelative) + L"; " +
@@ -622,7 +704,7 @@ bool LuaScript::RunString(const std::string& code)
     if (m_state == nullptr) {
         return false;
     }
-    if (luaL_loadstring(m_state, code.c_str()) != 0) {
+    if (LoadText(m_state, code.data(), code.size(), code.c_str()) != 0) {
         ReportError();
         return false;
     }

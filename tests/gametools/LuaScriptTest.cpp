@@ -56,6 +56,40 @@ TEST(LuaScript, PrecompiledTwinIsPreferredWhenItFitsThisBuild)
     EXPECT_THROW(host.Load("data\\scenes\\y\\missing.lua"), LumoraEngine::FatalError);
 }
 
+// Lua 5.1 does not verify bytecode: only a twin runs it. A source, a module, RunString, loadstring
+// and load that are handed bytecode refuse it; text still loads through all of them.
+TEST(LuaScript, BytecodeRunsOnlyFromThePrecompiledTwin)
+{
+    ScriptHost host("lua_bytecode");
+    const std::string bytecode = CompileChunk("ran = 'bytecode'", "chunk");
+    host.WriteBytes("data\\scenes\\y\\b.lua", bytecode);
+    ScriptHost::ClearLog();
+    std::unique_ptr<LuaScript> source = host.Load("data\\scenes\\y\\b.lua");
+    EXPECT_EQ(Text(*source, "ran"), "");
+    EXPECT_TRUE(Contains(ScriptHost::Logged(), L"precompiled chunks are refused"));
+    EXPECT_FALSE(source->RunString(bytecode));
+    EXPECT_EQ(Text(*source, "ran"), "");
+
+    host.WriteBytes("data\\scenes\\x\\lua\\compiled.lua", bytecode);
+    host.Write(MainScript, "local dumped = string.dump(function () ran = 'dumped' end)\n"
+                           "local f, message = loadstring(dumped)\n"
+                           "from_string = tostring(f) .. ' ' .. message\n"
+                           "local pieces = {dumped:sub(1, 5), dumped:sub(6)}\n"
+                           "f, message = load(function () return table.remove(pieces, 1) end)\n"
+                           "from_reader = tostring(f) .. ' ' .. message\n"
+                           "module_ok = tostring(pcall(require, 'compiled'))\n"
+                           "local parts = {'return ', '7'}\n"
+                           "texts = loadstring('return 6')() + load(function () return table.remove(parts, 1) end)()\n");
+    std::unique_ptr<LuaScript> script = host.Load(MainScript);
+    EXPECT_EQ(Text(*script, "ran"), "");
+    EXPECT_EQ(Text(*script, "from_string"), "nil precompiled chunks are refused");
+    EXPECT_EQ(Text(*script, "from_reader"), "nil precompiled chunks are refused");
+    EXPECT_EQ(Text(*script, "module_ok"), "false");
+    float texts = 0;
+    EXPECT_TRUE(script->GetNumber("texts", texts));
+    EXPECT_EQ(texts, 13);
+}
+
 TEST(LuaScript, ModulesAreSearchedThroughTheFileLayerInTemplateOrder)
 {
     ScriptHost host("lua_modules");
