@@ -9,12 +9,15 @@
 #include <memory>
 #include <vector>
 
+#include <SDL.h>
+
 #include "compat/win32/win32_ext.h"
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
 #include "engine/core/Timer.h"
 #include "engine/engine/Engine.h"
 #include "engine/files/FileSystem.h"
+#include "engine/gui/GUIManager.h"
 #include "engine/platform/Window.h"
 #include "framework/GameLoaderBase.h"
 #include "framework/ProfileManagerBase.h"
@@ -57,6 +60,22 @@ fs::path Relative(const std::string& name)
     return relative;
 }
 
+// Whether a level of the game's own level list names these resource lists.
+bool GameLevelLists(const std::vector<std::string>& lists)
+{
+    auto& levels = *static_cast<TheGame::LevelManager*>(g_game->GetLevelManager());
+    for (i32 stage = 0; stage < levels.GetStageCount(); ++stage) {
+        for (const GameFramework::LevelRecord* level : levels.GetLevels(stage)) {
+            std::vector<std::string> own;
+            levels.GetLevelResources(level, own);
+            if (own == lists) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool WantAllResources()
@@ -94,6 +113,13 @@ TheGame::Game& StartGame()
     TheGame::GameLoader loader(nullptr, nullptr, "", 1);
     g_game = new TheGame::Game(loader.GetCompany(), loader.GetTitle(), loader.GetVersion(), loader.GetRegistryKey(),
                                g_tree.wstring(), loader.GetDistributor(), loader.GetRestoreMessage());
+    // The game goes at exit as the program ends it, its engine taking its managers down in order,
+    // before the exit-time destructors of what it was made over (the sound stand-in's channel table
+    // went before the sound manager, whose sounds still stopped their channels in it).
+    std::atexit([] {
+        delete g_game;
+        g_game = nullptr;
+    });
     // The engine's log writes a file per message; the targets drop their messages after each input.
     // LM_FUZZ_LOG names a folder for a log file of the run instead ("fuzz.html"), for a look at a finding.
     const char* logFolder = std::getenv("LM_FUZZ_LOG");
@@ -178,6 +204,29 @@ void InjectKey(int scancode, bool down)
     win32compat::InjectKey(Window::Instance()->GetHandle(), scancode, down);
 }
 
+namespace {
+
+int g_pointerX = 0;
+int g_pointerY = 0;
+
+} // namespace
+
+void InjectPointer(float x, float y)
+{
+    StartGame();
+    const Window& window = *Window::Instance();
+    const GUIManager& gui = *GUIManager::Instance();
+    g_pointerX = static_cast<int>(x / gui.GetVirtualWidth() * static_cast<float>(window.GetWidth()));
+    g_pointerY = static_cast<int>((1.0f - y / gui.GetVirtualHeight()) * static_cast<float>(window.GetHeight()));
+    win32compat::InjectMouseMotion(window.GetHandle(), g_pointerX, g_pointerY);
+}
+
+void InjectLeftButton(bool down)
+{
+    StartGame();
+    win32compat::InjectMouseButton(Window::Instance()->GetHandle(), SDL_BUTTON_LEFT, down, g_pointerX, g_pointerY);
+}
+
 bool PlayLevel(TheGame::LevelManager* levels, int stage, int index, int frames, bool draw,
                const std::function<void(LevelRun&, int)>& step)
 {
@@ -210,13 +259,13 @@ bool PlayProfileLevel(TheGame::LevelManager* levels, int frames, bool draw,
     }
 
     // As the loading handler: the level's resource lists in a keeper of their own. The keeper of the
-    // game's own level list is kept for the next input of the same level (no target changes what
-    // those lists name); a list of the input gets a keeper of its own.
+    // lists of a level of the game's own level list is kept for the next input that plays the same
+    // lists (no target changes what those lists name); other lists get a keeper of their own.
     std::vector<std::string> lists;
     levels->GetLevelResources(levelRecord, lists);
     std::unique_ptr<TheGame::GameLogicData> ownKeeper;
     static std::map<std::vector<std::string>, std::unique_ptr<TheGame::GameLogicData>> kept;
-    const bool gameList = levels == game.GetLevelManager();
+    const bool gameList = levels == game.GetLevelManager() || GameLevelLists(lists);
     std::unique_ptr<TheGame::GameLogicData>& keeper = gameList ? kept[lists] : ownKeeper;
     if (keeper == nullptr) {
         auto loaded = std::make_unique<TheGame::GameLogicData>();

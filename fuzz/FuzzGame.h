@@ -55,6 +55,10 @@ void GameFrame(TheGame::GameLogic* level, bool draw);
 
 // A key (an SDL scan code) goes down or up through the window, for the next frame's input.
 void InjectKey(int scancode, bool down);
+// The pointer moves to a point of the GUI (virtual units, y up), or its left button goes down or up
+// where it stands, through the window, for the next frame's input.
+void InjectPointer(float x, float y);
+void InjectLeftButton(bool down);
 
 struct LevelRun {
     TheGame::GameLogic* level = nullptr;

@@ -27,10 +27,19 @@ inline const char* const kLiveScenes[] = {"data\\scenes\\hall\\hall.xml", "data\
                                           "data\\diary\\scene.xml",         "data\\ui\\main_menu_loaded.xml"};
 constexpr std::size_t kLiveSceneCount = sizeof(kLiveScenes) / sizeof(kLiveScenes[0]);
 
-// fuzz_lua: the level scripts and the places that run them.
-inline const char* const kLevelScripts[][2] = {{"data/scenes/garden/garden.lua", "garden"},
-                                               {"data/scenes/study/study.lua", "study"},
-                                               {"data/scenes/attic/attic.lua", "attic"}};
+// fuzz_lua: the level scripts, the places that run them and the scene file the target replaces by
+// its scene of every layer kind (SceneKinds.h), where one is named.
+struct LevelScript {
+    const char* script;
+    const char* place;
+    const char* everyKindScene;
+};
+inline const LevelScript kLevelScripts[] = {{"data/scenes/garden/garden.lua", "garden", nullptr},
+                                            {"data/scenes/study/study.lua", "study", nullptr},
+                                            {"data/scenes/attic/attic.lua", "attic", nullptr},
+                                            {"data/scenes/garden/garden.lua", "garden", "data/scenes/garden/garden.xml"}};
 constexpr std::size_t kLevelScriptCount = sizeof(kLevelScripts) / sizeof(kLevelScripts[0]);
+// The slot whose scripts run over the scene of every layer kind.
+constexpr std::size_t kEveryKindScriptSlot = 3;
 
 } // namespace FuzzSupport

@@ -12,6 +12,7 @@
 #include "engine/files/DurableFiles.h"
 #include "fuzz/FuzzGame.h"
 #include "fuzz/GameInputs.h"
+#include "fuzz/SceneKinds.h"
 #include "game/session/Profile.h"
 #include "scene/ScenePlayer.h"
 
@@ -142,10 +143,158 @@ void WriteTreeFileSeeds()
     for (const std::string& script : TreeFiles("data", ".lua")) {
         std::size_t slot = 0;
         for (std::size_t i = 0; i < kLevelScriptCount; ++i) {
-            slot = script == kLevelScripts[i][0] ? i : slot;
+            slot = script == kLevelScripts[i].script && kLevelScripts[i].everyKindScene == nullptr ? i : slot;
         }
         Put("lua", Stem(script) + ".bin", Chosen(slot, TreeFile(script)));
     }
+    // The scene of every layer kind among the garden's own scenes, its maps' events fired by the target.
+    Put("scene_player", "2_every_kind.bin", Chosen(2, Text(kEveryKindScene)));
+}
+
+// Scripts that call every function of the game's Lua interface and of the scene player's over the
+// scene of every layer kind (SceneKinds.h), and one that hands Lua bytecode whose first string
+// claims 2^63 bytes to loadstring.
+void WriteLuaSeeds()
+{
+    const std::string layers = R"(
+local engine = _lumora_engine
+local paths = {"back", "gate", "flash", "scroll", "slide", "tiles", "label", "edit", "button", "button/caption",
+               "check", "check/mark", "slider", "slider/toddler", "area", "area/content/line", "row/right",
+               "drag", "sparkle", "film", "no/such/layer", ""}
+
+local function touch_layers(s)
+  for _, path in ipairs(paths) do
+    local layer, asked = engine:get_layer(s, path)
+    if not layer:is_nil() then
+      local name, full = layer:get_name(), layer:get_full_path()
+      local x, y = layer:get_position()
+      layer:set_position(x + 1, y - 1)
+      layer:set_alpha(layer:get_alpha() * 0.9)
+      layer:set_enabled(layer:get_enabled())
+      local w, h = layer:get_size()
+      local sx, sy = layer:get_scale()
+      layer:set_scale(sx * 1.1, sy)
+      layer:set_height(layer:get_height() + 1.7)
+      local r, g, b = layer:get_color()
+      layer:set_color(b, g, r)
+      local angle, rx, ry = layer:get_rotate()
+      layer:set_rotate(angle + 5, w / 2, h / 2)
+      for _, control in ipairs({layer:get_shader(), layer:get_model()}) do
+        if not control:is_nil() then
+          control:play(0, control:get_frames_count() - 1, 12.5)
+          Write(tostring(control:is_playing()) .. tostring(control:is_complete()) .. control:get_current_frame())
+        end
+      end
+    end
+    local text = layer:get_text()
+    Write(tostring(layer:is_text_layer()) .. " " .. layer:get_text_a_a_b_b() .. " " .. asked)
+  end
+end
+)";
+    const std::string scenePlayer = R"(
+local function ask_scene(s)
+  s:dbg_write("asked")
+  s:set_var("count", s:get_var("count") .. "1")
+  s:set_var("speed", "40")
+  s:create_timer("t1", 0.05)
+  s:create_timer("t2", 0.1, 1)
+  local timers = tostring(s:is_timer("t1")) .. s:get_scene_time()
+  s:fire_event("look")
+  s:fire_event("motion", 0.5)
+  s:fire_event_on_layers("frames", "flash")
+  s:fire_event_on_layers("spline", "gate", 0.25)
+  s:play_animation_on_layer("text", "label")
+  s:play_animation_on_layer("drag", "drag")
+  local answers = {s:is_layer("gate"), s:is_button_pushed("button"), s:get_check_box_state("check"),
+                   s:get_edit_box_value("edit"), s:get_cursor_pos_x(), s:get_cursor_pos_y(),
+                   s:get_layer_pos_x("gate"), s:get_layer_pos_y("row"), s:is_clicked_on_layer("gate"),
+                   s:is_mouse_on_layer("label"), s:is_animation_complete("fade", "gate"),
+                   s:is_playing_animation("shader", "flash"), s:is_key_pressed("SPACE"),
+                   s:is_key_pressed_once("SPACE"), s:is_any_key_pressed(), s:is_any_key_pressed_once(),
+                   s:get_slider_tick("slider"), s:get_slider_tick_count("slider")}
+  s:play_sound("sounds/ho_good_click")
+  s:play_sound_in_group("sounds/ho_bad_click", 2)
+  s:set_sound_volume("sounds/ho_good_click", 0.5)
+  s:set_sound_volume("sounds/ho_good_click", 0.25, 2)
+  s:pause_sound("sounds/ho_good_click")
+  s:pause_sound("sounds/ho_bad_click", 2)
+  s:stop_sound("sounds/ho_good_click")
+  s:stop_sound("sounds/ho_bad_click", 2)
+  s:mute_sounds_group(2)
+  s:unmute_sounds_group(2)
+  s:set_sounds_group_volume_multiplier(1, 0.5)
+  answers[#answers + 1] = s:is_sound_complete("sounds/ho_good_click")
+  answers[#answers + 1] = s:is_playing_sound("sounds/ho_bad_click")
+  return answers
+end
+)";
+    const std::string calls = layers + scenePlayer + R"(
+frames = 0
+
+function init(s)
+  touch_layers(scene)
+  ask_scene(scene)
+end
+
+function update(s)
+  frames = frames + 1
+  touch_layers(scene)
+  ask_scene(scene)
+  local t = engine:get_elapsed_time(scene)
+  local x, y = engine:get_cursor_position(scene)
+  _storage.frames = frames
+  _storage.seen = {}
+  _storage.seen.cursor = x .. " " .. y
+  _storage.seen.again = {}
+  _storage.seen.again.label = engine:get_layer(scene, "label"):get_full_path()
+  _storage.seen.again.time = t
+  if frames == 6 then
+    s:fire_event("film")
+    s:fire_event("own_model")
+    s:fire_event("open")
+  end
+end
+)";
+    const std::string listeners = layers + R"(
+events = {}
+
+function _event_listener_callback(s, event, argument)
+  events[#events + 1] = event .. " " .. tostring(argument)
+  if event == "on_click" then
+    engine:remove_listeners_by_scene(s)
+    engine:add_listener(s, "on_frame")
+  end
+end
+
+function init(s)
+  for _, event in ipairs({"on_enter", "on_exit", "on_frame", "on_click", "on_frame"}) do
+    engine:add_listener(scene, event)
+  end
+  for _, path in ipairs({"gate", "label", "button", "check"}) do
+    engine:add_listener(scene, "click_on_layer", path)
+    engine:add_listener(scene, "mouse_on_layer", path)
+    engine:add_listener(scene, "mouse_out_layer", path)
+  end
+  engine:add_listener(scene, "click_on_layer", "gate")
+  engine:add_listener(scene, "no_such_event", "")
+end
+
+function update(s)
+  touch_layers(scene)
+end
+)";
+    Put("lua", "every_kind_calls.bin", Chosen(kEveryKindScriptSlot, Text(calls)));
+    Put("lua", "every_kind_listeners.bin", Chosen(kEveryKindScriptSlot, Text(listeners)));
+    // Lua's own format: a 12-byte header, then the main function, whose source name is a string of
+    // a size_t length; here 2^63.
+    Put("lua", "bytecode.bin", Chosen(0, Text(R"(
+local dumped = string.dump(function () return 1 end)
+huge, message = loadstring(dumped:sub(1, 12) .. "\0\0\0\0\0\0\0\128" .. dumped:sub(21))
+function init(s)
+end
+function update(s)
+end
+)")));
 }
 
 // Files the demo tree has none of, in the forms the game reads, naming the demo's places, items,
@@ -183,6 +332,46 @@ void WriteTextSeeds()
     for (const char* label : labels) {
         Put("text_markup", "label" + std::to_string(i++) + ".txt", Text(label));
     }
+    Put("url_shortcut", "website.url", Text("[InternetShortcut]\r\nURL=https://example.com/larkmoor\r\n"));
+    Put("url_shortcut", "mail.url", Text("[InternetShortcut]\nIconIndex=0\n  url =  mailto:keeper@example.com \n"));
+    Put("url_shortcut", "none.url", Text("[InternetShortcut]\nURL=\nWorkingDirectory=C:\\Games\n"));
+    Put("user_dirs", "xdg.bin",
+        Joined({Text("/home/ann"), Text("/home/ann/.local/share"), Text("/usr/local/share:/usr/share"),
+                Text("# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                     "XDG_DOCUMENTS_DIR=\"$HOME/Documents/\"\nXDG_PICTURES_DIR=\"/srv/pictures\"\n")}));
+    Put("user_dirs", "relative.bin",
+        Joined({Text("ann/"), Text("data"), Text(":/usr/share"),
+                Text("  XDG_PICTURES_DIR=Pictures\nXDG_DOCUMENTS_DIR=\"\"\nXDG_DESKTOP_DIR=\"$HOME\"")}));
+    Put("console", "lines.bin",
+        Joined({Text("ui_console_alpha 0.6"),
+                Text("v_gamma 1.25\nv_gamma\nui_con\n\\sc_take_screenshot\nno_such_variable 1\n\\")}));
+}
+
+// Close-ups of inventory items over the target's own close-up; item lists of
+// the study in each list mode; item groups files naming the study's list.
+void WriteLevelFileSeeds()
+{
+    Put("inventory_subscreens", "demo.xml", TreeFile("data/inventory_scenes/inventory_subscreens.xml"));
+    Put("inventory_subscreens", "close_ups.xml",
+        Text("<?xml version=\"1.0\"?>\n<inventory_subscreens>\n"
+             "  <box scene_folder=\"close\" scene_file=\"close.xml\">\n"
+             "    <key scene_folder=\"close\" scene_file=\"close.xml\"/>\n  </box>\n"
+             "  <lamp scene_folder=\"close\" scene_file=\"close.xml\"/>\n</inventory_subscreens>\n"));
+    const Bytes items = TreeFile("data/scenes/study/items.xml");
+    Put("item_lists", "study.bin", Chosen(0, items));
+    const std::string text(items.begin(), items.end());
+    const char* const modes[] = {"single_group_mode=\"1\" wait_for_finish_mode=\"1\"",
+                                 "silhouette_mode=\"1\" hide_animation_mode=\"1\"",
+                                 "interactive_mode=\"1\" wait_for_finish_mode=\"0\" hide_animation_mode=\"0\""};
+    int mode = 0;
+    for (const char* attributes : modes) {
+        std::string changed = text;
+        changed.replace(changed.find("<items "), 7, "<items " + std::string(attributes) + " ");
+        Put("item_lists", "study_mode" + std::to_string(mode++) + ".bin", Chosen(0, Text(changed)));
+    }
+    Put("item_lists", "groups.bin",
+        Chosen(1, Text("<?xml version=\"1.0\"?>\n<item_groups>\n  <first items_file=\"items.xml\"/>\n"
+                       "  <note/>\n  <second items_file=\"items.xml\"/>\n</item_groups>\n")));
 }
 
 // Snapshots of the live scenes, saved through the profile after a few frames.
@@ -209,7 +398,9 @@ void WriteGameSeeds(const fs::path& root)
     g_seeds = root;
     StartGame();
     WriteTreeFileSeeds();
+    WriteLuaSeeds();
     WriteTextSeeds();
+    WriteLevelFileSeeds();
     WriteSnapshotSeeds();
 }
 

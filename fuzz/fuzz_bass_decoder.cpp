@@ -1,9 +1,13 @@
 // The sound stand-in's decoders (WAV and Ogg Vorbis, recognised by content), from memory: decoded
-// to the end, sought and decoded again.
+// to the end, sought and decoded again. Then the same bytes as a file streamed the game's way: the
+// sound system's stream over the file layer (the stand-in's user-file source calling the engine's
+// read, seek, length and close), mixed offline, sought and freed.
 
 #include <memory>
 
 #include "compat/bass/Decoder.h"
+#include "compat/bass/bass.h"
+#include "engine/platform/SoundSystem_BASS.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {
@@ -35,6 +39,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (decoder->Seek(0)) {
             DecodeToEnd(*decoder);
         }
+    });
+
+    static const bool mixer = [] {
+        FuzzSupport::InstallFileManager();
+        BASS_CompatSetOffline(1);
+        return BASS_Init(-1, 44100, 0, nullptr, nullptr) != 0;
+    }();
+    if (!mixer) {
+        return 0;
+    }
+    FuzzSupport::WriteInput("sound.bin", data, size);
+    FuzzSupport::Run([] {
+        const std::uint32_t stream = LumoraEngine::SoundSystem_BASS::OpenStream("sound.bin");
+        if (stream == 0) {
+            return;
+        }
+        static float mixed[2 * 4096];
+        BASS_ChannelPlay(stream, 0);
+        for (int i = 0; i < 16 && BASS_ChannelIsActive(stream) != 0; ++i) {
+            BASS_CompatRender(mixed, 4096);
+        }
+        BASS_ChannelSetPosition(stream, BASS_ChannelGetLength(stream, BASS_POS_BYTE) / 2, BASS_POS_BYTE);
+        BASS_ChannelPlay(stream, 0);
+        BASS_CompatRender(mixed, 4096);
+        BASS_StreamFree(stream);
     });
     return 0;
 }

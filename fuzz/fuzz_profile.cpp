@@ -1,7 +1,8 @@
 // Player profile: a saved game profile is laid out once; each input replaces one of its files (the
 // first byte chooses: 0 the ".upf" file, 1 the lock file, 2 a side file of the main part, 3 the
 // backup's ".upf", 4 the achievements file) and a fresh game profile list loads the user folder:
-// damaged profiles are restored or quarantined.
+// damaged profiles are restored or quarantined. The backup is read only when the profile fails, so
+// with an input for the backup the profile's own ".upf" is emptied.
 
 #include <filesystem>
 #include <string>
@@ -37,8 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const fs::path root = work / "user";
     LayOut(root);
-    const fs::path target = FuzzSupport::GameProfileFile(root, g_stem, data[0] % 5);
-    FuzzSupport::WriteInput(fs::relative(target, work).string(), data + 1, size - 1);
+    const unsigned file = data[0] % 5;
+    FuzzSupport::WriteInput(fs::relative(FuzzSupport::GameProfileFile(root, g_stem, file), work).string(), data + 1,
+                            size - 1);
+    if (file == 3) {
+        FuzzSupport::WriteInput(fs::relative(FuzzSupport::GameProfileFile(root, g_stem, 0), work).string(), data, 0);
+    }
     FuzzSupport::Run([&] { TheGame::ProfileManager manager(root.wstring()); });
     return 0;
 }

@@ -2,8 +2,9 @@
 // the demo tree (so the scene's scripts and includes are found as its own would be), the rest is a
 // scene file "fz.xml" in it (layers with every attribute, orders, snapping, maps, the animations
 // section, embedded scenes, scripts). A player is made over the keeper of every resource list of the demo tree (any load error is fatal)
-// and started; it runs a few frames, drawn, with its named animations played on its first layer,
-// its events fired and every layer asked for; its snapshot is taken, written, read and applied again.
+// and started; it runs a few frames, drawn, with its maps' names fired as events (a map whose event
+// has its name plays its animation on the layers subscribed to it), every layer asked for and its
+// named animations played on its first layer; its snapshot is taken, written, read and applied again.
 
 #include <memory>
 #include <string>
@@ -23,8 +24,8 @@ namespace {
 // Scenes of any folder draw with the resources of every list.
 const bool kAllResources = FuzzSupport::WantAllResources();
 
-// Animations played and events fired at most.
-constexpr int kMaxNamed = 8;
+// Animations played and events fired at most (the seed of every kind names 20 of each).
+constexpr int kMaxNamed = 32;
 
 std::vector<std::string> ChildNames(const GameTools::XMLNode<char>* root, const char* section)
 {

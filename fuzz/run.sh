@@ -111,9 +111,12 @@ run_one() {
     fi
     mkdir -p "$build/corpus/$t" "$build/findings/$t"
     [ -d "$seeds/$t" ] && cp -n "$seeds/$t"/* "$build/corpus/$t"/ 2>/dev/null || true
+    # A target's dictionary (fuzz/<target>.dict): words the fuzzer inserts whole.
+    dict=()
+    [ -f "$here/$t.dict" ] && dict=(-dict="$here/$t.dict")
     echo "fuzz_$t: ${seconds}s"
     # An input of the game's targets plays a level in a second or two; 25 s is a hang on a busy machine.
-    nice -n 10 "${program[@]}" "$build/corpus/$t" \
+    nice -n 10 "${program[@]}" "$build/corpus/$t" "${dict[@]}" \
         -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=25 \
         -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
         -artifact_prefix="$build/findings/$t/" >"$build/logs/$t.log" 2>&1 || true

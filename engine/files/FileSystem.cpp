@@ -219,14 +219,10 @@ std::string UserDirectory(const char* key)
     return std::string();
 }
 
-std::wstring UserFolderOr(const char* key, const std::wstring& fallback)
+std::string UserFolderPath(const char* key)
 {
-    std::string folder = UserDirectory(key);
-    if (folder.empty()) {
-        folder = HomeFolder();
-    }
-    const std::wstring made = EnsureFolder(folder);
-    return made.empty() ? fallback : made;
+    const std::string folder = UserDirectory(key);
+    return folder.empty() ? HomeFolder() : folder;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -364,30 +360,41 @@ std::string ResolveNativePath(const std::wstring& path)
     return current;
 }
 
-namespace {
-
-// $XDG_DATA_HOME when it is an absolute path, else ~/.local/share; empty when neither is known.
-std::string AppDataCandidate()
+std::string SpecialFolderPath(SpecialFolder folder)
 {
-    std::string folder = GetEnvironment("XDG_DATA_HOME");
-    if (folder.empty() || folder[0] != '/') {
+    switch (folder) {
+    case SpecialFolder::AppData: {
+        const std::string data = GetEnvironment("XDG_DATA_HOME");
+        if (!data.empty() && data[0] == '/') {
+            return data;
+        }
         const std::string home = HomeFolder();
-        folder = home.empty() ? std::string() : home + "/.local/share";
+        return home.empty() ? std::string() : home + "/.local/share";
     }
-    return folder;
+    case SpecialFolder::CommonAppData: {
+        const std::string dirs = GetEnvironment("XDG_DATA_DIRS");
+        const std::string first = dirs.substr(0, dirs.find(':'));
+        return first.empty() || first[0] != '/' ? "/usr/local/share" : first;
+    }
+    case SpecialFolder::Pictures:
+        return UserFolderPath("XDG_PICTURES_DIR");
+    case SpecialFolder::Documents:
+        return UserFolderPath("XDG_DOCUMENTS_DIR");
+    case SpecialFolder::Desktop:
+        return UserFolderPath("XDG_DESKTOP_DIR");
+    }
+    return std::string();
 }
-
-} // namespace
 
 std::wstring GetAppDataFolder()
 {
-    const std::wstring made = EnsureFolder(AppDataCandidate());
+    const std::wstring made = EnsureFolder(SpecialFolderPath(SpecialFolder::AppData));
     return made.empty() ? GetExecutableFolder() : made;
 }
 
 std::wstring GetAppDataFolderProblem()
 {
-    const std::string folder = AppDataCandidate();
+    const std::string folder = SpecialFolderPath(SpecialFolder::AppData);
     if (folder.empty()) {
         return L"neither $XDG_DATA_HOME nor $HOME names a folder";
     }
@@ -424,11 +431,7 @@ std::wstring GetFolderWriteProblem(const std::wstring& folder)
 
 std::wstring GetCommonAppDataFolder()
 {
-    std::string dirs = GetEnvironment("XDG_DATA_DIRS");
-    std::string first = dirs.substr(0, dirs.find(':'));
-    if (first.empty() || first[0] != '/') {
-        first = "/usr/local/share";
-    }
+    const std::string first = SpecialFolderPath(SpecialFolder::CommonAppData);
     std::error_code error;
     if (!std::filesystem::is_directory(first, error)) {
         return GetExecutableFolder();
@@ -436,19 +439,29 @@ std::wstring GetCommonAppDataFolder()
     return StringToWide(WithoutTrailingSlash(first));
 }
 
+namespace {
+
+std::wstring MadeOr(SpecialFolder folder, const std::wstring& fallback)
+{
+    const std::wstring made = EnsureFolder(SpecialFolderPath(folder));
+    return made.empty() ? fallback : made;
+}
+
+} // namespace
+
 std::wstring GetPicturesFolder()
 {
-    return UserFolderOr("XDG_PICTURES_DIR", GetExecutableFolder());
+    return MadeOr(SpecialFolder::Pictures, GetExecutableFolder());
 }
 
 std::wstring GetDocumentsFolder()
 {
-    return UserFolderOr("XDG_DOCUMENTS_DIR", GetExecutableFolder());
+    return MadeOr(SpecialFolder::Documents, GetExecutableFolder());
 }
 
 std::wstring GetDesktopFolder()
 {
-    return UserFolderOr("XDG_DESKTOP_DIR", std::wstring());
+    return MadeOr(SpecialFolder::Desktop, std::wstring());
 }
 
 std::wstring GetExecutablePath()

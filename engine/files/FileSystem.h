@@ -18,6 +18,12 @@ namespace LumoraEngine {
 // byte order.
 std::string ResolveNativePath(const std::wstring& path);
 
+// The folder each special folder below stands for, before it is made: what HOME, XDG_DATA_HOME,
+// XDG_DATA_DIRS and the user's "user-dirs.dirs" (in XDG_CONFIG_HOME, else ~/.config) say; the empty
+// string when they say nothing usable.
+enum class SpecialFolder { AppData, CommonAppData, Pictures, Documents, Desktop };
+std::string SpecialFolderPath(SpecialFolder folder);
+
 // Special folders, without a trailing separator; created when missing.
 // Application data: $XDG_DATA_HOME, else ~/.local/share; the executable's folder on failure.
 std::wstring GetAppDataFolder();
