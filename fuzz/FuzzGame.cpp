@@ -43,6 +43,7 @@ namespace FuzzSupport {
 namespace {
 
 TheGame::Game* g_game = nullptr;
+u32 g_restoreMessage = 0;
 bool g_wantAllResources = false;
 fs::path g_tree;
 u32 g_now = 1000;
@@ -111,8 +112,11 @@ TheGame::Game& StartGame()
     SetTickSource(FakeTick);
     // The program's own names, folders and start-up, without the loader's single-instance lock and loop.
     TheGame::GameLoader loader(nullptr, nullptr, "", 1);
+    // The restore message the program's guarded run registers, so the window answers it and the
+    // process listens for it from other processes.
+    g_restoreMessage = RegisterClipboardFormatW(L"Lumora fuzz game Restore");
     g_game = new TheGame::Game(loader.GetCompany(), loader.GetTitle(), loader.GetVersion(), loader.GetRegistryKey(),
-                               g_tree.wstring(), loader.GetDistributor(), loader.GetRestoreMessage());
+                               g_tree.wstring(), loader.GetDistributor(), g_restoreMessage);
     // The game goes at exit as the program ends it, its engine taking its managers down in order,
     // before the exit-time destructors of what it was made over (the sound stand-in's channel table
     // went before the sound manager, whose sounds still stopped their channels in it).
@@ -127,6 +131,12 @@ TheGame::Game& StartGame()
     MessageManager::Instance(
         new MessageManager(L"fuzz", logFile, false, logFile ? StringToWide(logFolder) : L"", L"fuzz"));
     return *g_game;
+}
+
+u32 RestoreMessage()
+{
+    StartGame();
+    return g_restoreMessage;
 }
 
 std::string DataName(const std::string& name)

@@ -32,6 +32,8 @@ class Profile;
 namespace FuzzSupport {
 
 TheGame::Game& StartGame();
+// The registered message that restores the game's window (from another process, too).
+std::uint32_t RestoreMessage();
 // Asks for the keeper of every resource list (AllResources) to be made with the game, before the
 // first input; answers true, for a target's static flag.
 bool WantAllResources();

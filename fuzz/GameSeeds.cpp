@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "compat/win32/Win32RemoteMessages.h"
 #include "engine/files/DurableFiles.h"
 #include "fuzz/FuzzGame.h"
 #include "fuzz/GameInputs.h"
@@ -347,6 +348,25 @@ void WriteTextSeeds()
                 Text("v_gamma 1.25\nv_gamma\nui_con\n\\sc_take_screenshot\nno_such_variable 1\n\\")}));
 }
 
+// Datagrams to the game's socket: its restore message as another copy of the game sends it, plain and
+// asking for an answer; another message's; and one a byte short and one a byte long.
+void WriteDatagramSeeds()
+{
+    const std::uint32_t number = RestoreMessage();
+    const auto datagram = [](const win32compat::detail::RemoteMessage& message) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&message);
+        return Bytes(bytes, bytes + sizeof(message));
+    };
+    const Bytes restore = datagram({number, 0, 0, 0});
+    Put("restore_datagram", "restore.bin", restore);
+    Put("restore_datagram", "answer_wanted.bin", datagram({number, win32compat::detail::kAnswerWanted, 7, -1}));
+    Put("restore_datagram", "other.bin", datagram({number + 1, 0, 0, 0}));
+    Put("restore_datagram", "short.bin", Bytes(restore.begin(), restore.end() - 1));
+    Bytes longer = restore;
+    longer.push_back(0);
+    Put("restore_datagram", "long.bin", longer);
+}
+
 // Close-ups of inventory items over the target's own close-up; item lists of
 // the study in each list mode; item groups files naming the study's list.
 void WriteLevelFileSeeds()
@@ -401,6 +421,7 @@ void WriteGameSeeds(const fs::path& root)
     WriteLuaSeeds();
     WriteTextSeeds();
     WriteLevelFileSeeds();
+    WriteDatagramSeeds();
     WriteSnapshotSeeds();
 }
 

@@ -47,7 +47,7 @@ declare -A readers=(
     [item_lists]="quest/LocationInfo.cpp quest/GroupManager.cpp game/play/itemlist/GroupsDisplayList.cpp
            game/play/itemlist/GroupsInteractiveDisplayList.cpp"
     [console]="engine/engine/Console.cpp engine/platform/Clipboard_WinOS.cpp compat/win32/Win32Clipboard.cpp"
-    [restore_datagram]="compat/win32/Win32Restore.cpp"
+    [restore_datagram]="compat/win32/Win32RemoteMessages.cpp engine/platform/Window_WinOS.cpp"
 )
 if [ $# -eq 0 ]; then
     set -- $(printf '%s\n' "${!readers[@]}" | sort)
