@@ -43,12 +43,15 @@ namespace FuzzSupport {
 namespace {
 
 TheGame::Game* g_game = nullptr;
+bool g_overAllResources = false;
 u32 g_restoreMessage = 0;
 bool g_wantAllResources = false;
 fs::path g_tree;
 u32 g_now = 1000;
 
 u32 FakeTick(bool) { return g_now; }
+
+TheGame::GameLogicData& AllResourcesKeeper();
 
 fs::path Relative(const std::string& name)
 {
@@ -277,7 +280,7 @@ bool PlayProfileLevel(TheGame::LevelManager* levels, int frames, bool draw,
     static std::map<std::vector<std::string>, std::unique_ptr<TheGame::GameLogicData>> kept;
     const bool gameList = levels == game.GetLevelManager() || GameLevelLists(lists);
     std::unique_ptr<TheGame::GameLogicData>& keeper = gameList ? kept[lists] : ownKeeper;
-    if (keeper == nullptr) {
+    if (keeper == nullptr && !g_overAllResources) {
         auto loaded = std::make_unique<TheGame::GameLogicData>();
         for (const std::string& list : lists) {
             loaded->LoadResourcesFile(list, false);
@@ -293,7 +296,8 @@ bool PlayProfileLevel(TheGame::LevelManager* levels, int frames, bool draw,
                                                      gui->GetGameLogicUpperWindow());
     auto level = std::make_unique<TheGame::GameLogic>(
         gui, stageRecord, levelRecord, levels, game.GetSoundManager(), game.GetMusicManager(), &profile, game.GetCursor(),
-        game.GetGameData(), keeper.get(), game.GetTextTool(), gui->GetGameLogicBottomWindow(),
+        game.GetGameData(), g_overAllResources ? &AllResourcesKeeper() : keeper.get(), game.GetTextTool(),
+        gui->GetGameLogicBottomWindow(),
         gui->GetGameLogicUpperWindow(), hud.get());
     hud->Load();
     for (int call = 0; call < 100 && !level->Load(); ++call) {
@@ -321,7 +325,13 @@ bool PlayPlace(const std::string& place, int frames, bool draw, const std::funct
     return PlayLevel(&levels, location.stage, location.level, frames, draw, step);
 }
 
-GameTools::DataKeeper& AllResources()
+GameTools::DataKeeper& AllResources() { return AllResourcesKeeper(); }
+
+void PlayLevelsOverAllResources(bool on) { g_overAllResources = on; }
+
+namespace {
+
+TheGame::GameLogicData& AllResourcesKeeper()
 {
     static TheGame::GameLogicData* keeper = nullptr;
     if (keeper == nullptr) {
@@ -342,6 +352,8 @@ GameTools::DataKeeper& AllResources()
     }
     return *keeper;
 }
+
+} // namespace
 
 std::unique_ptr<SceneTools::ScenePlayer> MakeScene(const std::string& sceneFile)
 {

@@ -85,6 +85,9 @@ bool PlayPlace(const std::string& place, int frames, bool draw, const std::funct
 // A keeper of every resource list of the demo tree (the game's and every level's), made at the first
 // call: what any scene of the tree draws with.
 GameTools::DataKeeper& AllResources();
+// While on, levels play over the keeper of every resource list instead of a keeper of their own
+// lists, so a scene of the input may name any resource of the tree.
+void PlayLevelsOverAllResources(bool on);
 // A running scene player over a scene file of the tree, as the game makes its scenes (the keeper of
 // every list, its own variables, the level's upper window as parent); the engine's errors propagate.
 std::unique_ptr<SceneTools::ScenePlayer> MakeScene(const std::string& sceneFile);

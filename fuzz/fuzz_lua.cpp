@@ -1,6 +1,6 @@
 // Lua source through the script host: the first byte of the input chooses a level script of the
 // demo tree (the garden's, the study's or the attic's, or the garden's over the scene of every layer
-// kind of SceneKinds.h), the rest replaces it. The level is played as the game plays it, so the script
+// kind of SceneKinds.h and the resources of the whole tree), the rest replaces it. The level is played as the game plays it, so the script
 // runs in the host with the scene player's module, the game's module "TheGame", "_storage" and
 // "_lumora_engine" bound, and its "init", "update" and event functions are called over some frames
 // while the pointer moves over the scene, clicks and a key goes down and up. fuzz/lua.dict holds the
@@ -124,13 +124,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     g_allocationsLeft = kAllocationBudget;
     g_sandbox = true;
     const FuzzSupport::LevelScript& script = FuzzSupport::kLevelScripts[data[0] % FuzzSupport::kLevelScriptCount];
-    if (script.everyKindScene != nullptr) {
+    // The scene of every layer kind names resources of the whole tree.
+    const bool everyKind = script.everyKindScene != nullptr;
+    if (everyKind) {
         FuzzSupport::StartGame();
         FuzzSupport::ReplaceFile(script.everyKindScene, reinterpret_cast<const std::uint8_t*>(FuzzSupport::kEveryKindScene),
                                  sizeof(FuzzSupport::kEveryKindScene) - 1);
     }
+    FuzzSupport::PlayLevelsOverAllResources(everyKind);
     FuzzSupport::PlayPlaceWithFile(script.script, data + 1, size - 1, script.place, 12, false, Drive);
-    if (script.everyKindScene != nullptr) {
+    FuzzSupport::PlayLevelsOverAllResources(false);
+    if (everyKind) {
         FuzzSupport::RestoreFile(script.everyKindScene);
     }
     g_sandbox = false;

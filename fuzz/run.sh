@@ -3,7 +3,8 @@
 #
 #   fuzz/run.sh [-t seconds] [-j parallel] [-b build folder] [-s] [-r] [target...]
 #
-# Targets are the fuzz/fuzz_<name>.cpp names without "fuzz_" (default: all). Corpora grow under
+# Targets are the fuzz/fuzz_<name>.cpp names without "fuzz_" (default: all; named ones alone are
+# built). Corpora grow under
 # <build>/corpus/<target> (seeded by fuzz_seeds), inputs that fail land in
 # <build>/findings/<target>/, logs in <build>/logs/<target>.log. A target keeps running after a
 # finding (fork mode), so one run reports all it finds. With -s (smoke) each target only runs its
@@ -63,8 +64,13 @@ else
         -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 \
         -DLM_SANITIZE=ON -DLM_TESTS=OFF -DLM_FUZZ=ON >/dev/null
 fi
-# The default target: the fuzz targets and the demo tree the game's targets play.
-nice cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$parallel}"
+# The default target (the fuzz targets and the demo tree the game's targets play), or with targets
+# named in a libFuzzer build just those and the seed writer (each target is a program of its own).
+if [ $# -eq 0 ] || [ "$replay" -eq 1 ]; then
+    nice cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$parallel}"
+else
+    nice cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$parallel}" --target fuzz_seeds $(printf 'fuzz_%s ' "$@")
+fi
 
 if [ $# -eq 0 ]; then
     set -- $(cd "$here" && ls fuzz_*.cpp | sed 's/^fuzz_//; s/\.cpp$//')
