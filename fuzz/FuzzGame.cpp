@@ -12,12 +12,14 @@
 #include <SDL.h>
 
 #include "compat/win32/win32_ext.h"
+#include "engine/core/Config.h"
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
 #include "engine/core/Timer.h"
 #include "engine/engine/Engine.h"
 #include "engine/files/FileSystem.h"
 #include "engine/gui/GUIManager.h"
+#include "engine/platform/Controls.h"
 #include "engine/platform/Window.h"
 #include "framework/GameLoaderBase.h"
 #include "framework/ProfileManagerBase.h"
@@ -208,7 +210,14 @@ void GameFrame(TheGame::GameLogic* level, bool draw)
     if (draw) {
         engine->Render();
         engine->EndFrame();
+        return;
     }
+    // The end of the frame without its picture: what was pressed and typed in it, and the changed
+    // console variables, are the frame's only (a key stayed pressed in every undrawn frame after it).
+    if (Controls* controls = Controls::Instance()) {
+        controls->EndFrame();
+    }
+    Config::Instance()->EndFrame();
 }
 
 void InjectKey(int scancode, bool down)

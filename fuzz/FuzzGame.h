@@ -52,7 +52,8 @@ void RestoreFile(const std::string& name);
 TheGame::Profile& FreshProfile();
 
 // One frame on the fake clock (33 ms): the engine's input phase, then the level when given, then the
-// engine's systems (sounds, particles, ...) and, with draw, its drawing phases.
+// engine's systems (sounds, particles, ...) and, with draw, its drawing phases; the frame's keys and
+// changed console variables end with it either way.
 void GameFrame(TheGame::GameLogic* level, bool draw);
 
 // A key (an SDL scan code) goes down or up through the window, for the next frame's input.

@@ -389,6 +389,16 @@ void WriteLevelFileSeeds()
         changed.replace(changed.find("<items "), 7, "<items " + std::string(attributes) + " ");
         Put("item_lists", "study_mode" + std::to_string(mode++) + ".bin", Chosen(0, Text(changed)));
     }
+    // The interactive list's groups on its two panels.
+    std::string panels = text;
+    panels.replace(panels.find("<items "), 7, "<items interactive_mode=\"1\" ");
+    for (const char* group : {"group=\"coins\"", "group=\"feather\"", "group=\"lamp\""}) {
+        for (std::size_t at = panels.find(group); at != std::string::npos; at = panels.find(group, at + 1)) {
+            panels.insert(at, std::string("list_id=\"") + (group[7] == 'c' ? '0' : '1') + "\" ");
+            at += 12;
+        }
+    }
+    Put("item_lists", "study_panels.bin", Chosen(0, Text(panels)));
     Put("item_lists", "groups.bin",
         Chosen(1, Text("<?xml version=\"1.0\"?>\n<item_groups>\n  <first items_file=\"items.xml\"/>\n"
                        "  <note/>\n  <second items_file=\"items.xml\"/>\n</item_groups>\n")));

@@ -71,6 +71,10 @@ export LM_FUZZ_TMP="$work/scratch" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 mkdir -p "$LM_FUZZ_TMP"
 LLVM_PROFILE_FILE=/dev/null "$build/fuzz/fuzz_seeds" "$work/seeds" >/dev/null
 program="$build/fuzz/fuzz_replay"
+# The compiler saw the sources by paths relative to the build folder (the compiler cache makes them
+# so), which the program keeps behind the build folder's: they are the source root's.
+up=$(realpath --relative-to="$build" "$root")
+same="-path-equivalence=$build/$up,$root"
 
 for t in "$@"; do
     inputs=("$work/seeds/$t")
@@ -91,17 +95,21 @@ for t in "$@"; do
         esac
     done
     echo "$t ($(find "${inputs[@]}" -type f | wc -l) inputs)"
-    # llvm-cov's columns: file, regions (3), functions (3), lines (3), branches (3).
-    llvm-cov report "$program" -instr-profile="$work/$t.profdata" "${files[@]}" 2>/dev/null |
-        awk -v root="$root/" -v build="$build/" '
+    # llvm-cov's columns: file, regions (3), functions (3), lines (3), branches (3); the files in the
+    # order given, then the total (their names shortened by a common prefix, so the given ones stand).
+    llvm-cov report "$program" -instr-profile="$work/$t.profdata" "$same" "${files[@]}" 2>/dev/null |
+        awk -v names="${readers[$t]}" '
+            BEGIN { count = split(names, name, " ") }
             $1 ~ /^(-|Filename)/ || NF < 10 { next }
-            {
-                name = $1; sub(root, "", name); sub(build, "@/", name)
-                lines = $8; missed = $9
-                printf "  %-62s %6d of %6d lines  %s\n", name, lines - missed, lines, $10
-            }'
+            { printf "  %-62s %6d of %6d lines  %s\n", $1 == "TOTAL" ? "all" : name[++i], $8 - $9, $8, $10 }'
     if [ "$functions" -eq 1 ]; then
-        llvm-cov report -show-functions "$program" -instr-profile="$work/$t.profdata" "${files[@]}" 2>/dev/null |
-            awk '$1 !~ /^(-|Name|File)/ && NF >= 9 { printf "    %-80s %6d of %6d lines\n", $1, $5 - $6, $5 }'
+        llvm-cov report -show-functions -Xdemangler=c++filt "$program" -instr-profile="$work/$t.profdata" "$same" \
+            "${files[@]}" 2>/dev/null |
+            awk -v prefix="$build/$up/" '
+                /^File / { name = $2; gsub("[\x27:]", "", name); sub(prefix, "", name); print "    " name; next }
+                $1 !~ /^(-|Name|TOTAL)/ && NF >= 10 {
+                    n = NF; name = substr($0, 1, index($0, "(") - 1)
+                    printf "      %6d of %6d lines  %s\n", $(n-5) - $(n-4), $(n-5), name
+                }'
     fi
 done
