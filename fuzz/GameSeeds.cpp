@@ -230,11 +230,33 @@ local function ask_scene(s)
 end
 )";
     const std::string calls = layers + scenePlayer + R"(
+-- Calls the bindings refuse: on empty handles, with arguments of the wrong kinds or missing.
+local function misuse(s)
+  local missing = engine:get_layer(s, "no/such/layer")
+  local calls = {
+    function () return missing:get_name() end,
+    function () return missing:get_position() end,
+    function () return engine:get_layer(s, "label"):get_model():play(0, 1, 1) end,
+    function () return engine:get_layer(s, 5) end,
+    function () return engine.get_layer(nil, s, "gate") end,
+    function () return engine:get_layer(s, "gate").set_alpha(nil, 1) end,
+    function () return engine:add_listener(s, {}) end,
+    function () return s.get_var(5, "x") end,
+    function () return s:get_var() end,
+    function () return s:create_timer("t", "x", {}) end,
+    function () return Write(nil) end,
+  }
+  for _, call in ipairs(calls) do
+    pcall(call)
+  end
+end
+
 frames = 0
 
 function init(s)
   touch_layers(scene)
   ask_scene(scene)
+  misuse(scene)
 end
 
 function update(s)

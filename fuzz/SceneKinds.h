@@ -6,12 +6,19 @@
 // that can play it by firing the maps' names. fuzz_scene_player's seeds hold it in the garden's folder;
 // fuzz_lua plays it as the garden's scene under the scripts of its binding seeds, whose layer paths
 // are the ones below (with the garden's own layers that its level names). Resources it names that a
-// keeper lacks are the keeper's defaults.
+// keeper lacks are the keeper's defaults. It includes a scene embedded in a layer of its own, whose
+// files a target adds beside it (AddEveryKindFiles).
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "fuzz/FuzzGame.h"
 
 namespace FuzzSupport {
 
 inline constexpr const char kEveryKindScene[] = R"(<?xml version="1.0" encoding="UTF-8"?>
-<kinds>
+<kinds include="kinds_includes.xml">
   <layers>
     <back position="0 0" size="1366 768" shader="scenes/garden/back" maps="look"/>
     <gate position="560 180" size="256 320" shader="scenes/garden/gate" cursor="hand" accepts_items="key"
@@ -62,11 +69,11 @@ inline constexpr const char kEveryKindScene[] = R"(<?xml version="1.0" encoding=
       <corner position="0 0" size="20 20" hsnap="right" vsnap="top"/>
     </row>
     <pinned position="0 0" size="40 40" hsnap="right_absolute" vsnap="bottom_absolute" camera_ignored="1"
-            external_selection="gate"/>
+            external_selection="niche"/>
     <drag position="1100 600" size="64 64" shader="inventory/key" maps="drag|drop|put"/>
     <sparkle position="700 600" size="64 64" effect="pyro" effect_file="sparkle.pyro" manual_loop="1"
              start_time="0.4" offset_movement="1" hot_start="1"/>
-    <blur position="0 0" size="1366 768" effect="blur" radius="3"/>
+    <blur position="0 560" size="200 120" effect="blur" radius="3"/>
     <hole position="200 100" size="200 200" effect="hole" back_image="data\ui\menu_back.png" radius="40"/>
     <night position="400 100" size="200 200" effect="night" back_image="data\ui\menu_back.png"
            hole_image="data\ui\check_mark.png"/>
@@ -75,7 +82,7 @@ inline constexpr const char kEveryKindScene[] = R"(<?xml version="1.0" encoding=
     <still position="800 100" size="200 200" effect="static_eye" back_image="data\ui\menu_back.png"
            hole_image="data\ui\check_mark.png"/>
     <eye position="1000 100" size="100 100" effect="eye" image="data\ui\check_mark.png" radius="20"/>
-    <host position="1100 400" size="200 100" maps="open|close"/>
+    <host position="1100 400" size="200 100" scene_player="inner" maps="open|close"/>
     <film position="900 500" size="160 120" video_file="data\demo\loop.ogv" maps="film|pause_film"/>
   </layers>
   <maps>
@@ -141,5 +148,32 @@ inline constexpr const char kEveryKindScene[] = R"(<?xml version="1.0" encoding=
   </scripts>
 </kinds>
 )";
+
+// The include list the scene names and the scene embedded in its layer "host" (opened and closed by
+// its animations "open" and "close"), with a script that listens to the embedded scene's own events.
+inline constexpr const char kEveryKindIncludes[] =
+    "<includes><inner file_name=\"kinds_inner.xml\"/></includes>";
+inline constexpr const char kEveryKindInnerScene[] =
+    "<inner><layers><panel position=\"0 0\" size=\"200 100\" shader=\"scenes/garden/niche\"/></layers><maps/>"
+    "<scripts><s file_name=\"kinds_inner.lua\"/></scripts></inner>";
+inline constexpr const char kEveryKindInnerScript[] =
+    "function init(s)\n"
+    "  if _lumora_engine then\n"
+    "    for _, event in ipairs({'on_enter', 'on_exit', 'on_frame'}) do _lumora_engine:add_listener(scene, event) end\n"
+    "    _lumora_engine:add_listener(scene, 'mouse_on_layer', 'panel')\n"
+    "  end\n"
+    "end\n"
+    "function _event_listener_callback(s, event, argument) Write(event .. ' ' .. tostring(argument)) end\n";
+
+// Writes the include list, the embedded scene and its script into a folder of the game's tree copy.
+inline void AddEveryKindFiles(const std::string& folder)
+{
+    for (const auto& [name, text] : {std::pair{"kinds_includes.xml", kEveryKindIncludes},
+                                     std::pair{"kinds_inner.xml", kEveryKindInnerScene},
+                                     std::pair{"kinds_inner.lua", kEveryKindInnerScript}}) {
+        const std::string bytes = text;
+        ReplaceFile(folder + "/" + name, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    }
+}
 
 } // namespace FuzzSupport

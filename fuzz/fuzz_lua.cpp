@@ -127,7 +127,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The scene of every layer kind names resources of the whole tree.
     const bool everyKind = script.everyKindScene != nullptr;
     if (everyKind) {
-        FuzzSupport::StartGame();
+        static const bool added = [] {
+            FuzzSupport::AddEveryKindFiles("data/scenes/garden");
+            return true;
+        }();
+        (void)added;
         FuzzSupport::ReplaceFile(script.everyKindScene, reinterpret_cast<const std::uint8_t*>(FuzzSupport::kEveryKindScene),
                                  sizeof(FuzzSupport::kEveryKindScene) - 1);
     }

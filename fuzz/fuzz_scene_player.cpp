@@ -14,6 +14,7 @@
 #include "fuzz/FuzzGame.h"
 #include "fuzz/GameInputs.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/SceneKinds.h"
 #include "gametools/xml/XMLNode.h"
 #include "scene/SceneLayer.h"
 #include "scene/ScenePlayer.h"
@@ -43,6 +44,11 @@ std::vector<std::string> ChildNames(const GameTools::XMLNode<char>* root, const 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    static const bool added = [] {
+        FuzzSupport::AddEveryKindFiles("data/scenes/garden");
+        return true;
+    }();
+    (void)added;
     FuzzSupport::AllResources();
     if (size == 0) {
         return 0;
