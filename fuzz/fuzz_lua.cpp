@@ -1,10 +1,11 @@
 // Lua source through the script host: the first byte of the input chooses a level script of the
 // demo tree (the garden's, the study's or the attic's, or the garden's over the scene of every layer
-// kind of SceneKinds.h and the resources of the whole tree), the rest replaces it. The level is played as the game plays it, so the script
-// runs in the host with the scene player's module, the game's module "TheGame", "_storage" and
-// "_lumora_engine" bound, and its "init", "update" and event functions are called over some frames
-// while the pointer moves over the scene, clicks and a key goes down and up. fuzz/lua.dict holds the
-// names of the interface, so the fuzzer mutates calls rather than only bytes.
+// kind of SceneKinds.h and the resources of the whole tree), the rest replaces it. The level is
+// played as the game plays it, so the script runs in the host with the scene player's module, the
+// game's module "TheGame", "_storage" and "_lumora_engine" bound, and its "init", "update" and event
+// functions are called over some frames while the pointer moves over the scene, clicks and a key goes
+// down and up. fuzz/lua.dict holds the names of the interface, so the fuzzer mutates calls rather than
+// only bytes.
 //
 // The target's own Lua sandbox (an instruction and an allocation budget per input, a memory ceiling
 // and no os functions that reach outside the process) is put in place where the host opens the os
