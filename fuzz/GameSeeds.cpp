@@ -241,6 +241,8 @@ local function misuse(s)
     function () return engine.get_layer(nil, s, "gate") end,
     function () return engine:get_layer(s, "gate").set_alpha(nil, 1) end,
     function () return engine:add_listener(s, {}) end,
+    function () return engine:add_listener(nil, "on_frame") end,
+    function () return engine:add_listener(s, "click_on_layer") end,
     function () return s.get_var(5, "x") end,
     function () return s:get_var() end,
     function () return s:create_timer("t", "x", {}) end,
@@ -276,16 +278,30 @@ function update(s)
     s:fire_event("own_model")
     s:fire_event("open")
   end
+  if frames == 10 then
+    s:fire_event("close")
+  end
 end
 )";
     const std::string listeners = layers + R"(
 events = {}
+clicks = 0
 
+-- Subscribed while the script loads, so before the level calls the scene's entry.
+engine:add_listener(scene, "on_enter")
+
+-- The third click removes every listener of the scene and subscribes anew.
 function _event_listener_callback(s, event, argument)
   events[#events + 1] = event .. " " .. tostring(argument)
   if event == "on_click" then
-    engine:remove_listeners_by_scene(s)
-    engine:add_listener(s, "on_frame")
+    clicks = clicks + 1
+    if clicks == 3 then
+      engine:remove_listeners_by_scene(s)
+      for _, again in ipairs({"on_frame", "on_exit"}) do
+        engine:add_listener(s, again)
+      end
+      engine:add_listener(s, "click_on_layer", "gate")
+    end
   end
 end
 

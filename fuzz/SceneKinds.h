@@ -157,6 +157,10 @@ inline constexpr const char kEveryKindInnerScene[] =
     "<inner><layers><panel position=\"0 0\" size=\"200 100\" shader=\"scenes/garden/niche\"/></layers><maps/>"
     "<scripts><s file_name=\"kinds_inner.lua\"/></scripts></inner>";
 inline constexpr const char kEveryKindInnerScript[] =
+    "if _lumora_engine and scene then\n"
+    "  for _, event in ipairs({'on_enter', 'on_exit'}) do _lumora_engine:add_listener(scene, event) end\n"
+    "  panel = _lumora_engine:get_layer(scene, 'panel')\n"
+    "end\n"
     "function init(s)\n"
     "  if _lumora_engine then\n"
     "    for _, event in ipairs({'on_enter', 'on_exit', 'on_frame'}) do _lumora_engine:add_listener(scene, event) end\n"
