@@ -251,6 +251,21 @@ local function misuse(s)
   for _, call in ipairs(calls) do
     pcall(call)
   end
+  -- Every method called on something that is not its object.
+  local layer = engine:get_layer(s, "gate")
+  local methods = {
+    [layer] = {"is_nil", "get_name", "get_full_path", "get_position", "set_position", "get_alpha", "set_alpha",
+               "get_enabled", "set_enabled", "get_size", "get_scale", "set_scale", "get_height", "set_height",
+               "get_color", "set_color", "get_rotate", "set_rotate", "get_shader", "get_model", "is_text_layer",
+               "get_text", "get_text_a_a_b_b"},
+    [layer:get_shader()] = {"is_nil", "play", "is_playing", "is_complete", "get_current_frame", "get_frames_count"},
+    [engine] = {"get_layer", "get_elapsed_time", "get_cursor_position", "add_listener", "remove_listeners_by_scene"},
+  }
+  for object, names in pairs(methods) do
+    for _, name in ipairs(names) do
+      pcall(object[name], 5, "x")
+    end
+  end
 end
 
 frames = 0
