@@ -87,7 +87,7 @@ inline constexpr const char kEveryKindScene[] = R"(<?xml version="1.0" encoding=
   </layers>
   <maps>
     <look><entry event="look" animation="look" start_time="0, 0.5"/></look>
-    <motion><entry event="motion" animation="motion"/></motion>
+    <motion><entry event="motion" animation="motion" start_time="1, 3"/></motion>
     <spline><entry event="spline" animation="spline" start_time="-1, -1"/></spline>
     <frames><entry event="frames" animation="frames"/></frames>
     <to_frame><entry event="to_frame" animation="to_frame"/></to_frame>

@@ -3,8 +3,9 @@
 // scene file "fz.xml" in it (layers with every attribute, orders, snapping, maps, the animations
 // section, embedded scenes, scripts). A player is made over the keeper of every resource list of the demo tree (any load error is fatal)
 // and started; it runs a few frames, drawn, with its maps' names fired as events (a map whose event
-// has its name plays its animation on the layers subscribed to it), every layer asked for and its
-// named animations played on its first layer; its snapshot is taken, written, read and applied again.
+// has its name plays its animation on the layers subscribed to it), every layer asked for with the
+// state of each sub-animation every layer has, a frame paused, and its named animations played on its
+// first layer; its snapshot is taken, written, read and applied again.
 
 #include <memory>
 #include <string>
@@ -27,6 +28,10 @@ const bool kAllResources = FuzzSupport::WantAllResources();
 
 // Animations played and events fired at most (the seed of every kind names 20 of each).
 constexpr int kMaxNamed = 32;
+
+// The sub-animation kinds every layer has (the control kinds only layers of their control).
+const char* const kEveryLayerKinds[] = {"fade",         "model",        "shader", "movement", "rotate",
+                                        "video",        "follow_mouse", "scene_player", "scale", "window"};
 
 std::vector<std::string> ChildNames(const GameTools::XMLNode<char>* root, const char* section)
 {
@@ -67,9 +72,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     scene->FireEvent(event);
                 }
                 for (LumoraEngine::i32 i = 0; i < scene->GetLayerCount() && i < 64; ++i) {
-                    scene->FindLayer(scene->GetLayer(i)->GetFullPath());
+                    const std::string& path = scene->GetLayer(i)->GetFullPath();
+                    scene->FindLayer(path);
+                    for (const char* kind : kEveryLayerKinds) {
+                        scene->IsPlayingAnimation(kind, path);
+                        scene->IsAnimationComplete(kind, path);
+                    }
                 }
             }
+            scene->SetPaused(frame == 2);
         }
         const std::unique_ptr<SceneTools::SceneState> state(scene->CreateState());
         scene->SaveState(*state);
