@@ -29,9 +29,8 @@ const bool kAllResources = FuzzSupport::WantAllResources();
 // Animations played and events fired at most (the seed of every kind names 20 of each).
 constexpr int kMaxNamed = 32;
 
-// The sub-animation kinds every layer has (the control kinds only layers of their control).
-const char* const kEveryLayerKinds[] = {"fade",         "model",        "shader", "movement", "rotate",
-                                        "video",        "follow_mouse", "scene_player", "scale", "window"};
+// The sub-animation kinds a scene answers for on every layer (text_label only on text layers).
+const char* const kEveryLayerKinds[] = {"fade", "model", "shader", "video", "movement", "scale", "rotate"};
 
 std::vector<std::string> ChildNames(const GameTools::XMLNode<char>* root, const char* section)
 {
