@@ -3,9 +3,9 @@
 // scene file "fz.xml" in it (layers with every attribute, orders, snapping, maps, the animations
 // section, embedded scenes, scripts). A player is made over the keeper of every resource list of the demo tree (any load error is fatal)
 // and started; it runs a few frames, drawn, with its maps' names fired as events (a map whose event
-// has its name plays its animation on the layers subscribed to it), every layer asked for with the
-// state of each sub-animation every layer has, a frame paused, and its named animations played on its
-// first layer; its snapshot is taken, written, read and applied again.
+// has its name plays its animation on the layers subscribed to it), a blur's picture asked for, every
+// layer asked for with the state of each sub-animation a scene answers for, a frame paused, and its
+// named animations played on its first layer; its snapshot is taken, written, read and applied again.
 
 #include <memory>
 #include <string>
@@ -70,6 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 for (const std::string& event : events) {
                     scene->FireEvent(event);
                 }
+                // As the scripts ask a blur for its picture.
+                scene->SetVariable("_blur_radius", "4");
+                scene->SetVariable("_blur_capture", "1");
                 for (LumoraEngine::i32 i = 0; i < scene->GetLayerCount() && i < 64; ++i) {
                     const std::string& path = scene->GetLayer(i)->GetFullPath();
                     scene->FindLayer(path);
