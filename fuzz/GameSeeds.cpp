@@ -154,7 +154,7 @@ void WriteTreeFileSeeds()
 
 // Scripts that call every function of the game's Lua interface and of the scene player's over the
 // scene of every layer kind (SceneKinds.h), and one that hands Lua bytecode whose first string
-// claims 2^63 bytes to loadstring.
+// claims 2^63 bytes to loadstring, bytecode in pieces to load, and text to both.
 void WriteLuaSeeds()
 {
     const std::string layers = R"(
@@ -344,6 +344,10 @@ end
     Put("lua", "bytecode.bin", Chosen(0, Text(R"(
 local dumped = string.dump(function () return 1 end)
 huge, message = loadstring(dumped:sub(1, 12) .. "\0\0\0\0\0\0\0\128" .. dumped:sub(21))
+local pieces = {dumped:sub(1, 5), dumped:sub(6)}
+pieced, pieced_message = load(function () return table.remove(pieces, 1) end)
+local parts = {"return ", "6"}
+texts = loadstring("return 7")() + load(function () return table.remove(parts, 1) end)()
 function init(s)
 end
 function update(s)
