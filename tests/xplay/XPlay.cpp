@@ -86,6 +86,7 @@ constexpr std::uint32_t kButton = 0x73401A;    // a menu button at rest (hovered
 constexpr std::uint32_t kPanel = 0x331F14;     // the windows' dark panel
 constexpr std::uint32_t kFrameEdge = 0xF2D999; // the big windows' light edge
 constexpr std::uint32_t kMenuGround = 0x1D2744;
+constexpr std::uint32_t kSkipArrows = 0xE6D278; // the skip button's arrows
 
 // A menu button in any of its looks (at rest, hovered, held).
 bool Button(const Frame& f, int x, int y, int size = 24)
@@ -242,6 +243,11 @@ private:
 
     // --- the walkthrough ---
     void PlayRun(int run, const std::function<void(const WalkStep&)>& before = {});
+    // The user folder as the run left it, kept for a later run that starts "after" it.
+    void KeepUserFolder(int run);
+    fs::path KeptFolder(int run) const;
+    // Starts the game for the run, in the user folder its "run" line names.
+    void StartRun(int run);
     void PlayStep(const WalkStep& step);
     std::function<bool(const Frame&)> StateSeen(const std::string& state);
     std::function<bool(const Frame&)> VariableSeen(const WalkStep& step);
@@ -493,8 +499,12 @@ std::function<bool(const Frame&)> PlayThrough::VariableSeen(const WalkStep& step
     if (what == "gameplay _garden_niche_lit 1") {
         return [](const Frame& f) { return InRoom(f, "garden") && Visible(f, "garden", "rune_lock/rune_1"); };
     }
-    if (what == "gameplay _complete_mini_game-rune_lock 1") {
-        return [](const Frame& f) { return !Visible(f, "garden", "rune_lock/rune_1"); };
+    if (what == "gameplay _complete_mini_game-rune_lock 1" || what == "gameplay _garden_runes_done 1") {
+        // The lock done, solved or skipped: every rune dimmed.
+        return [](const Frame& f) {
+            return InRoom(f, "garden") && !Visible(f, "garden", "rune_lock/rune_1") && !Visible(f, "garden", "rune_lock/rune_2") &&
+                   !Visible(f, "garden", "rune_lock/rune_3");
+        };
     }
     if (step.name == "_current_dialog_phrase") {
         // Each phrase in turn: a text of its own on the dialog's panel, at full light. The last phrase
@@ -544,6 +554,10 @@ std::function<bool(const Frame&)> PlayThrough::TargetSeen(const std::string& tar
     if (target.rfind("diary/", 0) == 0) {
         return DiaryOpen;
     }
+    if (target.rfind("ingame_ui/ui.xml:right_part_parent/hint_skip_button_parent/skip_button_parent/", 0) == 0) {
+        // The skip button in the hint button's place: its two light arrows on the green disc.
+        return [](const Frame& f) { return f.CountNear(kSkipArrows, 24, 1270, 700, 40, 40) >= 60 && InAnyRoom(f); };
+    }
     if (target.rfind("ingame_ui/ui.xml:right_part_parent/hint_skip_button_parent/", 0) == 0) {
         // The hint button ready: its mark lit.
         return [](const Frame& f) { return f.CountNear(0xEFEDA0, 24, 1280, 685, 20, 60) >= 40 && InAnyRoom(f); };
@@ -592,6 +606,27 @@ void PlayThrough::PlayStep(const WalkStep& step)
     case WalkStep::Run:
         break;
     }
+}
+
+fs::path PlayThrough::KeptFolder(int run) const { return m_home.string() + "_after_run_" + std::to_string(run); }
+
+void PlayThrough::KeepUserFolder(int run)
+{
+    const XPlay::GameProcess game(m_options.program, m_home);
+    fs::remove_all(KeptFolder(run));
+    fs::copy(game.UserFolder(), KeptFolder(run), fs::copy_options::recursive);
+}
+
+void PlayThrough::StartRun(int run)
+{
+    for (const WalkStep& step : m_steps) {
+        if (step.kind == WalkStep::Run && step.run == run && step.after > 0) {
+            const XPlay::GameProcess game(m_options.program, m_home);
+            fs::remove_all(game.UserFolder());
+            fs::copy(KeptFolder(step.after), game.UserFolder(), fs::copy_options::recursive);
+        }
+    }
+    StartGame();
 }
 
 void PlayThrough::PlayRun(int run, const std::function<void(const WalkStep&)>& before)
@@ -866,6 +901,7 @@ int PlayThrough::Run()
             }
         });
         ExpectExit("run 1: Quit", 30, 0);
+        KeepUserFolder(1);
         // Run 2 in a window: the options kept, Alt+Enter at the menu, the pointer leaving the window
         // with the button held, in the hall focus lost and regained, the rest of the game, back to
         // full screen before Quit.
@@ -890,6 +926,10 @@ int PlayThrough::Run()
             }
         });
         ExpectExit("run 2: Quit", 30, 0);
+        // Run 3, full screen, from the user folder run 1 left: the garden's second way.
+        StartRun(3);
+        PlayRun(3);
+        ExpectExit("run 3: Quit", 30, 0);
         SecondStartAndAltF4();
     } catch (const StepFailed& failed) {
         std::cerr << "xplay: FAILED " << failed.what() << "\n";
@@ -906,6 +946,11 @@ int PlayThrough::Run()
         m_x.Abandon();
     }
     m_server.Kill();
+    for (const WalkStep& step : m_steps) {
+        if (step.kind == WalkStep::Run) {
+            fs::remove_all(KeptFolder(step.run));
+        }
+    }
     if (result == 0) {
         fs::remove_all(m_home);
     } else {

@@ -26,6 +26,10 @@ std::vector<WalkStep> ParseWalkthrough(const std::string& text)
         if (word == "run") {
             step.kind = WalkStep::Run;
             ok = static_cast<bool>(words >> step.run);
+            std::string after;
+            if (ok && words >> after) {
+                ok = after == "after" && static_cast<bool>(words >> step.after) && step.after > 0 && step.after < step.run;
+            }
             run = step.run;
         } else if (word == "click") {
             step.kind = WalkStep::Click;

@@ -12,6 +12,7 @@ struct WalkStep {
     enum Kind { Run, Click, Key, Type, WaitVariable, WaitState } kind = Run;
     int line = 0;
     int run = 0;        // Run: the run's number
+    int after = 0;      // Run: the run whose user folder it starts from (0: the one just before)
     float x = 0, y = 0; // Click: GUI position, y up
     std::string target; // Click: "<scene file under data>:<layer path>", or empty
     std::string store;  // WaitVariable: "global" or "gameplay"

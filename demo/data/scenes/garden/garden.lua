@@ -1,6 +1,6 @@
 -- The garden. The key opens the gate, the lamp in the niche wakes the rune lock, three touched runes
--- solve it; then the keeper's final talk, and the game is over. The state lives in gameplay variables,
--- so a later visit finds the garden as it was left.
+-- solve it (or the skip button skips it); then the keeper's final talk, and the game is over. The state
+-- lives in gameplay variables, so a later visit finds the garden as it was left.
 
 closing_talk = require("closing_talk")
 
@@ -17,6 +17,11 @@ local function show(path, shown)
   l:set_enabled(shown)
 end
 
+-- A touched rune shows dimmed.
+local function dim(n)
+  layer("rune_lock/rune_" .. n):set_alpha(0.5)
+end
+
 local function restore()
   if scene:get_var("_garden_gate_open") == "1" then
     show("gate", false)
@@ -24,7 +29,13 @@ local function restore()
   if scene:get_var("_garden_niche_lit") == "1" then
     show("niche_lamp", true)
     layer("rune_lock"):set_alpha(1)
-    if scene:get_var("_garden_runes_done") ~= "1" then
+    local done = scene:get_var("_garden_runes_done") == "1"
+    for n = 1, 3 do
+      if done or scene:get_var("_garden_rune_" .. n) == "1" then
+        dim(n)
+      end
+    end
+    if not done then
       layer("rune_lock"):set_enabled(true)
     end
   end
@@ -49,7 +60,7 @@ local function touch(n)
     return
   end
   scene:set_var(name, "1")
-  layer("rune_lock/rune_" .. n):set_alpha(0.5)
+  dim(n)
   if scene:get_var("_garden_rune_1") == "1" and scene:get_var("_garden_rune_2") == "1"
      and scene:get_var("_garden_rune_3") == "1" then
     scene:set_var("_rune_lock_solved", "1")
@@ -65,9 +76,14 @@ function update(s)
     restore()
     restored = true
   end
-  -- The solved lock closes and the keeper speaks.
-  if scene:get_var("_complete_mini_game-rune_lock") == "1" and scene:get_var("_garden_runes_done") ~= "1" then
+  -- The lock is done once its completion variable is set: by the three runes, or by the mini-game
+  -- itself when it is skipped (a skipped mini-game publishes no "_complete_mini_game-rune_lock"). It
+  -- closes with every rune shown touched, and the keeper speaks.
+  if scene:get_var("_rune_lock_solved") == "1" and scene:get_var("_garden_runes_done") ~= "1" then
     scene:set_var("_garden_runes_done", "1")
+    for n = 1, 3 do
+      dim(n)
+    end
     layer("rune_lock"):set_enabled(false)
     scene:set_var("_start_dialog", "final_talk")
     scene:set_var("_garden_talk", "started")
