@@ -18,7 +18,6 @@
 #include "tools/extras/ExtrasDemoData.h"
 #include "tools/fontbaker/DemoFonts.h"
 #include "tools/menu/MenuDemoData.h"
-#include "tools/media/VideoWriter.h"
 #include "tools/puzzle/HoPuzzleData.h"
 
 using namespace LumoraEngine;
@@ -45,13 +44,7 @@ int main(int argc, char** argv)
         // The study's jigsaw, cut from the study's picture, over the committed tree's empty
         // "data/ho_puzzle/resources.xml".
         LumoraTools::WriteDemoHoPuzzleData(std::filesystem::absolute(argv[1]), LumoraTools::StudyPicture());
-        // One and a half seconds of the writer's frame colours at the logo's size.
-        LumoraTools::VideoSpec video;
-        video.width = 1366;
-        video.height = 768;
-        video.frameCount = 15;
-        LumoraTools::WriteVideoFiles((std::filesystem::absolute(argv[1]) / "logos" / "1_logo_big.ogv").string(), video,
-                                     true);
+        LumoraTools::WriteDemoLogoVideo(std::filesystem::absolute(argv[1]));
     } catch (const Error& e) {
         std::fprintf(stderr, "%s\n", WideToString(e.GetMessage()).c_str());
         return 1;

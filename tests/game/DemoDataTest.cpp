@@ -32,6 +32,7 @@
 #include "game/support/DemoRun.h"
 #include "game/support/Walkthrough.h"
 #include "gametools/GameSoundManager.h"
+#include "gametools/VideoFile.h"
 #include "gametools/xml/XMLNode.h"
 #include "gametools/xml/XMLParser.h"
 #include "gui/support/GUIFixture.h"
@@ -403,4 +404,67 @@ TEST_F(DemoData, WalkthroughClicksLandOnTheirLayers)
             << " " << size.y;
     }
     EXPECT_GE(named, 20);
+}
+
+// The video logo does not flash: the mean brightness of its frames (relative luminance, 0..1) turns
+// by a tenth or more at most six times, three flashes, within any second.
+TEST_F(DemoData, TheVideoLogoDoesNotFlash)
+{
+    // Drawn at a quarter of the screen's size (the same picture, scaled), as the encoder is slow.
+    LumoraTools::WriteDemoLogoVideo(tree->Path(), 342, 192);
+    GameTools::VideoFile video("logos\\1_logo_big.ogv");
+    u32 w = 0, h = 0, ox = 0, oy = 0;
+    video.GetPictureSize(w, h);
+    video.GetPictureOffset(ox, oy);
+    EXPECT_EQ(w, 342u);
+    EXPECT_EQ(h, 192u);
+    double linear[256];
+    for (int y = 0; y < 256; ++y) {
+        linear[y] = std::pow(std::clamp((y - 16) / 219.0, 0.0, 1.0), 2.2);
+    }
+    std::vector<double> times;
+    std::vector<double> brightness;
+    video.Play();
+    video.Seek(0.0); // with its seek file the video decodes after a first seek, which stops it
+    video.Play();
+    for (double clock = 0.0; video.GetState() == GameTools::VideoFile::Playing && clock < 60.0; clock += 0.01) {
+        if (!video.Advance(clock, false)) {
+            continue;
+        }
+        const yuv_buffer& yuv = video.GetYUVBuffer();
+        double sum = 0.0;
+        int n = 0;
+        for (u32 y = oy; y < oy + h; ++y) {
+            for (u32 x = ox; x < ox + w; ++x) {
+                sum += linear[yuv.y[y * yuv.y_stride + x]];
+                ++n;
+            }
+        }
+        times.push_back(video.GetTime());
+        brightness.push_back(sum / n);
+    }
+    ASSERT_GE(brightness.size(), 10u);
+    // The turns: a rise or a fall of at least 0.1 from the extreme since the last turn, each the
+    // opposite of the one before.
+    std::vector<double> turns;
+    int direction = 0;
+    double low = brightness[0], high = brightness[0];
+    for (size_t i = 1; i < brightness.size(); ++i) {
+        low = std::min(low, brightness[i]);
+        high = std::max(high, brightness[i]);
+        if (direction <= 0 && brightness[i] - low >= 0.1) {
+            turns.push_back(times[i]);
+            direction = 1;
+            high = brightness[i];
+        } else if (direction >= 0 && high - brightness[i] >= 0.1) {
+            turns.push_back(times[i]);
+            direction = -1;
+            low = brightness[i];
+        }
+    }
+    for (size_t i = 0; i < turns.size(); ++i) {
+        const auto within = std::count_if(turns.begin() + static_cast<std::ptrdiff_t>(i), turns.end(),
+                                          [&](double t) { return t < turns[i] + 1.0; });
+        EXPECT_LE(within, 6) << "from " << turns[i] << " s";
+    }
 }

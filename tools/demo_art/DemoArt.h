@@ -77,6 +77,11 @@ void WriteDemoArt(const std::filesystem::path& base);
 // files "data/audio/audio.xml" names, and the rapid-click penalty's videos under data/ingame_ui/video.
 void WriteDemoSounds(const std::filesystem::path& base);
 
+// Writes the second start-up logo, the video "logos/1_logo_big.ogv" with its seek file: two and a half
+// seconds of a lantern's glow waking on a night-blue ground; its brightness rises once and never
+// flashes. A smaller size draws the same picture scaled down.
+void WriteDemoLogoVideo(const std::filesystem::path& base, std::uint32_t width = 1366, std::uint32_t height = 768);
+
 // A morph-animated quad model file of the size whose frames move it by step from startY.
 std::vector<std::uint8_t> MovingQuadModel(std::uint32_t frames, float width, float height, float startY, float step);
 // The models: the inventory items' big picture, the map's title scroll and the inventory strip's slide.
