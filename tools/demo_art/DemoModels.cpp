@@ -71,8 +71,6 @@ void WriteDemoModels(const fs::path& base)
         std::uint32_t frames;
         float width, height, startY, step;
     } models[] = {
-        // The big picture of an inventory item.
-        {"inventory/models/default_animation.mlf", 31, 96.0f, 96.0f, 0.0f, 0.0f},
         // The inventory strip, sliding down from above the screen in ten frames.
         {"ingame_ui/inventory/slide.mlf", 11, 1366.0f, 110.0f, 100.0f, -10.0f},
     };
@@ -80,6 +78,14 @@ void WriteDemoModels(const fs::path& base)
         WriteFileBytes(base / "data" / model.file,
                   MovingQuadModel(model.frames, model.width, model.height, model.startY, model.step));
     }
+    // The big picture of an inventory item, centred on the model's origin: the game puts the picture
+    // by that point at the middle of the give-item pop-up's item place, on the pointer while the item
+    // is held and on a slot's centre at the end of a flight.
+    WriteFileBytes(base / "data" / "inventory" / "models" / "default_animation.mlf",
+                   MorphQuadModel(31, 96.0f, 96.0f, [](std::uint32_t, ModelFileVertex& v) {
+                       v.position.x -= 48.0f;
+                       v.position.y -= 48.0f;
+                   }));
     // The map's title scroll, as wide as the map asks for its title (its frame count over 512 units).
     WriteFileBytes(base / "data" / "map" / "scroll.mlf", UnrollingScrollModel(41, 512.0f, 44.0f));
 }
