@@ -60,4 +60,10 @@ function update(s)
   if scene:is_clicked_on_layer("right_part_parent/map_button_parent/map_button") then
     scene:set_var("_click_on_map", "1")
   end
+  -- In a hidden-object place whose items are all found the program has no hint to give: the button
+  -- answers with a word instead of nothing.
+  if scene:is_clicked_on_layer("right_part_parent/hint_skip_button_parent/hint_button_parent/hint_button")
+     and scene:get_var("_hidden_completed-" .. scene:get_var("_current_scene")) == "1" then
+    scene:set_var("_show_comment", "nothing_left")
+  end
 end
