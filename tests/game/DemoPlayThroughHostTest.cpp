@@ -16,13 +16,19 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "compat/win32/win32_ext.h"
 #include "engine/files/FileBinary.h"
 #include "engine/gui/GUITextLabel.h"
 #include "engine/platform/Window.h"
+#include "engine/core/TextTools.h"
+#include "engine/core/TimerManager.h"
 #include "game/app/Game.h"
+#include "game/app/GameHandlerGameCredits.h"
+#include "game/play/hud/CommentBox.h"
+#include "game/session/GUIGameUI.h"
 #include "game/play/hud/HUDManager.h"
 #include "game/play/hud/HintRuneRing.h"
 #include "game/play/hud/MiniGameDescription.h"
@@ -35,7 +41,9 @@
 #include "game/support/DemoPlayer.h"
 #include "game/support/DemoRun.h"
 #include "host/support/EngineFrames.h"
+#include "gametools/CreditsScroller.h"
 #include "gametools/Sprite2D.h"
+#include "guitools/GUITextTool.h"
 #include "quest/Diary.h"
 #include "quest/GamePartState.h"
 #include "quest/InventoryItemInfo.h"
@@ -152,6 +160,41 @@ std::function<bool(const WalkStep&)> WaitFor(const std::string& state)
     return [state](const WalkStep& step) { return step.kind == WalkStep::WaitState && step.name == state; };
 }
 
+// A click of the walkthrough's kind on a layer ("<scene file>:<layer path>") at a GUI point.
+WalkStep ClickStep(float x, float y, const std::string& target)
+{
+    WalkStep step;
+    step.kind = WalkStep::Click;
+    step.x = x;
+    step.y = y;
+    step.target = target;
+    return step;
+}
+std::function<bool(const WalkStep&)> UntargetedClick()
+{
+    return [](const WalkStep& step) { return step.kind == WalkStep::Click && step.target.empty(); };
+}
+
+// The box (frame pixels) of what is drawn on the give-item pop-up's parchment between its edges and
+// its line of text: every pixel that is not parchment (light, far redder than blue).
+struct Box {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+};
+Box DrawnOnPopup(const D3D8Test::Image& frame)
+{
+    Box box;
+    for (int y = 244; y < 470; ++y) {
+        for (int x = 493; x < 873; ++x) {
+            const std::uint32_t p = frame.At(x, y);
+            const int r = static_cast<int>((p >> 16) & 0xFF), g = static_cast<int>((p >> 8) & 0xFF), b = static_cast<int>(p & 0xFF);
+            if (r + g + b < 360 || r - b < 30) {
+                box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x), std::max(box.y1, y)};
+            }
+        }
+    }
+    return box;
+}
+
 class DemoPlayThroughHost : public DemoRun {
 protected:
     // Plays from step i up to the step the predicate picks (that step not played); false when the
@@ -204,6 +247,20 @@ protected:
     static SceneTools::ScenePlayer& UIScene(TheGame::Game& game)
     {
         return *(*game.GetHUDSlot())->GetUI()->GetScenePlayer();
+    }
+    // The comment box's text, and the text of an id.
+    static std::wstring Comment(TheGame::Game& game)
+    {
+        return (*game.GetHUDSlot())->GetUI()->GetCommentBox()->GetLabel()->GetText();
+    }
+    static std::wstring Text(TheGame::Game& game, const std::string& id) { return game.GetTextTool()->GetText(id); }
+    // Plays a click of the walkthrough's kind, then lets a few frames pass; false when the layer never
+    // came under the pointer.
+    bool ClickOnLayer(TheGame::Game& game, float x, float y, const std::string& target)
+    {
+        const bool played = player.PlayStep(game, ClickStep(x, y, target));
+        Frames(game, 3);
+        return played;
     }
     // Moves the pointer to a GUI point and lets three frames pass.
     static D3D8Test::Image PointAt(TheGame::Game& game, float x, float y)
@@ -293,12 +350,31 @@ protected:
         EXPECT_GT(LayerWindow(UIScene(game), place + "scene_name_text")->GetAlpha(), 0.99f);
         ExpectTextInside(LayerWindow(UIScene(game), place + "scene_name_text"), placePanel, "place name");
         PointAt(game, 400.0f, 600.0f);
-        // The key taken: its colour leaves the hall, then it settles in the first slot.
+        // The key taken: the pop-up shows its picture in the middle of the place above the line
+        // (the place's centre at frame pixel 683, 396); its colour leaves the hall, then it settles
+        // in the first slot.
         ASSERT_TRUE(PlayOne(game, i));
+        ASSERT_TRUE(PlayUpTo(game, i, UntargetedClick()));
+        frame = Frames(game, 10);
+        Keep(frame, "hall_key_popup");
+        const Box drawn = DrawnOnPopup(frame);
+        EXPECT_NEAR((drawn.x0 + drawn.x1) / 2.0, 683.0, 6.0) << drawn.x0 << ".." << drawn.x1;
+        EXPECT_NEAR((drawn.y0 + drawn.y1) / 2.0, 396.0, 6.0) << drawn.y0 << ".." << drawn.y1;
         ASSERT_TRUE(PlayUpTo(game, i, ClickOn("book_selection")));
         frame = FramesUntil(game, 60, [&] { return !SlotItems(game).empty(); });
         Keep(frame, "hall_key_taken");
         EXPECT_EQ(0, KeyPixels(frame, key));
+        EXPECT_EQ(SlotItems(game), std::vector<std::string>{"key"});
+        // The key tried on the tapestry: the misuse answer, and the key goes back to its slot.
+        ASSERT_TRUE(ClickOnLayer(game, 325.0f, 713.0f,
+                                 "ingame_ui/ui_inventory.xml:inventory/slots_parent/slots_slide_parent/slots_scroll_clipper"));
+        ASSERT_TRUE(ClickOnLayer(game, 640.0f, 533.0f, "scenes/hall/hall.xml:tapestry"));
+        Keep(Frame(game), "hall_key_on_tapestry");
+        const std::wstring misuse = Comment(game);
+        EXPECT_TRUE(misuse == Text(game, "gameplay/comments/item_misuse/default/a") ||
+                    misuse == Text(game, "gameplay/comments/item_misuse/default/b"))
+            << WideToString(misuse);
+        FramesUntil(game, 90, [&] { return SlotItems(game).size() == 1; });
         EXPECT_EQ(SlotItems(game), std::vector<std::string>{"key"});
         // The diary dims the hall to about 30 % beside its page; its note stands on the page, whole
         // words a line.
@@ -340,6 +416,16 @@ protected:
         EXPECT_LT(LayerWindow(*list.GetScene(), listLabel)->GetAlpha(), 0.01f);
         ExpectTextInside(LayerWindow(*list.GetScene(), foundLabel),
                          LayerWindow(*list.GetScene(), "parent/slide_parent/background/panel"), "completion line");
+        // The jigsaw's button goes with nothing left to find, and the hint button says so.
+        const LumoraTools::DemoObject& jigsaw = *LumoraTools::FindDemoObject("study", "jigsaw");
+        frame = FramesUntil(game, 30, [&] { return KeyPixels(Frame(game), jigsaw) == 0; });
+        EXPECT_EQ(0, KeyPixels(frame, jigsaw));
+        EXPECT_EQ(0, HandPixels(PointAt(game, jigsaw.x + jigsaw.w / 2, jigsaw.y + jigsaw.h / 2), jigsaw.x + jigsaw.w / 2,
+                                jigsaw.y + jigsaw.h / 2));
+        ASSERT_TRUE(ClickOnLayer(game, 1290.0f, 50.0f,
+                                 "ingame_ui/ui.xml:right_part_parent/hint_skip_button_parent/hint_button_parent/hint_button"));
+        Keep(Frames(game, 5), "study_done_hint");
+        EXPECT_EQ(WideToString(Comment(game)), WideToString(Text(game, "gameplay/comments/scenes/nothing_left")));
         // Back in the hall the lamp comes through the pop-up into the second slot.
         ASSERT_TRUE(PlayUpTo(game, i, WaitFor("popup_closed")));
         Keep(Frame(game), "hall_lamp_popup");
@@ -394,6 +480,17 @@ protected:
         const WalkStep& onGarden = player.Steps()[i];
         PointAt(game, onGarden.x, onGarden.y);
         Keep(Frames(game, 15), "map");
+        // In the garden the locked gate, the empty niche and the plinth each answer a click.
+        ASSERT_TRUE(PlayUpTo(game, i, ClickOn("slots_scroll_clipper")));
+        for (const auto& [x, y, layer] : {std::tuple<float, float, const char*>{688.0f, 340.0f, "gate"},
+                                          {260.0f, 420.0f, "niche"},
+                                          {1100.0f, 330.0f, "plinth"}}) {
+            ASSERT_TRUE(ClickOnLayer(game, x, y, std::string("scenes/garden/garden.xml:") + layer));
+            EXPECT_EQ(WideToString(Comment(game)),
+                      WideToString(Text(game, std::string("gameplay/comments/scenes/garden/") + layer)))
+                << layer;
+        }
+        Keep(Frame(game), "garden_plinth_comment");
         // The rune lock woken: its line on the description's strip, the skip button in the hint
         // button's place.
         ASSERT_TRUE(PlayUpTo(game, i, ClickOn("rune_lock/rune_1")));
@@ -408,6 +505,25 @@ protected:
         Keep(Frames(game, 15), "garden_dialog");
         ExpectTextInside(LayerWindow(UIScene(game), "dialog_text_parent/dialog_text_area"),
                          LayerWindow(UIScene(game), "dialog_text_parent/dialog_panel"), "dialog phrase");
+        // The final credits hold their end title, and a line below says that a click goes on.
+        ASSERT_TRUE(PlayUpTo(game, i, WaitFor("credits")));
+        ASSERT_TRUE(PlayOne(game, i));
+        const GameTools::CreditsScroller* scroller = game.GetCredits()->GetScroller();
+        ASSERT_NE(scroller, nullptr);
+        TimerManager::Instance()->SetSpeed(5.0f);
+        const auto held = [&] {
+            return !scroller->GetLines().empty() && scroller->GetLines().back()->GetText() == Text(game, "credits/block_end/title") &&
+                   scroller->GetLines().back()->GetPosition().y >= 30.0f + 0.65f * 480.0f - 0.5f;
+        };
+        const D3D8Test::Image frame = FramesUntil(game, 300, held);
+        TimerManager::Instance()->SetSpeed(1.0f);
+        Keep(frame, "credits_end");
+        ASSERT_TRUE(held());
+        EXPECT_EQ(WideToString(Text(game, "credits/block_end/title")), "The End");
+        const GUIWindow* goOn = LayerWindow(*game.GetGUI()->GetScene(), "window_credits/back/go_on");
+        ASSERT_NE(goOn, nullptr);
+        EXPECT_EQ(WideToString(dynamic_cast<const GUITextLabel*>(goOn)->GetText()), WideToString(Text(game, "credits/go_on")));
+        EXPECT_GT(CountIn(frame, *goOn, Color(0.75f, 0.68f, 0.52f, 1.0f)), 100);
         ASSERT_TRUE(PlayUpTo(game, i, WaitFor("main_menu")));
         Keep(Frame(game), "credits");
         ASSERT_TRUE(PlayOne(game, i));
