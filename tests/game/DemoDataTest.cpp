@@ -318,20 +318,28 @@ TEST_F(DemoData, ObjectPicturesCarryTheirKeyColours)
         }
         EXPECT_EQ(alike, 0);
 
-        // Nor does the room's picture behind the object's place (rows bottom-up, as the place's y).
+        // Nor does the room's picture behind the object's place (rows bottom-up, as the place's y), nor
+        // what the room draws in front of its objects (the study's clutter: its opaque texels).
         if (scene == "hall" || scene == "study" || scene == "garden" || scene == "attic") {
-            Image room;
-            ASSERT_TRUE(room.Load("data\\scenes\\" + scene + "\\back.png"));
-            const float sx = static_cast<float>(room.GetWidth()) / LumoraTools::kScreenWidth;
-            const float sy = static_cast<float>(room.GetHeight()) / LumoraTools::kScreenHeight;
-            int behind = 0;
-            for (u32 y = static_cast<u32>(object.y * sy); y < static_cast<u32>((object.y + object.h) * sy); ++y) {
-                for (u32 x = static_cast<u32>(object.x * sx); x < static_cast<u32>((object.x + object.w) * sx); ++x) {
-                    behind += Within(Rgb(room.GetData() + (static_cast<std::size_t>(y) * room.GetWidth() + x) * 4),
-                                     object.key, 3);
+            for (const char* picture : {"back", "front"}) {
+                const std::string roomFile = "data\\scenes\\" + scene + "\\" + picture + ".png";
+                if (std::string(picture) == "front" && !FileManager::Instance()->Exists(roomFile)) {
+                    continue;
                 }
+                SCOPED_TRACE(roomFile);
+                Image room;
+                ASSERT_TRUE(room.Load(roomFile));
+                const float sx = static_cast<float>(room.GetWidth()) / LumoraTools::kScreenWidth;
+                const float sy = static_cast<float>(room.GetHeight()) / LumoraTools::kScreenHeight;
+                int behind = 0;
+                for (u32 y = static_cast<u32>(object.y * sy); y < static_cast<u32>((object.y + object.h) * sy); ++y) {
+                    for (u32 x = static_cast<u32>(object.x * sx); x < static_cast<u32>((object.x + object.w) * sx); ++x) {
+                        const u8* p = room.GetData() + (static_cast<std::size_t>(y) * room.GetWidth() + x) * 4;
+                        behind += p[3] >= 250 && Within(Rgb(p), object.key, 3);
+                    }
+                }
+                EXPECT_EQ(behind, 0);
             }
-            EXPECT_EQ(behind, 0);
         }
     }
 }

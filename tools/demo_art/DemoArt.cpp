@@ -381,15 +381,16 @@ void DrawKey(Canvas& c, std::uint32_t key, float top, float h)
     c.KeyPatch(r + 4.0f, top + h * 0.5f - r * 0.72f, std::max(2.5f, r * 0.2f), key);
 }
 
+// An old coin, its brass dulled to the study's brass fittings.
 void DrawCoin(Canvas& c, std::uint32_t key)
 {
     const float s = static_cast<float>(c.Width());
-    c.Ellipse(s * 0.5f, s * 0.5f, s * 0.46f, s * 0.46f, Body(Rgb(210, 160, 40), 0.5f));
+    c.Ellipse(s * 0.5f, s * 0.5f, s * 0.46f, s * 0.46f, Body(Rgb(160, 122, 50), 0.3f));
     c.Ellipse(s * 0.5f, s * 0.5f, s * 0.33f, s * 0.33f, [](float x, float y, float shade) {
         const float ridge = 0.5f + 0.5f * std::sin((x + y) * 0.9f);
-        return Rgba{0.66f + 0.1f * ridge, 0.5f + 0.08f * ridge, 0.12f + 0.1f * shade, 1.0f};
+        return Rgba{0.5f + 0.08f * ridge, 0.38f + 0.06f * ridge, 0.14f + 0.08f * shade, 1.0f};
     });
-    c.Outline(Rgb(90, 60, 10));
+    c.Outline(Rgb(70, 50, 20));
     c.KeyPatch(s * 0.5f, s * 0.5f, s * 0.14f, key);
 }
 
@@ -397,14 +398,15 @@ void DrawFeather(Canvas& c, std::uint32_t key)
 {
     const float w = static_cast<float>(c.Width());
     const float h = static_cast<float>(c.Height());
+    // A grey-brown quill feather, pale as the dry stalks beside it.
     c.Ellipse(w * 0.5f, h * 0.45f, w * 0.36f, h * 0.42f, [w](float x, float y, float shade) {
         const float barb = 0.5f + 0.5f * std::sin((y * 0.8f) + std::fabs(x - w * 0.5f) * 0.6f);
-        Rgba v = Mix(Rgb(150, 170, 200), Rgb(235, 235, 235), 0.5f * shade + 0.4f * barb);
+        Rgba v = Mix(Rgb(130, 120, 100), Rgb(200, 192, 170), 0.5f * shade + 0.4f * barb);
         v.a = 1.0f;
         return v;
     });
     c.Line(w * 0.5f, h * 0.1f, w * 0.5f, h * 0.98f, 3.0f, Body(Rgb(120, 100, 70)));
-    c.Outline(Rgb(70, 80, 100));
+    c.Outline(Rgb(70, 60, 45));
     c.KeyPatch(w * 0.34f, h * 0.45f, 5.0f, key);
 }
 
@@ -640,6 +642,103 @@ void DrawHall(const fs::path& file)
     c.Save(file);
 }
 
+// ---- the study's clutter ----
+
+// A book standing on a shelf (or lying, when wider than tall): a cloth cover with two gilt bands.
+void Book(Canvas& c, float x0, float y0, float x1, float y1, Rgba colour)
+{
+    c.Rect(x0, y0, x1, y1, [colour](float x, float y, float shade) {
+        return Scale(colour, 0.62f + 0.38f * std::sqrt(shade) + 0.12f * (Grain(x, y, 5.0f, 81) - 0.5f));
+    });
+    const bool lying = x1 - x0 > y1 - y0;
+    for (float f : {0.18f, 0.82f}) {
+        if (lying) {
+            const float x = x0 + (x1 - x0) * f;
+            c.Rect(x - 1.5f, y0 + 1.0f, x + 1.5f, y1 - 1.0f, Body(Rgb(150, 125, 70), 0.2f));
+        } else {
+            const float y = y0 + (y1 - y0) * f;
+            c.Rect(x0 + 1.0f, y - 1.5f, x1 - 1.0f, y + 1.5f, Body(Rgb(150, 125, 70), 0.2f));
+        }
+    }
+}
+
+// A row of books on a shelf whose board lies at bottom, from x0 to x1; some lean, a few are short.
+void BookRow(Canvas& c, float x0, float x1, float bottom, float tallest, int seed)
+{
+    const Rgba covers[] = {Rgb(90, 50, 40), Rgb(60, 70, 90), Rgb(110, 80, 45), Rgb(70, 85, 60), Rgb(120, 60, 50),
+                           Rgb(85, 65, 80), Rgb(130, 105, 70)};
+    float x = x0;
+    for (int b = 0; x < x1 - 10.0f; ++b) {
+        const float width = 11.0f + 12.0f * Hash(b, 1, seed);
+        const float tall = tallest * (0.62f + 0.38f * Hash(b, 2, seed));
+        const Rgba colour = covers[static_cast<int>(Hash(b, 3, seed) * 6.99f)];
+        if (Hash(b, 4, seed) > 0.86f && x + tall < x1) {
+            // A book lying flat, with a small thing on it.
+            Book(c, x, bottom - width, x + tall, bottom, colour);
+            x += tall + 2.0f;
+            continue;
+        }
+        if (Hash(b, 5, seed) > 0.8f) {
+            // A leaning book.
+            const float lean = 0.35f * tall;
+            c.Polygon({{x, bottom}, {x + width, bottom}, {x + width + lean, bottom - tall * 0.93f}, {x + lean, bottom - tall}},
+                      [colour](float px, float py, float shade) {
+                          return Scale(colour, 0.6f + 0.4f * std::sqrt(shade) + 0.1f * (Grain(px, py, 5.0f, 82) - 0.5f));
+                      });
+            x += width + lean + 1.0f;
+            continue;
+        }
+        Book(c, x, bottom - tall, x + width, bottom, colour);
+        x += width + 1.0f;
+    }
+}
+
+// A stoneware jar with a lid, standing on bottom.
+void Jar(Canvas& c, float cx, float bottom, float w, float h, Rgba colour)
+{
+    c.Ellipse(cx, bottom - h * 0.45f, w * 0.5f, h * 0.45f, Body(colour, 0.3f));
+    c.Rect(cx - w * 0.3f, bottom - h * 0.98f, cx + w * 0.3f, bottom - h * 0.82f, Body(Scale(colour, 0.8f), 0.2f));
+}
+
+// A sheet of paper, its four corners given.
+void Paper(Canvas& c, const std::vector<std::pair<float, float>>& corners)
+{
+    c.Polygon(corners, [](float x, float y, float shade) {
+        const float line = std::fmod(y, 9.0f) < 1.2f ? 0.85f : 1.0f;
+        return Scale(Rgb(205, 192, 160), line * (0.82f + 0.14f * shade + 0.06f * Grain(x, y, 12.0f, 83)));
+    });
+}
+
+// A candle in a brass holder, standing on bottom.
+void Candle(Canvas& c, float cx, float bottom, float h)
+{
+    c.Ellipse(cx, bottom - 4.0f, 14.0f, 5.0f, Body(Rgb(150, 110, 50), 0.4f));
+    c.Rect(cx - 6.0f, bottom - h, cx + 6.0f, bottom - 4.0f, Body(Rgb(200, 190, 160), 0.2f));
+    c.Ellipse(cx, bottom - h - 6.0f, 3.0f, 6.0f, Body(Rgb(230, 170, 70), 0.5f));
+}
+
+// A brass disc or boss: the coins' look, scattered round the room so the coins do not stand out.
+void BrassDisc(Canvas& c, float cx, float cy, float r)
+{
+    c.Ellipse(cx, cy, r, r, Body(Rgb(150, 112, 45), 0.35f));
+    c.Ellipse(cx, cy, r * 0.6f, r * 0.6f, Body(Rgb(128, 96, 40), 0.2f));
+}
+
+// Dry stalks in a bunch, from a common foot, pale as the feather.
+void Stalks(Canvas& c, float footX, float footY, int count, float height, int seed)
+{
+    for (int k = 0; k < count; ++k) {
+        const float spread = (Hash(k, 1, seed) - 0.5f) * 70.0f;
+        const float tall = height * (0.7f + 0.3f * Hash(k, 2, seed));
+        const float tipX = footX + spread, tipY = footY - tall;
+        c.Line(footX, footY, tipX, tipY, 2.0f, Body(Rgb(175, 165, 130), 0.1f));
+        c.Ellipse(tipX, tipY + 8.0f, 4.0f, 10.0f, Body(Rgb(190, 185, 165), 0.2f));
+    }
+}
+
+// The study's walls, shelves, desk and floor, crowded with the things of a scholar's room: books in
+// rows, lying and leaning, jars, papers, candles, brass fittings and dry stalks in a vase. The objects
+// to find lie among them, in the room's colours.
 Canvas StudyCanvas()
 {
     const float W = kScreenWidth, H = kScreenHeight;
@@ -648,38 +747,177 @@ Canvas StudyCanvas()
     c.Fill([&](float x, float y, float) {
         Rgba v;
         if (y < floor) {
-            // Panelled walls.
+            // Panelled walls above a darker wainscot.
             const float panel = std::fmod(x, 170.0f);
-            v = Scale(Rgb(110, 70, 45), (panel < 6.0f ? 0.6f : 1.0f) * (0.85f + 0.2f * Grain(x, y, 30.0f, 3)));
+            const Rgba wood = y > 380.0f ? Rgb(92, 58, 38) : Rgb(110, 70, 45);
+            v = Scale(wood, (panel < 6.0f ? 0.6f : 1.0f) * (0.85f + 0.2f * Grain(x, y, 30.0f, 3)));
+            if (std::fabs(y - 380.0f) < 5.0f) {
+                v = Scale(Rgb(80, 50, 30), 1.0f);
+            }
         } else {
             const bool tile = (static_cast<int>(x / 64.0f) + static_cast<int>(y / 32.0f)) % 2 == 0;
             v = Scale(tile ? Rgb(150, 120, 90) : Rgb(120, 90, 70), 0.85f + 0.15f * Grain(x, y, 10.0f, 4));
         }
         return Scale(v, Vignette(x, y, W, H));
     });
-    // Bookshelves with rows of books.
+    // A worn rug before the desk.
+    c.Rect(150.0f, 560.0f, 1180.0f, 700.0f, [](float x, float y, float) {
+        const float border = std::min(std::min(x - 150.0f, 1180.0f - x), std::min(y - 560.0f, 700.0f - y));
+        const bool band = border < 14.0f;
+        const bool diamond = std::fabs(std::fmod(x - 150.0f, 60.0f) - 30.0f) + std::fabs(std::fmod(y - 560.0f, 40.0f) - 20.0f) < 16.0f;
+        const Rgba base = band ? Rgb(110, 80, 50) : (diamond ? Rgb(125, 70, 50) : Rgb(100, 45, 40));
+        return Scale(base, 0.8f + 0.25f * Grain(x, y, 6.0f, 84));
+    });
+    // Bookshelves with rows of books, jars and boxes.
     for (float sx : {60.0f, 1000.0f}) {
         c.Rect(sx, 60.0f, sx + 300.0f, floor, Wood(Rgb(80, 50, 28), 20.0f, 12));
         for (int shelf = 0; shelf < 4; ++shelf) {
             const float top = 80.0f + shelf * 115.0f;
-            for (int b = 0; b < 12; ++b) {
-                const float bx = sx + 14.0f + b * 23.0f;
-                const float tall = 70.0f + 20.0f * Hash(b, shelf, static_cast<int>(sx));
-                const Rgba colour = Mix(Rgb(60, 80, 140), Rgb(150, 50, 40), Hash(b, shelf, 99));
-                c.Rect(bx, top + 95.0f - tall, bx + 20.0f, top + 95.0f, Body(colour, 0.2f));
-            }
+            const int seed = static_cast<int>(sx) + shelf * 7;
+            const float gap0 = sx + 14.0f + 60.0f * Hash(shelf, 9, seed), gap1 = gap0 + 70.0f;
+            BookRow(c, sx + 12.0f, gap0, top + 95.0f, 88.0f, seed);
+            BookRow(c, gap1, sx + 290.0f, top + 95.0f, 88.0f, seed + 3);
+            Jar(c, gap0 + 18.0f, top + 95.0f, 28.0f, 40.0f, Rgb(120, 110, 95));
+            BrassDisc(c, gap0 + 50.0f, top + 78.0f, 16.0f);
             c.Rect(sx, top + 95.0f, sx + 300.0f, top + 105.0f, Wood(Rgb(70, 45, 25), 10.0f, 13));
         }
     }
-    // The writing desk in the middle.
+    // A framed painting of a dark landscape and a wall shelf crowded with jars and a clock.
+    c.Rect(390.0f, 70.0f, 560.0f, 210.0f, Wood(Rgb(140, 100, 45), 8.0f, 85));
+    c.Rect(402.0f, 82.0f, 548.0f, 198.0f, [](float x, float y, float) {
+        const Rgba sky = Mix(Rgb(70, 80, 90), Rgb(110, 100, 80), (y - 82.0f) / 116.0f);
+        const float hill = 160.0f + 15.0f * std::sin(x * 0.05f);
+        return y > hill ? Scale(Rgb(60, 70, 45), 0.9f + 0.2f * Grain(x, y, 6.0f, 86)) : sky;
+    });
+    c.Rect(580.0f, 248.0f, 920.0f, 260.0f, Wood(Rgb(90, 58, 32), 10.0f, 87));
+    for (float bx : {600.0f, 880.0f}) {
+        c.Polygon({{bx, 260.0f}, {bx + 16.0f, 260.0f}, {bx + 16.0f, 290.0f}}, Wood(Rgb(80, 50, 28), 8.0f, 88));
+    }
+    Jar(c, 608.0f, 248.0f, 30.0f, 44.0f, Rgb(110, 100, 85));
+    Book(c, 630.0f, 188.0f, 648.0f, 248.0f, Rgb(90, 50, 40));
+    Book(c, 649.0f, 196.0f, 664.0f, 248.0f, Rgb(60, 70, 90));
+    BrassDisc(c, 770.0f, 236.0f, 12.0f);
+    Jar(c, 792.0f, 248.0f, 24.0f, 34.0f, Rgb(140, 120, 90));
+    // A small clock.
+    c.Rect(820.0f, 186.0f, 870.0f, 248.0f, Wood(Rgb(100, 65, 35), 8.0f, 89));
+    c.Ellipse(845.0f, 210.0f, 17.0f, 17.0f, Body(Rgb(200, 185, 150), 0.2f));
+    c.Line(845.0f, 210.0f, 845.0f, 198.0f, 2.0f, Body(kInk, 0.0f));
+    c.Line(845.0f, 210.0f, 855.0f, 214.0f, 2.0f, Body(kInk, 0.0f));
+    Candle(c, 898.0f, 248.0f, 30.0f);
+    // The writing desk in the middle, with its drawers' brass knobs.
     c.Rect(520.0f, 390.0f, 980.0f, 430.0f, Wood(Rgb(120, 70, 35), 20.0f, 14));
     c.Rect(540.0f, 430.0f, 580.0f, floor + 60.0f, Wood(Rgb(100, 60, 30), 12.0f, 15));
     c.Rect(920.0f, 430.0f, 960.0f, floor + 60.0f, Wood(Rgb(100, 60, 30), 12.0f, 15));
-    c.Rect(600.0f, 360.0f, 720.0f, 392.0f, Body(Rgb(220, 210, 180), 0.1f));
+    for (float kx : {650.0f, 750.0f, 850.0f}) {
+        BrassDisc(c, kx, 411.0f, 6.0f);
+    }
+    // On the desk: a pile of books, an open book, papers, an inkwell with its quill, a candle.
+    Book(c, 530.0f, 372.0f, 600.0f, 390.0f, Rgb(70, 85, 60));
+    Book(c, 536.0f, 356.0f, 594.0f, 372.0f, Rgb(120, 60, 50));
+    Book(c, 540.0f, 342.0f, 588.0f, 356.0f, Rgb(85, 65, 80));
+    Paper(c, {{604.0f, 388.0f}, {700.0f, 384.0f}, {706.0f, 360.0f}, {612.0f, 364.0f}});
+    c.Polygon({{620.0f, 389.0f}, {680.0f, 375.0f}, {740.0f, 389.0f}, {740.0f, 368.0f}, {680.0f, 356.0f}, {620.0f, 368.0f}},
+              [](float x, float y, float shade) { return Scale(Rgb(215, 200, 165), 0.8f + 0.15f * shade + 0.05f * Grain(x, y, 8.0f, 90)); });
+    c.Line(680.0f, 356.0f, 680.0f, 375.0f, 2.0f, Body(Rgb(120, 100, 70), 0.0f));
+    c.Ellipse(770.0f, 380.0f, 14.0f, 10.0f, Body(Rgb(40, 40, 50), 0.5f));
+    c.Line(772.0f, 376.0f, 800.0f, 318.0f, 3.0f, Body(Rgb(175, 168, 140), 0.2f));
+    c.Ellipse(796.0f, 330.0f, 5.0f, 14.0f, Body(Rgb(185, 180, 160), 0.2f));
+    Candle(c, 960.0f, 390.0f, 40.0f);
+    // Beside the desk a stand with a tall vase of dry stalks.
+    c.Ellipse(490.0f, 446.0f, 48.0f, 8.0f, Wood(Rgb(90, 58, 32), 8.0f, 91));
+    c.Rect(485.0f, 450.0f, 495.0f, floor + 20.0f, Wood(Rgb(80, 50, 28), 6.0f, 92));
+    Stalks(c, 500.0f, 420.0f, 7, 120.0f, 93);
+    // On the floor: a basket of scrolls, scattered papers, a fallen jar, a box.
+    c.Rect(70.0f, 590.0f, 190.0f, 660.0f, [](float x, float y, float) {
+        const bool weave = (static_cast<int>(x / 8.0f) + static_cast<int>(y / 6.0f)) % 2 == 0;
+        return Scale(Rgb(140, 110, 65), weave ? 0.95f : 0.75f);
+    });
+    for (int k = 0; k < 4; ++k) {
+        const float x = 85.0f + k * 26.0f;
+        c.Line(x, 595.0f, x + 10.0f, 545.0f, 14.0f, Body(Rgb(200, 188, 155), 0.2f));
+    }
+    Paper(c, {{330.0f, 600.0f}, {410.0f, 590.0f}, {420.0f, 640.0f}, {338.0f, 652.0f}});
+    Paper(c, {{860.0f, 640.0f}, {950.0f, 650.0f}, {940.0f, 690.0f}, {852.0f, 682.0f}});
+    Paper(c, {{1100.0f, 570.0f}, {1170.0f, 560.0f}, {1180.0f, 600.0f}, {1108.0f, 608.0f}});
+    c.Ellipse(440.0f, 640.0f, 24.0f, 14.0f, Body(Rgb(120, 110, 95), 0.3f));
+    c.Rect(960.0f, 560.0f, 1060.0f, 620.0f, Wood(Rgb(110, 75, 40), 10.0f, 94));
+    BrassDisc(c, 1010.0f, 590.0f, 14.0f);
+    BrassDisc(c, 380.0f, 690.0f, 22.0f);
+    BrassDisc(c, 520.0f, 600.0f, 20.0f);
+    BrassDisc(c, 1120.0f, 660.0f, 21.0f);
+    // A chart pinned to the wall, a shelf of hanging herbs, a globe by the right bookcase and a stool
+    // with books by the left one.
+    Paper(c, {{590.0f, 72.0f}, {760.0f, 66.0f}, {766.0f, 170.0f}, {596.0f, 176.0f}});
+    for (float lx : {620.0f, 660.0f, 700.0f, 740.0f}) {
+        c.Line(lx, 80.0f, lx + 10.0f, 160.0f, 2.0f, Body(Rgb(120, 90, 60), 0.0f));
+    }
+    BrassDisc(c, 596.0f, 78.0f, 5.0f);
+    BrassDisc(c, 758.0f, 72.0f, 5.0f);
+    c.Rect(880.0f, 120.0f, 990.0f, 128.0f, Wood(Rgb(90, 58, 32), 8.0f, 97));
+    for (int k = 0; k < 5; ++k) {
+        const float hx = 890.0f + k * 22.0f;
+        c.Line(hx, 128.0f, hx, 150.0f, 1.5f, Body(Rgb(150, 130, 90), 0.0f));
+        c.Ellipse(hx, 168.0f, 8.0f, 20.0f, Body(Mix(Rgb(90, 100, 60), Rgb(150, 130, 80), Hash(k, 0, 98)), 0.1f));
+    }
+    c.Rect(958.0f, 470.0f, 966.0f, 536.0f, Wood(Rgb(80, 50, 28), 6.0f, 99));
+    c.Ellipse(962.0f, 536.0f, 22.0f, 6.0f, Wood(Rgb(80, 50, 28), 6.0f, 99));
+    c.Ellipse(962.0f, 446.0f, 30.0f, 30.0f, [](float x, float y, float shade) {
+        const bool land = Grain(x, y, 14.0f, 100) > 0.55f;
+        return Scale(land ? Rgb(150, 130, 80) : Rgb(70, 90, 95), 0.7f + 0.4f * std::sqrt(shade));
+    });
+    c.Line(930.0f, 446.0f, 994.0f, 446.0f, 2.0f, Body(Rgb(150, 112, 45), 0.3f));
+    c.Rect(370.0f, 500.0f, 450.0f, 512.0f, Wood(Rgb(100, 65, 35), 8.0f, 101));
+    for (float lx : {378.0f, 440.0f}) {
+        c.Rect(lx, 512.0f, lx + 6.0f, 570.0f, Wood(Rgb(90, 58, 32), 6.0f, 102));
+    }
+    // Notes pinned to the wall under the shelf, a trunk under the desk.
+    Paper(c, {{604.0f, 282.0f}, {664.0f, 278.0f}, {668.0f, 338.0f}, {606.0f, 342.0f}});
+    Paper(c, {{690.0f, 290.0f}, {736.0f, 296.0f}, {730.0f, 350.0f}, {684.0f, 344.0f}});
+    BrassDisc(c, 634.0f, 286.0f, 4.0f);
+    BrassDisc(c, 712.0f, 296.0f, 4.0f);
+    c.Rect(620.0f, 470.0f, 880.0f, 545.0f, Wood(Rgb(95, 62, 35), 14.0f, 103));
+    c.Rect(620.0f, 470.0f, 880.0f, 482.0f, Wood(Rgb(75, 48, 28), 10.0f, 104));
+    for (float tx : {626.0f, 874.0f}) {
+        c.Rect(tx - 6.0f, 470.0f, tx + 6.0f, 545.0f, Body(Rgb(120, 100, 60), 0.3f));
+    }
+    BrassDisc(c, 750.0f, 505.0f, 10.0f);
+    Book(c, 374.0f, 484.0f, 446.0f, 500.0f, Rgb(110, 80, 45));
+    Book(c, 380.0f, 470.0f, 436.0f, 484.0f, Rgb(60, 70, 90));
+    Jar(c, 420.0f, 470.0f, 20.0f, 28.0f, Rgb(140, 120, 90));
     return c;
 }
 
-void DrawStudy(const fs::path& file) { StudyCanvas().Save(file); }
+// What stands in front of the study's objects: a fallen book over the first coin's rim, the vase in
+// which the feather stands, a pile of books before the lamp's foot, a jar before the second coin and a
+// leaning book before the third. Drawn in a layer of its own above the objects, which takes no input.
+Canvas StudyFrontCanvas()
+{
+    Canvas c(static_cast<int>(kScreenWidth), static_cast<int>(kScreenHeight));
+    // coin_1 lies on the rug at 260..316 x 552..608: a book over its left rim.
+    c.Polygon({{228.0f, 566.0f}, {270.0f, 558.0f}, {274.0f, 612.0f}, {232.0f, 620.0f}}, [](float x, float y, float shade) {
+        return Scale(Rgb(70, 85, 60), 0.62f + 0.38f * std::sqrt(shade) + 0.1f * (Grain(x, y, 5.0f, 95) - 0.5f));
+    });
+    // The feather (470..534 x 310..438) stands in a vase on the stand.
+    c.Ellipse(500.0f, 420.0f, 26.0f, 24.0f, Body(Rgb(120, 95, 70), 0.3f));
+    c.Rect(486.0f, 396.0f, 514.0f, 404.0f, Body(Rgb(105, 82, 60), 0.2f));
+    // The lamp (840..936 x 260..388) behind a pile of two books at its foot.
+    Book(c, 830.0f, 372.0f, 930.0f, 390.0f, Rgb(90, 50, 40));
+    Book(c, 846.0f, 358.0f, 916.0f, 372.0f, Rgb(110, 80, 45));
+    // coin_2 (690..746 x 192..248) on the wall shelf, a jar before its right rim.
+    Jar(c, 748.0f, 248.0f, 30.0f, 42.0f, Rgb(120, 110, 95));
+    // coin_3 (1010..1066 x 482..538) before the bookcase's foot, a leaning book over its right rim.
+    c.Polygon({{1050.0f, 540.0f}, {1068.0f, 540.0f}, {1086.0f, 470.0f}, {1070.0f, 466.0f}}, [](float x, float y, float shade) {
+        return Scale(Rgb(85, 65, 80), 0.62f + 0.38f * std::sqrt(shade) + 0.1f * (Grain(x, y, 5.0f, 96) - 0.5f));
+    });
+    c.Outline(kInk);
+    return c;
+}
+
+void DrawStudy(const fs::path& folder)
+{
+    StudyCanvas().Save(folder / "back.png");
+    StudyFrontCanvas().Save(folder / "front.png");
+}
 
 void DrawGarden(const fs::path& file)
 {
@@ -904,7 +1142,7 @@ void WriteDemoArt(const fs::path& base)
     DrawLamp(nicheLamp, 0);
     nicheLamp.Save(scenes / "garden" / "niche_lamp.png");
     DrawHall(scenes / "hall" / "back.png");
-    DrawStudy(scenes / "study" / "back.png");
+    DrawStudy(scenes / "study");
     DrawGarden(scenes / "garden" / "back.png");
     DrawAttic(scenes / "attic" / "back.png");
     const fs::path map = base / "data" / "map";

@@ -37,10 +37,10 @@ inline constexpr DemoObject kDemoObjects[] = {
     {"hall", "go_study", "arrow_left", 150.0f, 300.0f, 120.0f, 120.0f, 0xEED9A5},
     {"hall", "go_garden", "arrow_right", 1096.0f, 300.0f, 120.0f, 120.0f, 0xE4D9A7},
     // The study: three coins, the feather and the lamp to find; the way back.
-    {"study", "coin_1", "coin", 260.0f, 160.0f, 56.0f, 56.0f, 0xB68B2F},
-    {"study", "coin_2", "coin", 690.0f, 520.0f, 56.0f, 56.0f, 0xB69029},
-    {"study", "coin_3", "coin", 1010.0f, 230.0f, 56.0f, 56.0f, 0xBB8A29},
-    {"study", "feather", "feather", 470.0f, 330.0f, 64.0f, 128.0f, 0xC1CBDF},
+    {"study", "coin_1", "coin", 260.0f, 160.0f, 56.0f, 56.0f, 0x8B6932},
+    {"study", "coin_2", "coin", 690.0f, 520.0f, 56.0f, 56.0f, 0x8B6E2D},
+    {"study", "coin_3", "coin", 1010.0f, 230.0f, 56.0f, 56.0f, 0x8B632D},
+    {"study", "feather", "feather", 470.0f, 330.0f, 64.0f, 128.0f, 0xA6988A},
     {"study", "lamp", "lamp", 840.0f, 380.0f, 96.0f, 128.0f, 0xD68916},
     {"study", "go_hall", "arrow_down", 623.0f, 76.0f, 120.0f, 120.0f, 0xE8DCA0},
     // The study's button that offers the jigsaw instead of the search.
