@@ -1,6 +1,7 @@
 // The release program played as a player plays it: under a virtual X server of its own, every input
 // sent through the X server (XTest), every check made on the screen the X server shows. It follows
-// demo/walkthrough.txt and adds what a player does around it: the profile list, the options, focus
+// demo/walkthrough.txt (its three runs: the third, the garden's second way, starts from the user
+// folder the first left) and adds what a player does around it: the profile list, the options, focus
 // lost and regained, the pointer leaving the window with the button held, Alt+Enter both ways, a
 // second start, Alt+F4, and, in its set-up, the X server dying under the starting and the running game.
 //
