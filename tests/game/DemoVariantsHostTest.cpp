@@ -29,6 +29,7 @@
 #include "framework/ProfileManagerBase.h"
 #include "game/app/Game.h"
 #include "game/play/hud/HUDManager.h"
+#include "game/play/hud/UI.h"
 #include "game/play/inventory/Inventory.h"
 #include "game/play/level/GameLogic.h"
 #include "game/play/puzzle/HoPuzzle.h"
@@ -161,6 +162,10 @@ TEST_F(DemoVariantsHost, TheStudyPlayedThroughTheJigsaw)
                    jigsaw()->GetPiecesManager()->GetAnimatingCount() == 0;
         }));
         EXPECT_EQ(gameplay.GetVariable("_ho_alternative_minigame_active"), "1");
+        // The jigsaw offers no skip: the bar keeps the hint button, since only the placed pieces give
+        // the items that complete the study (a skip would close it with the list unfinished).
+        Frames(game, 4);
+        EXPECT_EQ((*game.GetHUDSlot())->GetUI()->GetButtonMode(), TheGame::UI::HintMode);
         TheGame::HoPuzzle::PiecesManager& pieces = *jigsaw()->GetPiecesManager();
         // Three groups of three pieces each are left of the twenty; the rest lie in the picture.
         EXPECT_EQ(pieces.GetPlacedCount(), 11u);
