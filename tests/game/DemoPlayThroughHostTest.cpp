@@ -25,8 +25,10 @@
 #include "engine/platform/Window.h"
 #include "engine/core/TextTools.h"
 #include "engine/core/TimerManager.h"
+#include "framework/Logo.h"
 #include "game/app/Game.h"
 #include "game/app/GameHandlerGameCredits.h"
+#include "game/app/GameHandlerLogos.h"
 #include "game/play/hud/CommentBox.h"
 #include "game/session/GUIGameUI.h"
 #include "game/play/hud/HUDManager.h"
@@ -318,6 +320,15 @@ protected:
         size_t i = player.FirstOf(1);
         ASSERT_TRUE(PlayOne(game, i));
         Keep(Frames(game, 20), "logo");
+        // A click covers the picture logo; the video logo's glow forms (a second of it).
+        ASSERT_TRUE(PlayOne(game, i));
+        const TheGame::GameHandlerLogos& logos = *game.GetLogos();
+        Keep(FramesUntil(game, 200,
+                         [&] {
+                             return logos.GetLogoIndex() == 1 && logos.GetState() == TheGame::GameHandlerLogos::Showing &&
+                                    logos.GetCurrentLogo()->GetElapsed() >= 1.2f;
+                         }),
+             "video_logo");
         ASSERT_TRUE(PlayUpTo(game, i, [](const WalkStep& step) { return step.kind == WalkStep::Type; }));
         Keep(Frames(game, 10), "welcome");
         ASSERT_TRUE(PlayUpTo(game, i, ClickOn("button_play")));

@@ -35,6 +35,9 @@ const fs::path& DemoRun::DemoTree()
     if (!tree.written) {
         fs::remove_all(tree.path);
         WriteGameTree(tree.path);
+        // The demo's own video logo in place of the test pattern, at a quarter of its size (the
+        // encoder is slow; the logo screen stretches it as it would the full one).
+        LumoraTools::WriteDemoLogoVideo(tree.path, 342, 192);
         LumoraTools::WriteDemoArt(tree.path);
         LumoraTools::WriteDemoSounds(tree.path);
         LumoraTools::WriteDemoModels(tree.path);
