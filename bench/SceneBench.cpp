@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchEngine.h"
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
 #include "engine/engine/Engine.h"
@@ -174,20 +175,10 @@ public:
         std::ofstream(base / "data" / "scenes" / "common" / "particles" / "spark.pyro", std::ios::binary)
             .write(reinterpret_cast<const char*>(effect.data()), static_cast<std::streamsize>(effect.size()));
         std::ofstream(base / "data" / "scenes" / "location.xml") << SceneText();
-        std::error_code ignored;
-        fs::copy(fs::path(LM_BINARY_DIR) / "game" / "data" / "fonts", base / "data" / "fonts",
-                 fs::copy_options::recursive, ignored);
+        BenchEngine::CopyFonts(base);
 
-        EngineSettings settings;
-        settings.gameName = L"Scene Bench";
-        settings.settingsFolder = (m_root / "user").wstring();
-        settings.userFolder = settings.settingsFolder;
-        settings.logFolder = settings.settingsFolder;
-        settings.baseFolder = base.wstring();
-        settings.displayMode = "1366x768x32";
-        settings.fullScreenDefault = true;
-        settings.logEnabled = std::getenv("LM_SCENE_BENCH_PNG") != nullptr;
-        m_engine = std::make_unique<Engine>(settings);
+        m_engine = std::make_unique<Engine>(BenchEngine::Settings(L"Scene Bench", m_root, "1366x768x32", true,
+                                                                  std::getenv("LM_SCENE_BENCH_PNG") != nullptr));
         GUIManager::Instance()->SetResolution(static_cast<f32>(kWidth), static_cast<f32>(kHeight));
         m_services.Install<GameTools::SpriteManager>(new GameTools::SpriteManager());
         m_keeper = std::make_unique<GameTools::DataKeeper>();

@@ -436,8 +436,7 @@ void GUIManager::DestroyScrollArea(GUIScrollArea* area) { RemoveAndDelete(m_scro
 
 void GUIManager::DestroyTextLabel(GUITextLabel* label)
 {
-    if (label == nullptr || std::find(m_labels.m_objects.begin(), m_labels.m_objects.end(), label) ==
-                                m_labels.m_objects.end()) {
+    if (!m_labels.Contains(label)) {
         return;
     }
     if (label->HasGroup()) {

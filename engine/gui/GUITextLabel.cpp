@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cwchar>
 #include <cwctype>
+#include <string_view>
+#include <utility>
 
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
@@ -30,18 +32,21 @@ f32 ReadFloat(const std::wstring& text)
 }
 
 // Up to four numbers separated by anything but letters, digits, "+", "-" and "."; missing ones are 0.
-Color ReadColor(const std::wstring& text)
+// The argument starts at from and ends at the first ")" (or the text's end); it is read in place, and
+// the scan stops at the fourth number.
+Color ReadColor(const std::wstring& text, size_t from)
 {
     f32 values[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     size_t count = 0;
-    size_t i = 0;
+    size_t i = from;
+    const auto inArgument = [&text](size_t at) { return at < text.size() && text[at] != L')'; };
     auto inNumber = [](wchar_t c) { return std::iswalnum(c) != 0 || c == L'+' || c == L'-' || c == L'.'; };
-    while (i < text.size() && count < 4) {
-        while (i < text.size() && !inNumber(text[i])) {
+    while (inArgument(i) && count < 4) {
+        while (inArgument(i) && !inNumber(text[i])) {
             ++i;
         }
         const size_t start = i;
-        while (i < text.size() && inNumber(text[i])) {
+        while (inArgument(i) && inNumber(text[i])) {
             ++i;
         }
         if (i > start) {
@@ -156,9 +161,19 @@ void GUITextLabel::SetText(const std::wstring& text)
         m_text += L' ';
     }
     m_text.erase(std::remove(m_text.begin(), m_text.end(), L'\r'), m_text.end());
-    // Empty lines get a character: an empty line has no height in the layout.
-    for (size_t p = m_text.find(L"\n\n"); p != std::wstring::npos; p = m_text.find(L"\n\n", p + 3)) {
-        m_text.insert(p + 1, 1, L' ');
+    // Empty lines get a character: an empty line has no height in the layout. Each pair of line
+    // feeds becomes line feed, blank, line feed, and the scan goes on behind the pair, in one pass.
+    if (m_text.find(L"\n\n") != std::wstring::npos) {
+        std::wstring spaced;
+        spaced.reserve(m_text.size() + m_text.size() / 2);
+        for (size_t i = 0; i < m_text.size(); ++i) {
+            spaced += m_text[i];
+            if (m_text[i] == L'\n' && i + 1 < m_text.size() && m_text[i + 1] == L'\n') {
+                spaced += L" \n";
+                ++i;
+            }
+        }
+        m_text = std::move(spaced);
     }
     InvalidateGroup();
     m_markupDirty = true;
@@ -202,8 +217,8 @@ void GUITextLabel::ParseMarkup()
     }
     const size_t n = m_text.size();
     size_t p = 0;
+    size_t rule = m_text.find(GUIMarkup::Rule);
     while (p < n) {
-        const size_t rule = m_text.find(GUIMarkup::Rule, p);
         if (rule == std::wstring::npos) {
             AddPiece(p, n, m_defaultStyle.get());
             break;
@@ -228,27 +243,36 @@ void GUITextLabel::ParseMarkup()
         style->scale = m_defaultStyle->scale;
         style->shiftRatio = m_defaultStyle->shiftRatio;
         style->color = m_defaultStyle->color;
-        auto option = [&](const wchar_t* keyword, std::wstring& argument) {
-            const size_t at = m_text.find(keyword, rule);
-            if (at == std::wstring::npos || at >= c) {
+        // Options count only where they start in the header, before c. An argument runs to the first
+        // ")" behind its keyword but no further than the next run's "{rule", so that the arguments of
+        // all runs together are never longer than the text.
+        const size_t next = d + 1 < n ? m_text.find(GUIMarkup::Rule, d + 1) : std::wstring::npos;
+        const size_t limit = next == std::wstring::npos ? n : next;
+        auto option = [&](const wchar_t* keyword, size_t& from, std::wstring* argument) {
+            const size_t length = std::wcslen(keyword);
+            const size_t at = std::wstring_view(m_text).substr(rule, c + length - 1 - rule).find(keyword);
+            if (at == std::wstring_view::npos) {
                 return false;
             }
-            const size_t from = at + std::wcslen(keyword);
-            const size_t close = m_text.find(L')', at);
-            argument = m_text.substr(from, close == std::wstring::npos || close < from ? std::wstring::npos : close - from);
+            from = rule + at + length;
+            if (argument != nullptr) {
+                const size_t close = std::wstring_view(m_text).substr(0, limit).find(L')', rule + at);
+                argument->assign(m_text, from, (close == std::wstring_view::npos ? limit : close) - from);
+            }
             return true;
         };
+        size_t from = 0;
         std::wstring argument;
-        if (option(GUIMarkup::Font, argument)) {
+        if (option(GUIMarkup::Font, from, &argument)) {
             style->font = m_fonts != nullptr ? m_fonts->GetFont(WideToString(argument)) : nullptr;
         }
-        if (option(GUIMarkup::Scale, argument)) {
+        if (option(GUIMarkup::Scale, from, &argument)) {
             style->scale = ReadFloat(argument);
         }
-        if (option(GUIMarkup::Color, argument)) {
-            style->color = ReadColor(argument);
+        if (option(GUIMarkup::Color, from, nullptr)) {
+            style->color = ReadColor(m_text, from);
         }
-        if (option(GUIMarkup::Id, argument)) {
+        if (option(GUIMarkup::Id, from, &argument)) {
             style->id = WideToString(argument);
         }
         GUITextStyle* added = style.get();
@@ -258,6 +282,7 @@ void GUITextLabel::ParseMarkup()
             AddPiece(start, d, added);
         }
         p = d + 1;
+        rule = next;
     }
     if (!m_measuring) {
         m_charactersDirty = true;
@@ -286,6 +311,10 @@ void GUITextLabel::UpdateCharacters()
             character.style->font->CountPageCharacter(character.glyph->page);
         }
     }
+    // Each report quotes the whole text: past the first few of a pass one line counts the rest, so
+    // that a long text with many unknown characters costs its length, not its length squared.
+    constexpr u32 kReportedUnknown = 16;
+    u32 unknown = 0;
     for (GUITextCharacter& character : m_characters) {
         GUIFont* font = character.style->font;
         if (font == nullptr) {
@@ -295,13 +324,17 @@ void GUITextLabel::UpdateCharacters()
         character.quadIndex = 0;
         if (character.glyph != nullptr) {
             font->TakePageQuad(character.glyph->page, character.pageModel, character.quadIndex);
-        } else if (std::iswgraph(static_cast<wint_t>(character.code)) != 0) {
+        } else if (std::iswgraph(static_cast<wint_t>(character.code)) != 0 && ++unknown <= kReportedUnknown) {
             char code[16];
             std::snprintf(code, sizeof code, "0x%x", character.code);
             LogErrorText(L"GUITextLabel::UpdateCharacters: unknown character '" +
                          std::wstring(1, static_cast<wchar_t>(character.code)) + L"' (code: " + StringToWide(code) +
                          L") in font: " + StringToWide(character.style->id) + L" text: " + m_text);
         }
+    }
+    if (unknown > kReportedUnknown) {
+        LogErrorText(L"GUITextLabel::UpdateCharacters: " + std::to_wstring(unknown - kReportedUnknown) +
+                     L" more unknown characters not reported");
     }
     for (GUIFont* font : fonts) {
         font->CollectPageModels(m_pageModels);

@@ -107,12 +107,11 @@ GUIWindow::GUIWindow(Camera* camera, const Vector2& position, const Vector2& siz
 GUIWindow::~GUIWindow()
 {
     if (m_parent != nullptr) {
-        auto& siblings = m_parent->m_children;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        LeaveParent();
         m_parent = nullptr;
     }
     // Each child is orphaned as SetParent(none) would do it.
-    const std::vector<GUIWindow*> children = std::move(m_children);
+    const std::vector<GUIWindow*> children = std::move(Children());
     m_children.clear();
     for (GUIWindow* child : children) {
         child->m_parent = nullptr;
@@ -269,7 +268,7 @@ void GUIWindow::RefreshVisibility()
     if (m_model != nullptr) {
         m_model->SetVisible(m_effectiveVisible);
     }
-    for (GUIWindow* child : m_children) {
+    for (GUIWindow* child : Children()) {
         child->RefreshVisibility();
     }
 }
@@ -281,7 +280,7 @@ void GUIWindow::RefreshEnabled()
     if (!was && m_effectiveEnabled) {
         m_hovered = false;
     }
-    for (GUIWindow* child : m_children) {
+    for (GUIWindow* child : Children()) {
         child->RefreshEnabled();
     }
 }
@@ -289,7 +288,7 @@ void GUIWindow::RefreshEnabled()
 void GUIWindow::RefreshAlpha()
 {
     m_effectiveAlpha = m_alpha * (m_parent != nullptr ? m_parent->m_effectiveAlpha : 1.0f);
-    for (GUIWindow* child : m_children) {
+    for (GUIWindow* child : Children()) {
         child->RefreshAlpha();
     }
 }
@@ -359,6 +358,41 @@ bool GUIWindow::IsAncestorOf(const GUIWindow* window) const
     return false;
 }
 
+// A window leaving its parent empties its slot; the parent closes the gaps, keeping the order, when
+// they are half its list or when the list is next read. Taking down many siblings one by one thus
+// costs each a constant, where erasing from the middle of the list cost its length.
+void GUIWindow::LeaveParent()
+{
+    std::vector<GUIWindow*>& siblings = m_parent->m_children;
+    if (m_slotInParent >= siblings.size() || siblings[m_slotInParent] != this) {
+        m_parent->Children();
+        m_slotInParent = static_cast<size_t>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+        if (m_slotInParent == siblings.size()) {
+            return;
+        }
+    }
+    siblings[m_slotInParent] = nullptr;
+    if (++m_parent->m_childGaps * 2 > siblings.size()) {
+        m_parent->Children();
+    }
+}
+
+std::vector<GUIWindow*>& GUIWindow::Children() const
+{
+    if (m_childGaps != 0) {
+        size_t kept = 0;
+        for (GUIWindow* child : m_children) {
+            if (child != nullptr) {
+                child->m_slotInParent = kept;
+                m_children[kept++] = child;
+            }
+        }
+        m_children.resize(kept);
+        m_childGaps = 0;
+    }
+    return m_children;
+}
+
 void GUIWindow::SetParent(GUIWindow* parent)
 {
     if (parent == this || IsAncestorOf(parent)) {
@@ -366,13 +400,13 @@ void GUIWindow::SetParent(GUIWindow* parent)
         return;
     }
     if (m_parent != nullptr) {
-        auto& siblings = m_parent->m_children;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        LeaveParent();
     }
     m_parent = parent;
     if (parent == nullptr) {
         SetDepthValue(kRootDepth);
     } else {
+        m_slotInParent = parent->m_children.size();
         parent->m_children.push_back(this);
         if (parent->m_clipper != nullptr) {
             SetClipper(parent->m_clipper);
@@ -405,7 +439,7 @@ void GUIWindow::SetLayer(i32 layer)
     if (m_parent != nullptr) {
         SetDepthValue(m_parent->m_depth - static_cast<f32>(layer) * kLayerStep);
     }
-    for (GUIWindow* child : m_children) {
+    for (GUIWindow* child : Children()) {
         child->SetLayer(child->m_layer);
     }
 }
@@ -461,7 +495,7 @@ void GUIWindow::UpdateClipRegion()
         const Vector2 end = origin + m_size;
         m_clipper->SetClipRegion(BoundingBox(Vector3(origin.x, origin.y, 0.0f), Vector3(end.x, end.y, 0.0f)));
     }
-    for (GUIWindow* child : m_children) {
+    for (GUIWindow* child : Children()) {
         child->UpdateClipRegion();
     }
 }
@@ -479,7 +513,7 @@ void GUIWindow::SetCamera(Camera* camera)
 void GUIWindow::SetCameraRecursive(Camera* camera)
 {
     SetCamera(camera);
-    for (GUIWindow* child : m_children) {
+    for (GUIWindow* child : Children()) {
         child->SetCameraRecursive(camera);
     }
 }
@@ -490,7 +524,7 @@ void GUIWindow::SetClipper(ModelClipper* clipper)
     if (m_model != nullptr) {
         m_model->SetClipper(clipper);
     }
-    for (GUIWindow* child : m_children) {
+    for (GUIWindow* child : Children()) {
         child->SetClipper(clipper);
     }
 }

@@ -81,8 +81,8 @@ public:
     // of its descendants.
     void SetParent(GUIWindow* parent);
     GUIWindow* GetParent() const { return m_parent; }
-    u32 GetChildCount() const { return static_cast<u32>(m_children.size()); }
-    GUIWindow* GetChild(u32 index) const { return index < m_children.size() ? m_children[index] : nullptr; }
+    u32 GetChildCount() const { return static_cast<u32>(Children().size()); }
+    GUIWindow* GetChild(u32 index) const { return index < Children().size() ? m_children[index] : nullptr; }
     bool IsAncestorOf(const GUIWindow* window) const;
 
     const Vector2& GetPosition() const { return m_position; }
@@ -136,12 +136,17 @@ public:
     const Vector2& GetQuadMin() const { return m_quadMin; }
     const Vector2& GetQuadMax() const { return m_quadMax; }
 
+private:
+    void LeaveParent();
+
 protected:
     // Shared by Update and UpdateHover.
     bool HitTest(const Vector2& cursor, bool useClipper);
     // Re-computes the owned clip region (when this window owns it) after a move; children follow.
     void UpdateClipRegion();
     void SetDepthValue(f32 depth);
+    // The children in order, the gaps left by windows that went away closed first.
+    std::vector<GUIWindow*>& Children() const;
 
     bool m_visible = true;
     bool m_effectiveVisible = true;
@@ -150,7 +155,11 @@ protected:
     Vector2 m_position;
     Vector2 m_size;
     GUIWindow* m_parent = nullptr;
-    std::vector<GUIWindow*> m_children;
+    // Read through Children(): a child that left holds an empty slot until the gaps are closed.
+    mutable std::vector<GUIWindow*> m_children;
+    mutable size_t m_childGaps = 0;
+    // This window's slot in its parent's list.
+    mutable size_t m_slotInParent = 0;
     Camera* m_camera = nullptr;
     i32 m_layer = 1;
     f32 m_depth = kRootDepth;

@@ -96,6 +96,9 @@ TEST_F(GUITextLabelTest, TextIsNormalised)
         {L"a\r\nb", L"a\nb"},
         {L"a\n\nb", L"a\n \nb"},
         {L"\n\n\n", L"\n \n\n "},
+        {L"a\n\n\n\nb", L"a\n \n\n \nb"},
+        {L"\r\n\r\n", L"\n \n "},
+        {L"\n\nx\n\n\nx", L"\n \nx\n \n\nx"},
         {L"a\r\n", L"a\n "},
         {L"", L""},
     };
@@ -103,6 +106,51 @@ TEST_F(GUITextLabelTest, TextIsNormalised)
         GUITextLabel* label = MakeLabel(Vector2(100.0f, 20.0f), c.text);
         EXPECT_EQ(label->GetText(), c.stored);
     }
+}
+
+// An option counts only in its run's header; its argument ends at the first ")" behind it, or at the
+// next run's "{rule" when that comes first. Colours are read up to their fourth number wherever it
+// lies.
+TEST_F(GUITextLabelTest, OptionArgumentsEndAtTheNextRun)
+{
+    struct Case {
+        const wchar_t* text;
+        const char* id;
+        Color color;
+        f32 scale;
+    };
+    const Case cases[] = {
+        {L"{rule id(x}{a}{rule}{b})", "x}{a}", Color(1, 1, 1, 1), 1.0f},
+        {L"{rule id(x}{a} tail) {rule}{b}", "x}{a} tail", Color(1, 1, 1, 1), 1.0f},
+        {L"{rule id(ab}{c}", "ab}{c}", Color(1, 1, 1, 1), 1.0f},
+        {L"{rule}{a id(x) scale(2)}", "", Color(1, 1, 1, 1), 1.0f},
+        {L"{rule scale(3}{a}{rule}{b})", "", Color(1, 1, 1, 1), 3.0f},
+        {L"{rule color(1}{ }{rule 5 6}{y})", "", Color(1, 0, 5, 6), 1.0f},
+        {L"{rule color(0.5 0.25}{a}) 1 1 {rule}{b}", "", Color(0.5f, 0.25f, 0, 0), 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
+        GUITextLabel* label = MakeLabel(Vector2(100.0f, 20.0f), c.text, "");
+        label->PrepareText();
+        ASSERT_FALSE(label->GetRunStyles().empty());
+        const GUITextStyle& style = *label->GetRunStyles()[0];
+        EXPECT_EQ(style.id, c.id);
+        ExpectColor(style.color, c.color);
+        EXPECT_FLOAT_EQ(style.scale, c.scale);
+    }
+}
+
+// Each unknown character's report quotes the whole text; a pass reports the first 16 and counts the
+// rest in one line.
+TEST_F(GUITextLabelTest, UnknownCharactersBeyondSixteenAreCounted)
+{
+    GUITextLabel* label = MakeLabel(Vector2(100.0f, 20.0f), std::wstring(20, L'R') + L"ab");
+    label->PrepareText();
+    const auto errors = LoggedErrors();
+    ASSERT_EQ(errors.size(), 17u);
+    EXPECT_THAT(errors[15], testing::HasSubstr(L"unknown character 'R' (code: 0x52) in font:  text: RRRR"));
+    EXPECT_THAT(errors[16], testing::HasSubstr(L"GUITextLabel::UpdateCharacters: 4 more unknown characters not "
+                                               L"reported"));
 }
 
 TEST_F(GUITextLabelTest, SameTextTwiceDoesNotParseAgain)

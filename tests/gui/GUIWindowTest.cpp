@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
 #include "engine/core/BoundingBox.h"
 #include "engine/core/MessageManager.h"
 #include "engine/gui/GUIManager.h"
@@ -304,6 +308,77 @@ TEST_F(GUIWindowTest, WindowOnAModelUsesItsBox)
     for (const Case& c : cases) {
         window->Update(c.cursor, false, false);
         EXPECT_EQ(window->IsHit(), c.hit) << c.cursor.x << ", " << c.cursor.y;
+    }
+}
+
+// Children leave their parent (destroyed, or moved to another) in any order and come back: the list
+// keeps the order of the others, a returning child goes last, and what walks the children (layers,
+// visibility) reaches exactly those present.
+TEST_F(GUIWindowTest, ChildrenKeepTheirOrderWhileSiblingsLeave)
+{
+    GUIWindow* parent = Quad(Vector2(0, 0), Vector2(1, 1), gui->GetMiddleLayerWindow());
+    GUIWindow* other = Quad(Vector2(0, 0), Vector2(1, 1), gui->GetMiddleLayerWindow());
+    std::vector<GUIWindow*> expected;
+    std::vector<GUIWindow*> moved;
+    auto children = [](const GUIWindow* window) {
+        std::vector<GUIWindow*> list;
+        for (u32 i = 0; i < window->GetChildCount(); ++i) {
+            list.push_back(window->GetChild(i));
+        }
+        return list;
+    };
+    std::mt19937 random(11);
+    for (int step = 0; step < 600; ++step) {
+        const u32 pick = static_cast<u32>(random());
+        switch (pick % 4) {
+        case 0:
+        case 1:
+            expected.push_back(Quad(Vector2(0, 0), Vector2(1, 1), parent));
+            break;
+        case 2:
+            if (!expected.empty()) {
+                GUIWindow* leaving = expected[pick / 4 % expected.size()];
+                expected.erase(std::find(expected.begin(), expected.end(), leaving));
+                if (pick / 64 % 2 == 0) {
+                    EXPECT_TRUE(gui->DestroyWindow(leaving));
+                } else {
+                    leaving->SetParent(other);
+                    moved.push_back(leaving);
+                }
+            }
+            break;
+        default:
+            if (!moved.empty()) {
+                GUIWindow* back = moved[pick / 4 % moved.size()];
+                moved.erase(std::find(moved.begin(), moved.end(), back));
+                back->SetParent(parent);
+                expected.push_back(back);
+            }
+            break;
+        }
+        // Read now and then, so that gaps pile up between reads.
+        if (step % 7 == 0) {
+            ASSERT_EQ(children(parent), expected) << "step " << step;
+            ASSERT_EQ(children(other), moved) << "step " << step;
+        }
+    }
+    parent->SetLayer(4);
+    parent->SetVisible(false);
+    for (GUIWindow* child : expected) {
+        EXPECT_NEAR(child->GetDepth(), parent->GetDepth() - 0.01f, 0.0001f);
+        EXPECT_FALSE(child->IsVisible());
+    }
+    for (GUIWindow* child : moved) {
+        EXPECT_TRUE(child->IsVisible());
+    }
+    // A parent taken down with gaps in its list orphans exactly the children it still has.
+    for (size_t i = 0; i + 1 < expected.size(); i += 2) {
+        EXPECT_TRUE(gui->DestroyWindow(expected[i]));
+    }
+    EXPECT_TRUE(gui->DestroyWindow(parent));
+    for (size_t i = 1; i < expected.size(); i += 2) {
+        EXPECT_EQ(expected[i]->GetParent(), nullptr);
+        EXPECT_FLOAT_EQ(expected[i]->GetDepth(), -175.0f);
     }
 }
 
