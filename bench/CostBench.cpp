@@ -215,16 +215,17 @@ void LabelUnknownCharacters(benchmark::State& state)
     GUIManager::Instance()->DestroyTextLabel(label);
 }
 
-// A scene of range(0) sibling layers made, started, drawn once and taken down.
-void SceneSiblingLayers(benchmark::State& state)
+// A scene of range(0) sibling layers of the type given made, started, drawn once and taken down.
+void RunScene(benchmark::State& state, const std::string& type)
 {
     Stage& stage = TheStage();
     std::string xml = "<cost><layers>";
     for (int64_t i = 0; i < state.range(0); ++i) {
-        xml += "<l" + std::to_string(i) + " position='" + std::to_string(i % 700) + ",10' size='8,8' shader='plain'/>";
+        xml += "<l" + std::to_string(i) + " type='" + type + "' position='" + std::to_string(i % 700) +
+               ",10' size='8,8' shader='plain'/>";
     }
     xml += "</layers><maps/></cost>";
-    const std::string file = stage.WriteScene("siblings_" + std::to_string(state.range(0)), xml);
+    const std::string file = stage.WriteScene(type + "_" + std::to_string(state.range(0)), xml);
     const auto step = [&] {
         std::unique_ptr<SceneTools::ScenePlayer> player = stage.MakeScene(file);
         player->Update();
@@ -237,6 +238,11 @@ void SceneSiblingLayers(benchmark::State& state)
     }
     state.counters["layers"] = static_cast<double>(state.range(0));
 }
+
+void SceneSiblingLayers(benchmark::State& state) { RunScene(state, "window"); }
+
+// Sliders: the GUI forgets every window taken down in each slider and scroll area that refers to it.
+void SceneSiblingSliders(benchmark::State& state) { RunScene(state, "slider"); }
 
 struct Case {
     const char* name;
@@ -251,6 +257,7 @@ const Case kCases[] = {
     {"LabelLongLine", LabelLongLine, 65536},
     {"LabelUnknownCharacters", LabelUnknownCharacters, 16384},
     {"SceneSiblingLayers", SceneSiblingLayers, 3125},
+    {"SceneSiblingSliders", SceneSiblingSliders, 3125},
 };
 
 const bool g_registered = [] {

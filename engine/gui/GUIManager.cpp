@@ -406,13 +406,12 @@ GUIScrollArea* GUIManager::CreateScrollArea(const Vector2& position, const Vecto
     return area;
 }
 
-void GUIManager::ForgetWindow(const GUIWindow* window)
+// Only the controls that hold a link to the window are asked; each forgets its own links alone, so
+// their order does not matter.
+void GUIManager::ForgetWindow(GUIWindow* window)
 {
-    for (GUISlider* slider : m_sliders.m_objects) {
-        slider->ForgetButton(window);
-    }
-    for (GUIScrollArea* area : m_scrollAreas.m_objects) {
-        area->ForgetWindow(window);
+    for (const auto& [holder, links] : window->TakeLinkHolders()) {
+        holder->ForgetLinkTo(window);
     }
 }
 

@@ -144,7 +144,7 @@ private:
     void ForEachElement(Fn fn);
     bool LetterboxWanted() const;
     // Sliders and scroll areas let go of a window that is about to be deleted.
-    void ForgetWindow(const GUIWindow* window);
+    void ForgetWindow(GUIWindow* window);
     template <class T>
     bool RemoveAndDelete(ObjectManager<T>& registry, T* element);
 

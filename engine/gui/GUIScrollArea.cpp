@@ -31,7 +31,16 @@ GUIScrollArea::GUIScrollArea(Camera* camera, const Vector2& position, const Vect
 {
 }
 
-GUIScrollArea::~GUIScrollArea() { RemoveClipper(); }
+GUIScrollArea::~GUIScrollArea()
+{
+    RemoveClipper();
+    Relink<GUIWindow>(m_content, nullptr);
+    for (ScrollSet* set : {&m_vertical, &m_horizontal}) {
+        for (GUIWindow** link : {&set->thumb, &set->forward, &set->backward, &set->bar}) {
+            Relink<GUIWindow>(*link, nullptr);
+        }
+    }
+}
 
 // ---- clip region -----------------------------------------------------------------------------------
 
@@ -59,7 +68,7 @@ void GUIScrollArea::RemoveClipper()
 
 void GUIScrollArea::SetContent(GUIWindow* content)
 {
-    m_content = content;
+    Relink(m_content, content);
     if (content != nullptr) {
         SetContentSize(content->GetSize());
         RemoveClipper();
@@ -102,10 +111,10 @@ void GUIScrollArea::UpdateScrollRanges()
 void GUIScrollArea::AdoptSet(ScrollSet& set, GUIWindow* thumb, GUIWindow* forward, GUIWindow* backward,
                              GUIWindow* bar)
 {
-    set.thumb = thumb;
-    set.forward = forward;
-    set.backward = backward;
-    set.bar = bar;
+    Relink(set.thumb, thumb);
+    Relink(set.forward, forward);
+    Relink(set.backward, backward);
+    Relink(set.bar, bar);
     // Only buttons give clicks; another window in a button's place never acts as one.
     set.forwardButton = dynamic_cast<GUIButton*>(forward);
     set.backwardButton = dynamic_cast<GUIButton*>(backward);
@@ -195,24 +204,19 @@ void GUIScrollArea::ForgetWindow(const GUIWindow* window)
         return;
     }
     if (m_content == window) {
-        m_content = nullptr;
+        Relink<GUIWindow>(m_content, nullptr);
     }
     for (ScrollSet* set : {&m_vertical, &m_horizontal}) {
-        if (set->thumb == window || set->forward == window || set->backward == window || set->bar == window) {
-            // A set missing a part no longer scrolls.
-            if (set->thumb == window) {
-                set->thumb = nullptr;
-            }
-            if (set->forward == window) {
-                set->forward = nullptr;
-                set->forwardButton = nullptr;
-            }
-            if (set->backward == window) {
-                set->backward = nullptr;
-                set->backwardButton = nullptr;
-            }
-            if (set->bar == window) {
-                set->bar = nullptr;
+        // A set missing a part no longer scrolls.
+        if (set->forward == window) {
+            set->forwardButton = nullptr;
+        }
+        if (set->backward == window) {
+            set->backwardButton = nullptr;
+        }
+        for (GUIWindow** link : {&set->thumb, &set->forward, &set->backward, &set->bar}) {
+            if (*link == window) {
+                Relink<GUIWindow>(*link, nullptr);
             }
         }
     }

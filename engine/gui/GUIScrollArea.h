@@ -37,6 +37,7 @@ public:
     ~GUIScrollArea() override;
 
     bool Update(const Vector2& cursor, bool mouseDown, bool mousePressed) override;
+    void ForgetLinkTo(const GUIWindow* window) override { ForgetWindow(window); }
 
     // With a window: its size becomes the content size and the clip region is made again.
     void SetContent(GUIWindow* content);

@@ -25,9 +25,16 @@ GUISlider::GUISlider(GUISoundManager* sounds, Camera* camera, const Vector2& pos
 {
 }
 
+GUISlider::~GUISlider()
+{
+    for (GUIButton** link : {&m_thumb, &m_increase, &m_decrease}) {
+        Relink<GUIButton>(*link, nullptr);
+    }
+}
+
 void GUISlider::SetThumbButton(GUIButton* thumb)
 {
-    m_thumb = thumb;
+    Relink(m_thumb, thumb);
     if (thumb != nullptr) {
         thumb->SetSelectSound("gui_default_slider_toddler_select");
         thumb->SetClickSound("gui_default_slider_toddler_click");
@@ -36,7 +43,7 @@ void GUISlider::SetThumbButton(GUIButton* thumb)
 
 void GUISlider::SetIncreaseButton(GUIButton* button)
 {
-    m_increase = button;
+    Relink(m_increase, button);
     if (button != nullptr) {
         button->SetSelectSound("gui_default_scroll_navigation_select");
         button->SetClickSound("gui_default_scroll_navigation_click");
@@ -45,7 +52,7 @@ void GUISlider::SetIncreaseButton(GUIButton* button)
 
 void GUISlider::SetDecreaseButton(GUIButton* button)
 {
-    m_decrease = button;
+    Relink(m_decrease, button);
     if (button != nullptr) {
         button->SetSelectSound("gui_default_scroll_navigation_select");
         button->SetClickSound("gui_default_scroll_navigation_click");
@@ -57,14 +64,10 @@ void GUISlider::ForgetButton(const GUIWindow* button)
     if (button == nullptr) {
         return;
     }
-    if (m_thumb == button) {
-        m_thumb = nullptr;
-    }
-    if (m_increase == button) {
-        m_increase = nullptr;
-    }
-    if (m_decrease == button) {
-        m_decrease = nullptr;
+    for (GUIButton** link : {&m_thumb, &m_increase, &m_decrease}) {
+        if (*link == button) {
+            Relink<GUIButton>(*link, nullptr);
+        }
     }
 }
 

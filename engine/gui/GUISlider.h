@@ -17,9 +17,12 @@ public:
 
     GUISlider(GUISoundManager* sounds, Camera* camera, const Vector2& position, const Vector2& size,
               const Model* model, const ShaderDescriptor* material, GUIWindow* parent);
+    // Lets go of its links to the buttons.
+    ~GUISlider() override;
 
     bool Update(const Vector2& cursor, bool mouseDown, bool mousePressed) override;
     void RefreshVisibility() override;
+    void ForgetLinkTo(const GUIWindow* window) override { ForgetButton(window); }
     void RefreshEnabled() override;
     // Gives the button the thumb's sound groups.
     virtual void SetThumbButton(GUIButton* thumb);

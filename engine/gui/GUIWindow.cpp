@@ -106,6 +106,9 @@ GUIWindow::GUIWindow(Camera* camera, const Vector2& position, const Vector2& siz
 
 GUIWindow::~GUIWindow()
 {
+    for (const auto& [holder, links] : TakeLinkHolders()) {
+        holder->ForgetLinkTo(this);
+    }
     if (m_parent != nullptr) {
         LeaveParent();
         m_parent = nullptr;
@@ -374,6 +377,14 @@ void GUIWindow::LeaveParent()
     siblings[m_slotInParent] = nullptr;
     if (++m_parent->m_childGaps * 2 > siblings.size()) {
         m_parent->Children();
+    }
+}
+
+void GUIWindow::DropLinkHolder(GUIWindow* control)
+{
+    const auto it = m_linkHolders.find(control);
+    if (it != m_linkHolders.end() && --it->second == 0) {
+        m_linkHolders.erase(it);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -54,6 +55,8 @@ public:
     virtual void RefreshVisibility();
     virtual void RefreshEnabled();
     virtual void RefreshAlpha();
+    // A control lets go of its links to the window (which is about to be deleted); others hold none.
+    virtual void ForgetLinkTo(const GUIWindow* window) { (void)window; }
 
     // The geometric test alone: no camera mapping, zoom, visibility or clip region.
     bool ContainsPoint(const Vector2& point) const;
@@ -115,6 +118,12 @@ public:
     void SetTransform(const Matrix4& transform) { m_transform = transform; }
     const Matrix4& GetTransform() const { return m_transform; }
 
+    // The controls (sliders, scroll areas) that hold a link to this window, each with its number of
+    // links: only these are asked to forget the window when it goes (by the GUI manager, else by its
+    // destructor).
+    const std::unordered_map<GUIWindow*, u32>& GetLinkHolders() const { return m_linkHolders; }
+    std::unordered_map<GUIWindow*, u32> TakeLinkHolders() { return std::exchange(m_linkHolders, {}); }
+
     Model* GetModel() const { return m_model; }
     // Forgets the quad when the model manager that made it is no longer in force (it went with it).
     void ForgetGoneModel();
@@ -138,8 +147,22 @@ public:
 
 private:
     void LeaveParent();
+    void DropLinkHolder(GUIWindow* control);
 
 protected:
+    // Points one of this control's links at a window (or none), telling the window that loses the
+    // link and the one that gains it.
+    template <class W>
+    void Relink(W*& link, W* window)
+    {
+        if (link != nullptr) {
+            static_cast<GUIWindow*>(link)->DropLinkHolder(this);
+        }
+        link = window;
+        if (window != nullptr) {
+            ++static_cast<GUIWindow*>(window)->m_linkHolders[this];
+        }
+    }
     // Shared by Update and UpdateHover.
     bool HitTest(const Vector2& cursor, bool useClipper);
     // Re-computes the owned clip region (when this window owns it) after a move; children follow.
@@ -160,6 +183,7 @@ protected:
     mutable size_t m_childGaps = 0;
     // This window's slot in its parent's list.
     mutable size_t m_slotInParent = 0;
+    std::unordered_map<GUIWindow*, u32> m_linkHolders;
     Camera* m_camera = nullptr;
     i32 m_layer = 1;
     f32 m_depth = kRootDepth;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "engine/gui/GUIButton.h"
 #include "engine/gui/GUIManager.h"
+#include "engine/gui/GUIScrollArea.h"
+#include "engine/gui/GUISlider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraManager.h"
 #include "engine/render/Model.h"
@@ -124,6 +127,49 @@ TEST_F(GUIManagerTest, LetterboxBarsFollowDesktopAndMode)
             ExpectVec(gui->GetLetterboxBar(1)->GetSize(), c.bar1Size, "bar 1 size");
         }
     }
+}
+
+// A window going is forgotten by every control that links to it (one button in two roles of one
+// slider and in a second slider; an area as another area's content), by none other, and a control
+// going first lets go of its links: the manager's teardown finds no link to a deleted window
+// whichever of two linked areas it deletes first.
+TEST_F(GUIManagerTest, LinkedWindowsAreForgottenByTheirHolders)
+{
+    const Vector2 at(0, 0);
+    const Vector2 size(10, 10);
+    GUIButton* thumb = gui->CreateButton(at, size, nullptr, nullptr, nullptr);
+    GUIButton* other = gui->CreateButton(at, size, nullptr, nullptr, nullptr);
+    GUISlider* first = gui->CreateSlider(at, size, nullptr, nullptr, nullptr);
+    GUISlider* second = gui->CreateSlider(at, size, nullptr, nullptr, nullptr);
+    first->SetThumbButton(thumb);
+    first->SetIncreaseButton(thumb);
+    first->SetDecreaseButton(other);
+    second->SetThumbButton(thumb);
+    EXPECT_EQ(thumb->GetLinkHolders().size(), 2u);
+    EXPECT_EQ(thumb->GetLinkHolders().at(first), 2u);
+
+    second->SetThumbButton(other); // relinked: the old button loses its holder
+    EXPECT_EQ(thumb->GetLinkHolders().count(second), 0u);
+    gui->DestroyButton(thumb);
+    EXPECT_EQ(first->GetThumbButton(), nullptr);
+    EXPECT_EQ(first->GetIncreaseButton(), nullptr);
+    EXPECT_EQ(first->GetDecreaseButton(), other);
+    EXPECT_EQ(second->GetThumbButton(), other);
+    gui->DestroySlider(first);
+    EXPECT_EQ(other->GetLinkHolders().size(), 1u);
+    gui->DestroyButton(other);
+    EXPECT_EQ(second->GetThumbButton(), nullptr);
+
+    GUIScrollArea* outer = gui->CreateScrollArea(at, size, nullptr, nullptr, nullptr);
+    GUIScrollArea* inner = gui->CreateScrollArea(at, size, nullptr, nullptr, nullptr);
+    outer->SetContent(inner);
+    inner->SetContent(second);
+    gui->DestroySlider(second);
+    EXPECT_EQ(inner->GetContent(), nullptr);
+    // Left for the teardown in both orders: the earlier area holding the later, and the reverse.
+    GUIScrollArea* later = gui->CreateScrollArea(at, size, nullptr, nullptr, nullptr);
+    inner->SetContent(later);
+    later->SetContent(outer);
 }
 
 TEST_F(GUIManagerTest, EachDestroyFindsOnlyItsOwnType)
