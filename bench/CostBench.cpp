@@ -1,9 +1,10 @@
-// Inputs whose cost must grow with their size alone: a text label's markup, its empty lines and one
-// long line, and a scene of many sibling layers loaded and taken down. Each case runs at a size and at
-// four times that size in the same run; the ratios of the medians are printed at the end. Linear (or
+// Inputs whose cost must grow with their size alone: a text label's markup, its empty lines, one
+// long line and one with many characters its font lacks, and scenes of many sibling layers (plain
+// windows, sliders) made and taken down. Each case runs at a size and at four times that size in the
+// same run; the ratios of the least times of the repetitions are printed at the end. Linear (or
 // n log n) work gives about 4, at most about 5; quadratic work gives about 16.
 //
-//   build/release/bench/CostBench --benchmark_repetitions=5
+//   build/bench/bench/CostBench --benchmark_repetitions=5 --benchmark_min_time=2
 
 #include "compat/win32/win32_ext.h"
 
@@ -11,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -254,7 +256,7 @@ struct Case {
 const Case kCases[] = {
     {"LabelMarkup", LabelMarkup, 4096},
     {"LabelEmptyLines", LabelEmptyLines, 25000},
-    {"LabelLongLine", LabelLongLine, 65536},
+    {"LabelLongLine", LabelLongLine, 16384},
     {"LabelUnknownCharacters", LabelUnknownCharacters, 16384},
     {"SceneSiblingLayers", SceneSiblingLayers, 3125},
     {"SceneSiblingSliders", SceneSiblingSliders, 3125},
@@ -262,27 +264,32 @@ const Case kCases[] = {
 
 const bool g_registered = [] {
     for (const Case& c : kCases) {
-        benchmark::RegisterBenchmark(c.name, c.run)->Arg(c.size)->Arg(4 * c.size)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(c.name, c.run)
+            ->Arg(c.size)
+            ->Arg(4 * c.size)
+            ->Unit(benchmark::kMillisecond)
+            ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
     }
     return true;
 }();
 
-// The console report, keeping the median CPU time of each benchmark (or its only time without
-// repetitions), by name and argument ("LabelMarkup/4096").
+// The console report, keeping the least CPU time of each benchmark's repetitions (or its only time
+// without repetitions), by name and argument ("LabelMarkup/4096"): on a shared machine the other
+// loads only ever add to a run's time.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if ((run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") ||
+            if ((run.run_type == Run::RT_Aggregate && run.aggregate_name == "min") ||
                 (run.run_type == Run::RT_Iteration && run.repetitions <= 1)) {
-                medians[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedCPUTime();
+                least[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedCPUTime();
             }
         }
     }
 
-    std::map<std::string, double> medians;
+    std::map<std::string, double> least;
 };
 
 } // namespace
@@ -301,11 +308,11 @@ int main(int argc, char** argv)
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     g_stage.reset();
-    std::printf("\nCost of four times the input (median CPU time at 4n over n; linear is 4, the bound about 5):\n");
+    std::printf("\nCost of four times the input (least CPU time at 4n over n; linear is 4, the bound about 5):\n");
     for (const Case& c : kCases) {
-        const auto small = reporter.medians.find(std::string(c.name) + "/" + std::to_string(c.size));
-        const auto large = reporter.medians.find(std::string(c.name) + "/" + std::to_string(4 * c.size));
-        if (small == reporter.medians.end() || large == reporter.medians.end() || small->second <= 0) {
+        const auto small = reporter.least.find(std::string(c.name) + "/" + std::to_string(c.size));
+        const auto large = reporter.least.find(std::string(c.name) + "/" + std::to_string(4 * c.size));
+        if (small == reporter.least.end() || large == reporter.least.end() || small->second <= 0) {
             continue;
         }
         const double ratio = large->second / small->second;
