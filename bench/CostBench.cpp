@@ -5,6 +5,9 @@
 // n log n) work gives about 4, at most about 5; quadratic work gives about 16.
 //
 //   build/bench/bench/CostBench --benchmark_repetitions=5 --benchmark_min_time=2
+//
+// LM_COST_BENCH_SCALE=k runs every case at k times its size (and 4k times), for the figures at the
+// sizes of real inputs (a line of a million characters, a hundred thousand layers).
 
 #include "compat/win32/win32_ext.h"
 
@@ -262,11 +265,18 @@ const Case kCases[] = {
     {"SceneSiblingSliders", SceneSiblingSliders, 3125},
 };
 
+int64_t Scale()
+{
+    const char* value = std::getenv("LM_COST_BENCH_SCALE");
+    const long long scale = value != nullptr ? std::atoll(value) : 1;
+    return scale >= 1 && scale <= 1024 ? scale : 1;
+}
+
 const bool g_registered = [] {
     for (const Case& c : kCases) {
         benchmark::RegisterBenchmark(c.name, c.run)
-            ->Arg(c.size)
-            ->Arg(4 * c.size)
+            ->Arg(Scale() * c.size)
+            ->Arg(4 * Scale() * c.size)
             ->Unit(benchmark::kMillisecond)
             ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
     }
@@ -276,7 +286,7 @@ const bool g_registered = [] {
 // The console report, keeping the least CPU time of each benchmark's repetitions (or its only time
 // without repetitions), by name and argument ("LabelMarkup/4096"): on a shared machine the other
 // loads only ever add to a run's time.
-class MedianReporter : public benchmark::ConsoleReporter {
+class LeastTimeReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
@@ -305,19 +315,20 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    MedianReporter reporter;
+    LeastTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     g_stage.reset();
     std::printf("\nCost of four times the input (least CPU time at 4n over n; linear is 4, the bound about 5):\n");
     for (const Case& c : kCases) {
-        const auto small = reporter.least.find(std::string(c.name) + "/" + std::to_string(c.size));
-        const auto large = reporter.least.find(std::string(c.name) + "/" + std::to_string(4 * c.size));
+        const int64_t size = Scale() * c.size;
+        const auto small = reporter.least.find(std::string(c.name) + "/" + std::to_string(size));
+        const auto large = reporter.least.find(std::string(c.name) + "/" + std::to_string(4 * size));
         if (small == reporter.least.end() || large == reporter.least.end() || small->second <= 0) {
             continue;
         }
         const double ratio = large->second / small->second;
-        std::printf("  %-20s n = %-8lld %10.3f ms  4n %10.3f ms  ratio %5.2f  %s\n", c.name,
-                    static_cast<long long>(c.size), small->second, large->second, ratio,
+        std::printf("  %-22s n = %-8lld %10.3f ms  4n %10.3f ms  ratio %5.2f  %s\n", c.name,
+                    static_cast<long long>(size), small->second, large->second, ratio,
                     ratio <= 5.5 ? "ok" : "GROWS FASTER THAN ITS INPUT");
     }
     benchmark::Shutdown();
