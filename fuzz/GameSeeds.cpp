@@ -403,6 +403,9 @@ void WriteTextSeeds()
     Put("console", "lines.bin",
         Joined({Text("ui_console_alpha 0.6"),
                 Text("v_gamma 1.25\nv_gamma\nui_con\n\\sc_take_screenshot\nno_such_variable 1\n\\")}));
+    // Lines without the console's key, so that it is still open for the history and page keys.
+    Put("console", "history.bin",
+        Joined({Text("v_gamma"), Text("v_gamma 1.1\nui_console_alpha 0.5\nv_gamma\nui_console_size 200")}));
 }
 
 // Datagrams to the game's socket: its restore message as another copy of the game sends it, plain and
