@@ -257,8 +257,7 @@ void GameHandlerGameExtras::UpdatePuzzle()
     } else if (state.empty() && m_puzzle != nullptr) {
         StorePuzzle();
         if (m_cursor != nullptr) {
-            m_cursor->SetVisible(true);
-            m_cursor->SetCursor("default");
+            m_cursor->ShowDefault();
         }
     }
 }

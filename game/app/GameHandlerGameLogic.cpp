@@ -7,6 +7,7 @@
 #include "game/play/hud/HUDManager.h"
 #include "game/play/level/GameLogic.h"
 #include "game/play/level/LevelManager.h"
+#include "game/session/GUIGameCursor.h"
 #include "game/session/GUIGameUI.h"
 #include "game/session/GameData.h"
 #include "game/session/GameMainMenu.h"
@@ -59,6 +60,11 @@ void GameHandlerGameLogic::DeleteLevel()
     *m_level = nullptr;
     delete level; // saves the level into the profile
     m_announced = false;
+    // The level chose the cursor every frame (a hand over what it answers); the menu chooses none, so
+    // the level's last choice would stay on it.
+    if (level != nullptr && m_cursor != nullptr) {
+        m_cursor->ShowDefault();
+    }
 }
 
 void GameHandlerGameLogic::ServeCreate()

@@ -20,6 +20,8 @@ namespace {
 
 constexpr i32 kBackdropLayer = 100;
 constexpr i32 kOverlayLayer = 2;
+// The overlay's alpha below which the menu it uncovers takes the pointer and keys.
+constexpr f32 kMenuInputAlpha = 0.25f;
 
 f32 FrameTime()
 {
@@ -46,6 +48,8 @@ GameHandlerLogos::GameHandlerLogos(GameMainMenu* menu, MusicManager* /*music*/, 
         m_state = Done;
         return;
     }
+    // Clicks that skip the logos must not reach the menu behind them, before it is uncovered.
+    m_menu->SetInputEnabled(false);
     for (int n = 0; n < MaxLogos; ++n) {
         const std::string name = "logos\\" + std::to_string(n) + "_logo_big";
         const std::string sound = "logos/back" + std::to_string(n) + "_logo_big";
@@ -129,13 +133,20 @@ void GameHandlerLogos::Update()
             }
         }
         break;
-    case Leaving:
-        if (m_overlay->ChangeAlpha(-step) < 0.0001f) {
+    case Leaving: {
+        const f32 alpha = m_overlay->ChangeAlpha(-step);
+        // The menu answers once it shows through clearly; a click while the overlay is still dark (a
+        // double click's second one) was meant for the logos.
+        if (alpha < kMenuInputAlpha) {
+            m_menu->SetInputEnabled(true);
+        }
+        if (alpha < 0.0001f) {
             m_overlay->SetAlpha(0.0f);
             Release();
             m_state = Done;
         }
         break;
+    }
     default:
         break;
     }

@@ -114,6 +114,12 @@ void GUIGameCursor::SetVisible(bool visible)
     }
 }
 
+void GUIGameCursor::ShowDefault()
+{
+    SetVisible(true);
+    SetCursor("default");
+}
+
 void GUIGameCursor::SetParentWindow(GUIWindow* window)
 {
     if (m_caption != nullptr) {

@@ -47,6 +47,9 @@ public:
     // becomes the current name.
     void SetCursor(const std::string& name);
     std::string GetCurrentCursorName() const { return m_current; }
+    // Shown, as "default": how a screen that chose its own cursors (a level, the extras puzzle) leaves
+    // the cursor to the menus, which choose none.
+    void ShowDefault();
     void SetParentWindow(LumoraEngine::GUIWindow* window);
 
     LumoraEngine::GUITextLabel* GetCaption() const { return m_caption; }

@@ -175,6 +175,13 @@ void GameMainMenu::Update()
     m_loadedThisFrame = false;
 }
 
+void GameMainMenu::SetInputEnabled(bool enabled)
+{
+    if (m_parent != nullptr) {
+        m_parent->SetEnabled(enabled);
+    }
+}
+
 bool GameMainMenu::IsInExtrasWindow() const
 {
     return m_scene != nullptr && !m_store->GetVariable(GameVars::kIsInExtrasWindow).empty();

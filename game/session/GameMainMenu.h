@@ -65,6 +65,9 @@ public:
     void Unload();
     void Update();
     bool IsInExtrasWindow() const;
+    // While off, the menu's windows take neither the pointer nor keys (the start-up logos still
+    // cover the menu).
+    void SetInputEnabled(bool enabled);
 
     // Every field to its default, then overwritten from the store's difficulty variables.
     static void ApplyDifficultySettings(DifficultySettings& settings, const SceneTools::SceneVariableManager& store);

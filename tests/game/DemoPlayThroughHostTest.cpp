@@ -86,20 +86,6 @@ double Dimming(const D3D8Test::Image& lit, const D3D8Test::Image& dim, int x0, i
     return (sab - sa * sb / n) / (saa - sa * sa / n);
 }
 
-// Pixels of the hand cursor's fill in the 32 x 32 square the cursor takes below and right of a GUI
-// point (the hand's finger tip is 6 pixels right of its picture's edge).
-int HandPixels(const D3D8Test::Image& frame, float x, float y)
-{
-    const Pixel at = ToFrame(frame, x, y);
-    int n = 0;
-    for (int py = std::max(0, at.y); py < std::min<int>(frame.height, at.y + 32); ++py) {
-        for (int px = std::max(0, at.x - 6); px < std::min<int>(frame.width, at.x + 26); ++px) {
-            n += Near(frame.At(px, py), LumoraTools::kHandColor, 8) ? 1 : 0;
-        }
-    }
-    return n;
-}
-
 // The window of a scene's layer (a picture layer's is its sprite's).
 GUIWindow* LayerWindow(const SceneTools::ScenePlayer& scene, const std::string& path)
 {

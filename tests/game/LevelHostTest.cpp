@@ -1,7 +1,8 @@
 // A level played from the demo menu in the whole game through the loader: Play loads the demo's first
 // place (the hall) stage by stage, its scene shows in the read-back frame and its script has run;
-// ESCAPE opens the pause window, and Main menu saves the level and brings the menu back with its
-// music, the HUD gone. Drawn by the software
+// ESCAPE opens the pause window and closes it again, and Main menu saves the level and brings the
+// menu back with its music, the HUD gone; played again, the game's end runs the credits, which ESCAPE
+// leaves, and the menu shows the arrow where the level showed a hand. Drawn by the software
 // device and read back. LM_LEVEL_PLAY_PNG=<file.png> keeps the level's frame, LM_LEVEL_PAUSE_PNG
 // the pause window's.
 
@@ -122,10 +123,13 @@ TEST_F(LevelHost, PlayFromTheMenuThenPauseAndBackToTheMenu)
 
         // ESCAPE: the level pauses and the pause window shows over it.
         HWND window = Window::Instance()->GetHandle();
-        win32compat::InjectKey(window, SDL_SCANCODE_ESCAPE, true);
-        Frame(game);
-        win32compat::InjectKey(window, SDL_SCANCODE_ESCAPE, false);
-        frame = Frames(game, 20);
+        auto escape = [&] {
+            win32compat::InjectKey(window, SDL_SCANCODE_ESCAPE, true);
+            Frame(game);
+            win32compat::InjectKey(window, SDL_SCANCODE_ESCAPE, false);
+            return Frames(game, 20);
+        };
+        frame = escape();
         EXPECT_EQ("pause", Var(game, "_engine_game_logic_state"));
         EXPECT_EQ(GameFramework::GameLogicBase::StatePaused, level->GetState());
         GUIWindow* pause = game.GetGUI()->GetLayerSprite("window_pause")->GetWindow();
@@ -138,6 +142,27 @@ TEST_F(LevelHost, PlayFromTheMenuThenPauseAndBackToTheMenu)
         if (const char* dump = std::getenv("LM_LEVEL_PAUSE_PNG")) {
             LumoraTest::SaveFrame(frame, dump);
         }
+        // ESCAPE again is Resume: the window goes and the level runs; a third one pauses it again.
+        frame = escape();
+        EXPECT_EQ("game", Var(game, "_engine_game_logic_state"));
+        EXPECT_EQ(GameFramework::GameLogicBase::StateRunning, level->GetState());
+        EXPECT_NEAR(0.0f, pause->GetAlpha(), 1e-3f);
+        EXPECT_FALSE(Near(frame.At(panel.x, panel.y), LumoraTools::kDialogBackColor, 40))
+            << std::hex << frame.At(panel.x, panel.y);
+        frame = escape();
+        EXPECT_EQ(GameFramework::GameLogicBase::StatePaused, level->GetState());
+        EXPECT_TRUE(Near(frame.At(panel.x, panel.y), LumoraTools::kDialogBackColor, 40))
+            << std::hex << frame.At(panel.x, panel.y);
+        // Over it the options window, which ESCAPE cancels: back to the pause window.
+        Click(game, frame, *game.GetGUI()->GetLayerSprite("window_pause/controls/button_options")->GetWindow());
+        FramesUntil(game, 10, [&] { return Var(game, "_engine_track_game_logic_menu") == "track"; });
+        GUIWindow* options = game.GetGUI()->GetLayerSprite("window_options")->GetWindow();
+        EXPECT_GT(options->GetAlpha(), 0.0f);
+        frame = escape();
+        EXPECT_EQ("", Var(game, "_engine_track_game_logic_menu"));
+        EXPECT_NEAR(0.0f, options->GetAlpha(), 1e-3f);
+        EXPECT_NEAR(1.0f, pause->GetAlpha(), 1e-3f);
+        EXPECT_EQ(GameFramework::GameLogicBase::StatePaused, level->GetState());
 
         // Main menu: the level is saved and deleted, the HUD goes, the menu comes back with its music.
         const fs::path profileFile = user / "profiles" / profile->GetFileName();
@@ -158,5 +183,33 @@ TEST_F(LevelHost, PlayFromTheMenuThenPauseAndBackToTheMenu)
         const Pixel middle = ToFrame(frame, 683.0f, 100.0f);
         EXPECT_TRUE(Near(frame.At(middle.x, middle.y), LumoraTools::kMenuBackColor, 40))
             << std::hex << frame.At(middle.x, middle.y);
+
+        // Played again (the menu's scene is a new one), the pointer rests on the way to the study,
+        // where the level shows a hand.
+        Click(game, frame, *game.GetMainMenu()->GetLayerSprite("window_main_menu/controls/button_play")->GetWindow());
+        FramesUntil(game, 40, [&] { return game.GetCurrentLogic() != nullptr && !game.GetMainMenu()->IsLoaded(); });
+        level = dynamic_cast<TheGame::GameLogic*>(game.GetCurrentLogic());
+        ASSERT_NE(nullptr, level);
+        const LumoraTools::DemoObject& door = *LumoraTools::FindDemoObject("hall", "go_study");
+        const float x = door.x + door.w * 0.5f;
+        const float y = door.y + door.h * 0.5f;
+        const Pixel onDoor = ToFrame(frame, x, y);
+        win32compat::InjectMouseMotion(window, onDoor.x, onDoor.y);
+        EXPECT_GE(HandPixels(Frames(game, 3), x, y), 60);
+        // The game ends there: the final credits hold their last title, ESCAPE leaves them, and the
+        // menu comes back under the arrow.
+        level->GetVariables()->SetVariable("_game_is_over", "1");
+        FramesUntil(game, 30, [&] { return Var(game, "_is_in_credits_wnd") == "final"; });
+        ASSERT_EQ("final", Var(game, "_is_in_credits_wnd"));
+        frame = Frames(game, 20);
+        EXPECT_EQ(0, HandPixels(frame, x, y));
+        frame = escape();
+        EXPECT_EQ("", Var(game, "_is_in_credits_wnd"));
+        ASSERT_TRUE(game.GetMainMenu()->IsLoaded());
+        EXPECT_TRUE(Near(frame.At(middle.x, middle.y), LumoraTools::kMenuBackColor, 40))
+            << std::hex << frame.At(middle.x, middle.y);
+        EXPECT_EQ(0, HandPixels(frame, x, y));
+        EXPECT_TRUE(Near(frame.At(onDoor.x + 6, onDoor.y + 12), LumoraTools::kCursorColor, 16))
+            << std::hex << frame.At(onDoor.x + 6, onDoor.y + 12);
     }));
 }

@@ -1,6 +1,6 @@
 // The start-up screens in a whole engine on a small data tree: the splash logos under their black
-// overlay, clicked through, then the game cursor drawn at the pointer. Drawn by the software device
-// and read back.
+// overlay, clicked through (no click of them reaches the menu behind), then the game cursor drawn at
+// the pointer. Drawn by the software device and read back.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 #include "engine/core/Timer.h"
 #include "engine/engine/Engine.h"
 #include "engine/files/FileManager.h"
+#include "engine/gui/GUIButton.h"
 #include "engine/gui/GUIManager.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Image.h"
@@ -88,7 +89,9 @@ TEST(ScreenHost, LogosClickedThroughThenTheCursorAtThePointer)
     WritePicture(base / "logos" / "1_logo_big.jpg", 30, 200, 40, false);
     WritePicture(base / "data" / "cursors" / "default.png", 255, 0, 255, true);
     WriteFile(base / "data" / "ui" / "gui_loaded.xml", GameTest::GUISceneText());
-    WriteFile(base / "data" / "ui" / "main_menu_loaded.xml", GameTest::SceneText("<a/>"));
+    // A menu button over the whole screen, shown from the start: every click reaching the menu hits it.
+    WriteFile(base / "data" / "ui" / "main_menu_loaded.xml",
+              GameTest::SceneText("<a type='button' position='0 0' size='640 480'/>"));
     WriteFile(base / "data" / "ui" / "main_menu_resources_loaded.xml", "<resources/>");
     WriteFile(base / "data" / "scenes" / "common" / "resources.xml", "<resources/>");
     WriteFile(base / "data" / "cursors" / "cursors.xml",
@@ -119,9 +122,12 @@ TEST(ScreenHost, LogosClickedThroughThenTheCursorAtThePointer)
         TheGame::GameHandlerGameCursor cursorHandler(&ui, &cursor);
         TheGame::GameHandlerGameExit exitHandler(&engine, &ui);
         GameFramework::GameHandlerBase* handlers[] = {&exitHandler, &logos, &mainMenu, &gameUI, &cursorHandler};
+        const GUIButton* menuButton = menu.GetLayerButton("a");
+        int menuClicks = 0;
         auto frame = [&] {
             g_ticks += 50;
             engine.Update();
+            menuClicks += menuButton->WasClicked() ? 1 : 0;
             for (GameFramework::GameHandlerBase* handler : handlers) {
                 handler->Update();
             }
@@ -155,12 +161,18 @@ TEST(ScreenHost, LogosClickedThroughThenTheCursorAtThePointer)
         EXPECT_TRUE(Near(shown.At(320, 240), 30, 200, 40)) << std::hex << shown.At(320, 240);
 
         // After the last one the menu is asked for and the overlay leaves; the cursor follows the pointer.
+        // A click while the overlay leaves (a double click's second one) is the logos' too.
+        click();
+        for (int i = 0; i < 60 && logos.GetState() != TheGame::GameHandlerLogos::Leaving; ++i) {
+            shown = frame();
+        }
+        EXPECT_EQ(store.GetVariable("_activate_main_menu"), "1");
         click();
         for (int i = 0; i < 60 && !logos.IsFinished(); ++i) {
             shown = frame();
         }
         EXPECT_TRUE(logos.IsFinished());
-        EXPECT_EQ(store.GetVariable("_activate_main_menu"), "1");
+        EXPECT_EQ(menuClicks, 0);
         shown = frame();
         if (const char* dump = std::getenv("LM_SCREEN_HOST_PNG")) {
             LumoraTest::SaveFrame(shown, dump);
@@ -168,6 +180,11 @@ TEST(ScreenHost, LogosClickedThroughThenTheCursorAtThePointer)
         EXPECT_TRUE(Near(shown.At(306, 206), 255, 0, 255)) << std::hex << shown.At(306, 206);
         EXPECT_FALSE(Near(shown.At(290, 190), 255, 0, 255)) << std::hex << shown.At(290, 190);
         EXPECT_TRUE(Near(shown.At(320, 240), 0, 0, 0)) << std::hex << shown.At(320, 240);
+
+        // Uncovered, the menu takes the next click.
+        click();
+        frame();
+        EXPECT_EQ(menuClicks, 1);
 
         // The data's quit request ends the loop.
         EXPECT_FALSE(engine.IsQuitting());

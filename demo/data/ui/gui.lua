@@ -28,26 +28,32 @@ function hide_pause()
 end
 
 -- ESCAPE during play (the program sets "_gl_is_escape_pressed") pauses the level and opens the
--- window; a level the program paused (focus lost) asks for it at once. Resume goes back to the game,
--- Options opens the options window above it, Main menu leaves the level (saved) for the menu.
+-- window; a level the program paused (focus lost) asks for it at once. Resume, or ESCAPE again, goes
+-- back to the game, Options opens the options window above it (ESCAPE there is its Cancel), Main menu
+-- leaves the level (saved) for the menu.
 function update_pause()
+  -- The ESCAPE that opens the window in this frame does not close it again.
+  local opened = false
   if scene:get_var("_gl_is_escape_pressed") == "1" then
     scene:set_var("_gl_is_escape_pressed", "")
     if not pause_shown then
       scene:set_var("_engine_game_logic_state", "pause")
       show_pause("show")
+      opened = true
     end
   end
   if scene:get_var("_engine_pause_window_state") == "instant_show" then
     scene:set_var("_engine_pause_window_state", "")
     show_pause("instant_show")
+    opened = true
   end
   if not pause_shown then
     return
   end
+  local escape = not opened and scene:is_key_pressed_once("ESCAPE")
   -- Options above the pause window: back to it when the word empties.
   if options_shown then
-    if not options_window.update(options_word) then
+    if not options_window.update(options_word, escape) then
       scene:play_animation_on_layer("hide", "window_options")
       options_shown = false
     end
@@ -57,7 +63,7 @@ function update_pause()
     scene:set_var(options_word, "1")
     scene:play_animation_on_layer("show", "window_options")
     options_shown = true
-  elseif scene:is_button_pushed("window_pause/controls/button_resume") then
+  elseif escape or scene:is_button_pushed("window_pause/controls/button_resume") then
     scene:set_var("_engine_game_logic_state", "game")
     hide_pause()
   elseif scene:is_button_pushed("window_pause/controls/button_main_menu") then
@@ -167,8 +173,8 @@ function update(s)
     scene:set_var("_need_to_close_credits", "")
     scene:set_var("_is_in_credits_wnd", "")
   end
-  -- A click ends the credits; the final credits hold their last title until then.
-  if credits_shown and scene:is_key_pressed_once("MOUSE1") then
+  -- A click or ESCAPE ends the credits; the final credits hold their last title until then.
+  if credits_shown and (scene:is_key_pressed_once("MOUSE1") or scene:is_key_pressed_once("ESCAPE")) then
     scene:set_var("_is_in_credits_wnd", "")
   end
   local open = scene:get_var("_is_in_credits_wnd") ~= ""

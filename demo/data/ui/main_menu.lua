@@ -169,7 +169,7 @@ options_window = require("options_window")
 options_word = "_engine_track_main_menu_options"
 
 function update_options()
-  if not options_window.update(options_word) then
+  if not options_window.update(options_word, scene:is_key_pressed_once("ESCAPE")) then
     scene:play_animation_on_layer("hide", "window_options")
     in_options = false
   end

@@ -17,14 +17,18 @@ function M.update_marks()
   end
 end
 
--- The window's frame: false once the handler has emptied the word (the window is to close).
-function M.update(word_name)
+-- The window's frame: false once the handler has emptied the word (the window is to close). Escape,
+-- when the caller passes it, is Cancel.
+function M.update(word_name, escape)
   M.update_marks()
   local word = scene:get_var(word_name)
   if word == "" then
     return false
   end
   if word ~= "1" then
+    if escape then
+      scene:set_var(word_name, "cancel")
+    end
     for answer, button in pairs(buttons) do
       if scene:is_button_pushed("window_options/controls/" .. button) then
         scene:set_var(word_name, answer)

@@ -112,6 +112,18 @@ int KeyPixels(const D3D8Test::Image& frame, const LumoraTools::DemoObject& objec
     return n;
 }
 
+int HandPixels(const D3D8Test::Image& frame, float x, float y)
+{
+    const Pixel at = ToFrame(frame, x, y);
+    int n = 0;
+    for (int py = std::max(0, at.y); py < std::min<int>(frame.height, at.y + 32); ++py) {
+        for (int px = std::max(0, at.x - 6); px < std::min<int>(frame.width, at.x + 26); ++px) {
+            n += Near(frame.At(px, py), LumoraTools::kHandColor, 8) ? 1 : 0;
+        }
+    }
+    return n;
+}
+
 Pixel Centre(const D3D8Test::Image& frame, const GUIWindow& window)
 {
     const Vector2 centre = window.GetAbsolutePosition() + window.GetSize() * 0.5f;
