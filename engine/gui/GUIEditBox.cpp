@@ -59,6 +59,7 @@ void GUIEditBox::SetCaretCharacter(u16 character)
 
 bool GUIEditBox::Update(const Vector2& cursor, bool mouseDown, bool mousePressed)
 {
+    m_refused = false;
     if (!GUITextLabel::Update(cursor, mouseDown, mousePressed)) {
         return false;
     }
@@ -139,15 +140,17 @@ bool GUIEditBox::HandleKey(u16 key, u16 character)
     }
 }
 
-bool GUIEditBox::PassesFilters(u16 c) const
+bool GUIEditBox::IsTyped(u16 c)
 {
     if (c == 0 || IsControlCharacter(c)) {
         return false;
     }
     const Controls* controls = Controls::Instance();
-    if (controls != nullptr && (controls->IsKeyDown("LALT") || controls->IsKeyDown("RALT"))) {
-        return false;
-    }
+    return controls == nullptr || (!controls->IsKeyDown("LALT") && !controls->IsKeyDown("RALT"));
+}
+
+bool GUIEditBox::TakesCharacter(u16 c) const
+{
     const GUIFont* font = GetDefaultStyle().font;
     const GUIFontGlyph* glyph = font != nullptr ? font->FindGlyph(c) : nullptr;
     if (glyph == nullptr || glyph->drawable == 0) {
@@ -155,27 +158,33 @@ bool GUIEditBox::PassesFilters(u16 c) const
             return false;
         }
     }
-    if (m_restricted && std::wstring_view(kRestricted).find(static_cast<wchar_t>(c)) != std::wstring_view::npos) {
-        return false;
-    }
-    return true;
+    return !m_restricted || std::wstring_view(kRestricted).find(static_cast<wchar_t>(c)) == std::wstring_view::npos;
+}
+
+bool GUIEditBox::IsInputLetter(u16 c) const
+{
+    return m_acceptAny || m_inputLetters.empty() || m_inputLetters.find(static_cast<wchar_t>(c)) != std::wstring::npos;
 }
 
 bool GUIEditBox::CanInsert(u16 c) const
 {
-    const wchar_t w = static_cast<wchar_t>(c);
-    if (!m_acceptAny && !m_inputLetters.empty() && m_inputLetters.find(w) == std::wstring::npos) {
+    if (!IsInputLetter(c)) {
         return false;
     }
     if (Length() >= MaxCount() - 1) {
         return false;
     }
-    return Width(m_editText + w) <= m_maxTextWidth;
+    return Width(m_editText + static_cast<wchar_t>(c)) <= m_maxTextWidth;
 }
 
 bool GUIEditBox::Insert(u16 c)
 {
-    if (!PassesFilters(c)) {
+    if (!IsTyped(c)) {
+        return false;
+    }
+    // A character of the wrong kind is reported; one that finds the box full is not.
+    if (!TakesCharacter(c)) {
+        m_refused = true;
         return false;
     }
     const wchar_t w = static_cast<wchar_t>(c);
@@ -185,6 +194,7 @@ bool GUIEditBox::Insert(u16 c)
     } else if (CanInsert(c)) {
         m_editText.insert(static_cast<size_t>(m_caret), 1, w);
     } else {
+        m_refused = !IsInputLetter(c);
         return false;
     }
     m_displayOutdated = true;

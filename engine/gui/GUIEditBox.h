@@ -55,6 +55,9 @@ public:
 
     // The input-letters, count and width limits for appending the character.
     bool CanInsert(u16 character) const;
+    // True for the update in which a typed character was not taken for what it is (no glyph, a
+    // symbol of a restricted box, not among the input letters); a full box refuses silently.
+    bool WasCharacterRefused() const { return m_refused; }
 
     i32 GetCaret() const { return m_caret; }
     i32 GetViewStart() const { return m_viewStart; }
@@ -65,7 +68,11 @@ private:
     // Acts on a key of this frame; true when the edit text changed.
     bool HandleKey(u16 key, u16 character);
     bool Insert(u16 character);
-    bool PassesFilters(u16 character) const;
+    // A character a player typed: not a control character, not with an ALT key held.
+    static bool IsTyped(u16 character);
+    // The glyph rule and a restricted box's symbols.
+    bool TakesCharacter(u16 character) const;
+    bool IsInputLetter(u16 character) const;
     void AdvanceCaret();
     void UpdateView();
     void RebuildDisplay();
@@ -93,6 +100,7 @@ private:
     std::string m_printSound = "gui_default_edit_box_print";
     bool m_restricted = false;
     bool m_acceptAny = false;
+    bool m_refused = false;
 };
 
 } // namespace LumoraEngine

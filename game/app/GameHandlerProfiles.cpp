@@ -34,9 +34,11 @@ using namespace LumoraEngine;
 
 namespace {
 
+// Light on the list's dark panel: the current profile gold, the one under the pointer orange, the
+// others pale.
 const Color kCurrentEntry(1.0f, 0.79f, 0.0f, 1.0f);
-const Color kHoveredEntry(0.88f, 0.12f, 0.0f, 1.0f);
-const Color kOtherEntry(0.4f, 0.0f, 0.0f, 0.6f);
+const Color kHoveredEntry(1.0f, 0.55f, 0.3f, 1.0f);
+const Color kOtherEntry(0.85f, 0.82f, 0.76f, 1.0f);
 
 std::wstring ReplaceAll(std::wstring text, const std::wstring& from, const std::wstring& to)
 {
@@ -340,8 +342,17 @@ void GameHandlerProfiles::OpenWindows()
     }
 }
 
+void GameHandlerProfiles::ReportRefusedCharacter(const GUIEditBox& box)
+{
+    // The restricted box drops a symbol or a space without a trace: the menu says why.
+    if (box.WasCharacterRefused()) {
+        Set(GameVars::kEngineProfileNameRefused, "1");
+    }
+}
+
 void GameHandlerProfiles::ServeWelcome()
 {
+    ReportRefusedCharacter(*m_welcomeBox);
     Set(GameVars::kEngineIsProfileNameEmpty, m_welcomeBox->GetText().empty() ? "1" : "0");
     if (*m_addProfile == "1") {
         m_addProfile->clear();
@@ -369,6 +380,7 @@ void GameHandlerProfiles::ServeWelcome()
 
 void GameHandlerProfiles::ServeCreate()
 {
+    ReportRefusedCharacter(*m_createBox);
     const std::wstring name = TrimCopyW(m_createBox->GetText());
     if (GetProfileManager()->GetProfileCount() == 0) {
         m_createButton->SetEnabled(true);
@@ -410,7 +422,8 @@ void GameHandlerProfiles::ServeList()
         }
         if (GameFramework::ProfileBase* chosen = profiles->FindProfile(m_listedNames[i])) {
             profiles->SetCurrentProfile(chosen, true);
-            RebuildListedNames();
+            // The names keep their rows while the list is open: a second click must land on the
+            // name it was aimed at, not on the one that moved under the pointer.
             ShowProfileRank();
             RefreshMenu();
         }

@@ -72,6 +72,8 @@ private:
     void ServeDelete();
     void ServeList();
     void RebuildListedNames();
+    // "_engine_profile_name_refused" when the box did not take a typed character this frame.
+    void ReportRefusedCharacter(const LumoraEngine::GUIEditBox& box);
     void CopyCrossVariables(QuestEngine::ProfileHOG& profile);
     void RestartPart(QuestEngine::ProfileHOG& profile, bool bonusPart);
     QuestEngine::ProfileHOG* CurrentProfile() const;

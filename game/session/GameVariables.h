@@ -124,6 +124,8 @@ inline constexpr const char* kEngineIsMainMenu = "_engine_is_main_menu";
 inline constexpr const char* kEngineIsProfileCorrupted = "_engine_is_profile_corrupted";
 inline constexpr const char* kEngineIsProfileNameConflict = "_engine_is_profile_name_conflict";
 inline constexpr const char* kEngineIsProfileNameEmpty = "_engine_is_profile_name_empty";
+// "1" in a frame in which a name box did not take a typed character (a symbol, a space).
+inline constexpr const char* kEngineProfileNameRefused = "_engine_profile_name_refused";
 inline constexpr const char* kEngineLoadingGameLogicDataState = "_engine_loading_game_logic_data_state";
 inline constexpr const char* kEngineNoSoundCard = "_engine_no_sound_card";
 inline constexpr const char* kEnginePauseWindowState = "_engine_pause_window_state";

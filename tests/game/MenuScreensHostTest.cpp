@@ -1,11 +1,14 @@
 // The main menu's screens in the whole game through the loader on the demo tree: the first profile
-// typed into the welcome window and shown on the menu's profile button, and the extras window opened
+// typed into the welcome window (Enter for OK, a note on a character it does not take) and shown on
+// the menu's profile button, and the extras window opened
 // from the menu with its music page. Drawn by the software device and read back.
 
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -60,6 +63,33 @@ int ButtonLook(const D3D8Test::Image& frame, const GUIWindow& button)
     return -1;
 }
 
+// The relative luminance of an sRGB colour (channels 0 to 1).
+double Luminance(double r, double g, double b)
+{
+    auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+
+// The contrast ratio of a label's text over its ground in the frame: the most distinct pixel (a
+// glyph's core) inside the laid-out text's box against the ground colour.
+double TextContrast(const D3D8Test::Image& frame, GUITextLabel& label, const Color& ground)
+{
+    const double back = Luminance(ground.r, ground.g, ground.b);
+    const BoundingBox box = label.PrepareText();
+    const Vector2 at = label.GetAbsolutePosition();
+    const Pixel from = ToFrame(frame, at.x + box.GetMin().x, at.y + box.GetMax().y);
+    const Pixel to = ToFrame(frame, at.x + box.GetMax().x, at.y + box.GetMin().y);
+    double best = 1.0;
+    for (int y = from.y; y < to.y; ++y) {
+        for (int x = from.x; x < to.x; ++x) {
+            const std::uint32_t p = frame.At(x, y);
+            const double l = Luminance(((p >> 16) & 0xFF) / 255.0, ((p >> 8) & 0xFF) / 255.0, (p & 0xFF) / 255.0);
+            best = std::max(best, (std::max(l, back) + 0.05) / (std::min(l, back) + 0.05));
+        }
+    }
+    return best;
+}
+
 // The full path of the front-most hovered layer of all scenes, empty when none.
 std::string FrontLayer()
 {
@@ -88,15 +118,25 @@ TEST_F(MenuScreensHost, TheFirstProfileIsTypedIntoTheWelcomeWindowThenTheListCha
             LumoraTest::SaveFrame(frame, dump);
         }
 
-        // "Ann" typed over the placeholder, then OK at its layer's centre.
+        // "Ann" typed over the placeholder; the "-" typed on the way is not taken, and a note says so
+        // until the name changes. Enter is OK.
         HWND window = Window::Instance()->GetHandle();
-        for (const char* letter : {"A", "n", "n"}) {
+        GUIWindow* welcomeNote = game.GetMainMenu()->GetLayerSprite("window_welcome/refused")->GetWindow();
+        for (const char* letter : {"A", "-", "n", "n"}) {
             win32compat::InjectText(window, letter);
             Frame(game);
+            if (*letter == '-') {
+                Frames(game, 10);
+                EXPECT_EQ(L"A", box->GetText());
+                EXPECT_GT(welcomeNote->GetTotalAlpha(), 0.9f);
+            }
         }
         EXPECT_EQ(L"Ann", box->GetText());
-        GUIWindow* ok = game.GetMainMenu()->GetLayerSprite("window_welcome/controls/button_ok")->GetWindow();
-        Click(game, frame, *ok);
+        Frames(game, 10);
+        EXPECT_LT(welcomeNote->GetTotalAlpha(), 0.01f);
+        win32compat::InjectKey(window, SDL_SCANCODE_RETURN, true);
+        Frame(game);
+        win32compat::InjectKey(window, SDL_SCANCODE_RETURN, false);
         frame = Frames(game, 15);
         EXPECT_EQ("", Var(game, "_engine_track_welcome"));
         EXPECT_EQ("1", Var(game, "_engine_is_any_profile"));
@@ -154,6 +194,14 @@ TEST_F(MenuScreensHost, TheFirstProfileIsTypedIntoTheWelcomeWindowThenTheListCha
         frame = press("window_create_profile/controls/button_0", 10);
         EXPECT_GT(layer("window_create_profile/conflict")->GetTotalAlpha(), 0.9f);
         EXPECT_EQ(1u, game.GetProfileManager()->GetProfileCount());
+        // The message goes once the name changes; a "-" then is not taken and says so.
+        type("e");
+        Frames(game, 10);
+        EXPECT_LT(layer("window_create_profile/conflict")->GetTotalAlpha(), 0.01f);
+        type("-");
+        Frames(game, 10);
+        EXPECT_EQ(L"anne", game.GetProfiles()->GetCreateEditBox()->GetText());
+        EXPECT_GT(layer("window_create_profile/refused")->GetTotalAlpha(), 0.9f);
         // Cancel, New again (the box starts empty): "Bo" is made and heads the list.
         press("window_create_profile/controls/button_1", 2);
         press("window_profiles/controls/button_new", 2);
@@ -165,12 +213,29 @@ TEST_F(MenuScreensHost, TheFirstProfileIsTypedIntoTheWelcomeWindowThenTheListCha
         EXPECT_EQ((std::vector<std::wstring>{L"Bo", L"Ann"}), game.GetProfiles()->GetListedNames());
         EXPECT_EQ(L"Profile: Bo", menu.GetLayerLabel(kProfileLabel)->GetText());
 
-        // A click on Ann's entry makes her current; Delete removes her and Bo is current again.
+        // The name that is not current reads clearly on the panel, under the pointer too.
+        const Color panel = LumoraTools::kDialogBackColor;
+        frame = Frames(game, 10); // the new-profile window faded out
+        EXPECT_GE(TextContrast(frame, *entries[1].labels[0], panel), 4.5);
+        const Pixel onAnn = Centre(frame, *layer("window_profiles/controls/scroll/window_users/name_01"));
+        win32compat::InjectMouseMotion(window, onAnn.x, onAnn.y);
+        EXPECT_GE(TextContrast(Frames(game, 2), *entries[1].labels[0], panel), 4.5);
+
+        // A click on Ann's entry makes her current and the names keep their rows, so a second click
+        // there finds her again; Delete removes her and Bo is current again.
         frame = press("window_profiles/controls/scroll/window_users/name_01", 2);
         EXPECT_EQ(L"Ann", game.GetProfileManager()->GetCurrentProfile()->GetName());
+        EXPECT_EQ((std::vector<std::wstring>{L"Bo", L"Ann"}), game.GetProfiles()->GetListedNames());
+        EXPECT_EQ(L"Ann", entries[1].labels[0]->GetText());
+        EXPECT_GE(TextContrast(Frames(game, 10), *entries[0].labels[0], panel), 4.5);
         if (const char* dump = std::getenv("LM_MENU_LIST_PNG")) {
             LumoraTest::SaveFrame(frame, dump);
         }
+        win32compat::InjectMouseButton(window, SDL_BUTTON_LEFT, true, onAnn.x, onAnn.y);
+        Frame(game);
+        win32compat::InjectMouseButton(window, SDL_BUTTON_LEFT, false, onAnn.x, onAnn.y);
+        frame = Frames(game, 2);
+        EXPECT_EQ(L"Ann", game.GetProfileManager()->GetCurrentProfile()->GetName());
         frame = press("window_profiles/controls/button_delete", 2);
         EXPECT_EQ(L"Delete the profile Ann?", menu.GetLayerLabel("window_delete_profile/controls/text")->GetText());
         inFront("window_delete_profile/controls/button_1");

@@ -385,7 +385,7 @@ TEST_F(ProfilesScreenTest, ListShowsWhatFitsAndAClickChoosesTheProfile)
     Frame();
     entries[1].button->Update(onAnn, false, false);
     handler->Update();
-    const Color expected[] = {{1.0f, 0.79f, 0.0f, 1.0f}, {0.88f, 0.12f, 0.0f, 1.0f}, {0.4f, 0.0f, 0.0f, 0.6f}};
+    const Color expected[] = {{1.0f, 0.79f, 0.0f, 1.0f}, {1.0f, 0.55f, 0.3f, 1.0f}, {0.85f, 0.82f, 0.76f, 1.0f}};
     for (size_t i = 0; i < 3; ++i) {
         for (const LumoraEngine::GUITextLabel* label : entries[i].labels) {
             const Color& color = label->GetDefaultStyle().color;
@@ -396,16 +396,24 @@ TEST_F(ProfilesScreenTest, ListShowsWhatFitsAndAClickChoosesTheProfile)
         }
     }
 
-    // A click on Ann makes her current and the list follows.
+    // A click on Ann makes her current; the names keep their rows while the list is open, and only
+    // a new opening puts the current profile first.
     entries[1].button->Update(onAnn, true, true);
     entries[1].button->Update(onAnn, false, false);
     ASSERT_TRUE(entries[1].button->WasClicked());
     handler->Update();
     EXPECT_EQ(CurrentName(), L"Ann");
     EXPECT_EQ(SavedCurrentName("list"), L"Ann");
+    EXPECT_EQ(handler->GetListedNames(), (std::vector<std::wstring>{L"Bob", L"Ann", L"Cid", L"Dan"}));
+    EXPECT_EQ(texts(1), L"Ann|Novice|120");
+    EXPECT_TRUE(entries[0].button->IsEnabled());
+    EXPECT_FALSE(entries[1].button->IsEnabled());
+    EXPECT_EQ(entries[1].labels[0]->GetDefaultStyle().color.g, 0.79f);
+    EXPECT_EQ(Label(kProfileLabel), L"Profile: Ann");
+    Request("_engine_track_profiles", "");
+    Request("_engine_track_profiles");
     EXPECT_EQ(handler->GetListedNames(), (std::vector<std::wstring>{L"Ann", L"Bob", L"Cid", L"Dan"}));
     EXPECT_EQ(texts(0), L"Ann|Novice|120");
-    EXPECT_EQ(Label(kProfileLabel), L"Profile: Ann");
 
     // Opened five times, the content keeps the size of the first opening.
     for (int i = 0; i < 5; ++i) {

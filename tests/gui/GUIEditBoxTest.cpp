@@ -209,6 +209,28 @@ TEST_F(GUIEditBoxTest, FiltersRestrictionsOverwriteAndLetters)
     GUIEditBox* old = Make("old");
     Type(old, L"abcd");
     EXPECT_EQ(old->GetText(), L"bd");
+
+    // A character refused for what it is is reported for its own update; a full box, a control
+    // character and an ALT chord refuse without a report.
+    GUIEditBox* report = Make();
+    report->SetRestricted(true);
+    report->SetInputLetters(L"abc-");
+    report->SetMaxTextCharacterCount(3);
+    const struct {
+        u16 key;
+        wchar_t c;
+        bool refused;
+    } typed[] = {{0, L'-', true}, {0, L'a', false}, {0, L'z', true}, {0, L'.', true}, {0, L'b', false},
+                 {0, L'c', false}, {13, 13, false}, {0, 0, false}};
+    for (const auto& t : typed) {
+        Press(report, t.key, static_cast<u16>(t.c));
+        EXPECT_EQ(report->WasCharacterRefused(), t.refused) << static_cast<int>(t.c);
+    }
+    EXPECT_EQ(report->GetText(), L"ab");
+    controls->Hold("LALT", true);
+    Type(report, L"z");
+    EXPECT_FALSE(report->WasCharacterRefused());
+    controls->Hold("LALT", false);
 }
 
 TEST_F(GUIEditBoxTest, CountAndWidthLimits)

@@ -29,6 +29,42 @@ window = {
   list = "window_profiles",
 }
 
+-- The notes under a name box (a name in use, a typed character the box does not take): one at a
+-- time, each gone once the name changes.
+name_box = {
+  welcome = "window_welcome/controls/edit_box/text",
+  create = "window_create_profile/controls/edit_box/text",
+}
+note_shown = nil
+last_name = nil
+
+function hide_notes(name)
+  if note_shown ~= nil then
+    scene:play_animation_on_layer("hide", window[name] .. "/" .. note_shown)
+    note_shown = nil
+  end
+end
+
+function show_note(name, note)
+  if note_shown ~= note then
+    hide_notes(name)
+    scene:play_animation_on_layer("show", window[name] .. "/" .. note)
+    note_shown = note
+  end
+end
+
+function update_notes(name)
+  local typed = scene:get_edit_box_value(name_box[name])
+  if typed ~= last_name then
+    last_name = typed
+    hide_notes(name)
+  end
+  if scene:get_var("_engine_profile_name_refused") == "1" then
+    scene:set_var("_engine_profile_name_refused", "")
+    show_note(name, "refused")
+  end
+end
+
 function open_window(name)
   -- The handler opens a window only while none is tracked: the list below stops being tracked and is
   -- asked for again (filled anew) when the window above closes.
@@ -43,8 +79,14 @@ function open_window(name)
     dialog = name
     waiting = false
   end
-  if name == "create" then
-    scene:play_animation_on_layer("off", "window_create_profile/conflict")
+  if name_box[name] ~= nil then
+    for _, note in ipairs({"conflict", "refused"}) do
+      if scene:is_layer(window[name] .. "/" .. note) then
+        scene:play_animation_on_layer("off", window[name] .. "/" .. note)
+      end
+    end
+    note_shown = nil
+    last_name = nil
   end
 end
 
@@ -69,7 +111,11 @@ function update_welcome()
   -- The handler ends the tracking once the profile is made.
   if scene:get_var(track.welcome) == "" then
     close_window("welcome")
-  elseif pushed("window_welcome/controls/button_ok") then
+    return
+  end
+  update_notes("welcome")
+  -- Enter stands for OK.
+  if pushed("window_welcome/controls/button_ok") or scene:is_key_pressed_once("ENTER") then
     scene:set_var("_engine_add_profile", "1")
   end
 end
@@ -82,11 +128,16 @@ function update_create()
     waiting = false
     if scene:get_var("_engine_is_profile_name_conflict") == "1" then
       scene:set_var("_engine_is_profile_name_conflict", "")
-      scene:play_animation_on_layer("show", "window_create_profile/conflict")
+      show_note("create", "conflict")
     else
       close_window("create")
     end
-  elseif pushed("window_create_profile/controls/button_0") then
+    return
+  end
+  update_notes("create")
+  -- Create is disabled while the name is empty (unless no profile exists yet); Enter follows it.
+  if pushed("window_create_profile/controls/button_0") or
+     (scene:is_key_pressed_once("ENTER") and scene:get_var("_engine_is_profile_name_empty") == "0") then
     scene:set_var("_engine_add_profile", "1")
     waiting = true
   elseif pushed("window_create_profile/controls/button_1") then
