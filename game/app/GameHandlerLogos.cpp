@@ -21,7 +21,7 @@ namespace {
 constexpr i32 kBackdropLayer = 100;
 constexpr i32 kOverlayLayer = 2;
 // The overlay's alpha below which the menu it uncovers takes the pointer and keys.
-constexpr f32 kMenuInputAlpha = 0.25f;
+constexpr f32 kMenuInputAlpha = 0.5f;
 
 f32 FrameTime()
 {
