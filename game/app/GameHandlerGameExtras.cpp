@@ -125,6 +125,7 @@ void GameHandlerGameExtras::Update()
                                 {m_screensaverSet, "screen-saver install", &GameHandlerGameExtras::SetScreensaver},
                                 {m_wallpaperSet, "wallpaper set", &GameHandlerGameExtras::SetWallpaper},
                                 {m_wallpaperSave, "wallpaper save", &GameHandlerGameExtras::SaveWallpapers}};
+    m_saveOutcome.reset();
     for (const Request& request : requests) {
         if (!request.value->empty()) {
             Guarded(request.name, [&] { (this->*request.action)(); });
@@ -136,6 +137,7 @@ void GameHandlerGameExtras::Update()
         Guarded("music save", [&] { SaveMusic(); });
         m_musicSave->clear();
     }
+    ShowSaveOutcome();
     UpdatePuzzle();
     ForwardDiaryRequest();
 }
@@ -156,6 +158,7 @@ void GameHandlerGameExtras::Guarded(const char* name, Action action)
 void GameHandlerGameExtras::Open()
 {
     m_open = true;
+    SetSaveResultText(L"");
     Profile* profile = CurrentProfile();
     if (profile == nullptr) {
         LogError(L"no current profile, the puzzle pieces are not counted");
@@ -282,6 +285,29 @@ void GameHandlerGameExtras::ForwardDiaryRequest()
 
 // ---- bonus files ----------------------------------------------------------------------------------
 
+void GameHandlerGameExtras::SetSaveResultText(const std::wstring& text)
+{
+    if (m_hub->IsLoaded() && m_hub->HasLayer(kSaveResultLabel)) {
+        m_hub->GetLayerLabel(kSaveResultLabel)->SetText(text);
+    }
+}
+
+void GameHandlerGameExtras::ShowSaveOutcome()
+{
+    if (!m_saveOutcome) {
+        return;
+    }
+    // The copies open in the file browser, where there is one; the window says where they went (or
+    // that none was made) in any case.
+    std::wstring text;
+    if (m_texts != nullptr) {
+        text = m_texts->GetText(m_saveOutcome->empty() ? "main_menu/extras_menu/not_saved" : "main_menu/extras_menu/saved");
+        ReplaceAllW(text, L"%FOLDER%", StringToWide(ResolveNativePath(*m_saveOutcome)));
+    }
+    SetSaveResultText(text);
+    m_saveOutcome.reset();
+}
+
 bool GameHandlerGameExtras::IsFileNumber(const std::string& value)
 {
     if (value.empty()) {
@@ -334,6 +360,7 @@ bool GameHandlerGameExtras::PrepareFolder(const std::wstring& subFolder, std::ws
 
 void GameHandlerGameExtras::SaveConcepts()
 {
+    BeginSave();
     const std::string& number = *m_conceptSave;
     if (!IsFileNumber(number)) {
         LogError(L"refused the concept number '" + StringToWide(number) + L"'");
@@ -346,6 +373,7 @@ void GameHandlerGameExtras::SaveConcepts()
     const std::wstring name = L"\\concept_" + StringToWide(number) + L".jpg";
     CopyFile(m_installFolder + L"\\extras\\concepts" + name, target + name);
     OpenFolder(target);
+    Saved(target);
 }
 
 void GameHandlerGameExtras::SetScreensaver()
@@ -430,6 +458,7 @@ std::wstring GameHandlerGameExtras::BuildCustomWallpaper(const std::wstring& pic
 
 void GameHandlerGameExtras::SaveWallpapers()
 {
+    BeginSave();
     if (m_currentWallpaper.empty()) {
         LogError(L"no wallpaper has been set, there is none to save");
         return;
@@ -447,10 +476,12 @@ void GameHandlerGameExtras::SaveWallpapers()
     }
     CopyFile(m_currentWallpaper, file);
     OpenFolder(target);
+    Saved(target);
 }
 
 void GameHandlerGameExtras::SaveMusic()
 {
+    BeginSave();
     if (m_currentTrack < 0 || m_currentTrack >= static_cast<i32>(m_trackSounds.size())) {
         return;
     }
@@ -465,6 +496,7 @@ void GameHandlerGameExtras::SaveMusic()
     }
     CopyFolder(source, target);
     OpenFolder(target);
+    Saved(target);
 }
 
 // ---- music player ---------------------------------------------------------------------------------

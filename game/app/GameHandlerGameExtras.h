@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ class GameHandlerGameExtras : public GameFramework::GameHandlerBase {
 public:
     static constexpr const char* kPuzzleTitleLabel = "window_extras/controls/button_puzzle/title";
     static constexpr const char* kPuzzleParentLayer = "window_extras/window_puzzle";
+    // Where the saves tell the player where their copy went, or that none was made (optional).
+    static constexpr const char* kSaveResultLabel = "window_extras/controls/save_result";
     static constexpr const char* kTracksMovingParent = "window_extras/window_music/tracks/moving_parent";
     static constexpr const char* kTrackFolder = "data\\audio\\music\\ho_playlist";
     static constexpr const char* kDefaultFolderTitle = "Larkmoor 8 Survey";
@@ -103,6 +106,12 @@ private:
     // Runs one action, logging the file layer's errors it raises.
     template <class Action>
     void Guarded(const char* name, Action action);
+    // A save action starts as not saved; one that made its copy names the folder.
+    void BeginSave() { m_saveOutcome = std::wstring(); }
+    void Saved(const std::wstring& folder) { m_saveOutcome = folder; }
+    // The outcome of this frame's saves on the save-result label, when there was a save.
+    void ShowSaveOutcome();
+    void SetSaveResultText(const std::wstring& text);
 
     ProfileManager* m_profiles;
     GameMainMenu* m_hub;
@@ -128,6 +137,8 @@ private:
     std::unique_ptr<ExtrasPuzzle::Puzzle> m_puzzle;
     std::string* m_puzzleComplete = nullptr;
     std::wstring m_currentWallpaper;
+    // This frame's save: the folder of the copy, empty when none was made; unset without a save.
+    std::optional<std::wstring> m_saveOutcome;
     std::wstring m_folderTitle;
     std::wstring m_installFolder;
 };

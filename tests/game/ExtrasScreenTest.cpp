@@ -90,7 +90,8 @@ std::string ExtrasLayers(int buttons, bool movingParent = false, bool bare = fal
     if (movingParent) {
         tracks = "<moving_parent>" + tracks + "</moving_parent>";
     }
-    return "<window_extras><controls><button_puzzle><title type='text_label'/></button_puzzle></controls>"
+    return "<window_extras><controls><button_puzzle><title type='text_label'/></button_puzzle>"
+           "<save_result type='text_label'/></controls>"
            "<window_puzzle/><window_music><tracks>" +
            tracks + "</tracks></window_music></window_extras>";
 }
@@ -144,7 +145,8 @@ protected:
         setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
         Write("data/texts/texts.xml",
               "<texts><main_menu><extras_menu><puzzle text='Puzzle '/>"
-              "<puzzle_second_part text='%CURRENT_PIECES% of %TOTAL_PIECES% (%CURRENT_PIECES%)'/></extras_menu>"
+              "<puzzle_second_part text='%CURRENT_PIECES% of %TOTAL_PIECES% (%CURRENT_PIECES%)'/>"
+              "<saved text='Saved in %FOLDER%'/><not_saved text='Not saved'/></extras_menu>"
               "<bonus_content><music><track_0 text='Dawn'/><track_1 text='Dusk'/></music></bonus_content>"
               "</main_menu><gameplay><wallpaper text='For %PROFILE_NAME%'/></gameplay></texts>");
         texts.LoadTextFile("data\\texts\\texts.xml");
@@ -531,6 +533,44 @@ TEST_F(ExtrasTest, ConceptsAndWallpapersAreCopiedUnderTheDocuments)
     EXPECT_TRUE(fs::exists(Saved("Wallpapers/wallpaper_2.bmp")));
     EXPECT_FALSE(fs::exists(Saved("Wallpapers/wallpaper_4.bmp")));
     EXPECT_EQ(Errors().size(), 1u);
+}
+
+// Each save says on the window where its copy went, or that none was made: a concept, the
+// wallpaper set and saved in one frame, and saves that fail (a missing source, no wallpaper set yet,
+// no track playing). A frame without a save leaves the line; a new opening clears it.
+TEST_F(ExtrasTest, SavesSayWhereTheCopyWentOrThatNoneWasMade)
+{
+    Make();
+    OpenScreen();
+    const GUITextLabel* result = menu->GetLayerLabel(GameHandlerGameExtras::kSaveResultLabel);
+    const std::wstring saved = L"Saved in " + StringToWide(Saved("").string());
+    WriteExtra("concepts/concept_1.jpg", "one");
+    WritePicture(Extra("wallpapers/wallpaper_3_1.bmp"));
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> requests;
+        std::wstring text;
+    } cases[] = {
+        {"concept", {{"_extras_concept_save", "1"}}, saved + L"Concepts"},
+        {"missing concept", {{"_extras_concept_save", "2"}}, L"Not saved"},
+        {"wallpaper never set", {{"_extras_wallpaper_save", "1"}}, L"Not saved"},
+        {"wallpaper set and saved", {{"_extras_wallpaper_set", "1"}, {"_extras_wallpaper_save", "1"}}, saved + L"Wallpapers"},
+        {"no save", {}, saved + L"Wallpapers"},
+        {"music without a track", {{"_extras_music_save", "1"}}, L"Not saved"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [name, value] : c.requests) {
+            store->SetVariable(name, value);
+        }
+        Frame();
+        EXPECT_EQ(result->GetText(), c.text);
+    }
+    EXPECT_TRUE(fs::exists(Saved("Wallpapers/wallpaper_1.bmp")));
+    store->SetVariable("_is_in_extras_window", "");
+    Frame();
+    OpenScreen();
+    EXPECT_EQ(result->GetText(), L"");
 }
 
 TEST_F(ExtrasTest, BadNumbersMissingSourcesAndBlockedFolders)

@@ -1,7 +1,7 @@
 // The main menu's screens in the whole game through the loader on the demo tree: the first profile
 // typed into the welcome window (Enter for OK, a note on a character it does not take) and shown on
-// the menu's profile button, and the extras window opened
-// from the menu with its music page. Drawn by the software device and read back.
+// the menu's profile button, and the extras window opened from the menu with its music page and its
+// saves, which say where their copies went. Drawn by the software device and read back.
 
 #include <gtest/gtest.h>
 
@@ -37,6 +37,7 @@
 
 using namespace LumoraEngine;
 using namespace GameTest;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -301,6 +302,27 @@ TEST_F(MenuScreensHost, TheExtrasWindowOpensFromTheMenuAndPlaysItsTracks)
         EXPECT_TRUE(extras.GetTrackButtons()[1]->IsChecked());
         EXPECT_EQ(Sound::Stopped, extras.GetTrackSounds()[0]->GetState());
         EXPECT_EQ(Sound::Playing, extras.GetTrackSounds()[1]->GetState());
+
+        // Concept art and Wallpaper each save a copy under the documents folder, and the window says
+        // where.
+        const fs::path saves = root / "Documents" / "Larkmoor 8 Survey";
+        WriteText(root / "XDG_CONFIG_HOME" / "user-dirs.dirs",
+                  "XDG_DOCUMENTS_DIR=\"" + (root / "Documents").string() + "\"\n");
+        game.GetExtras()->SetInstallFolder(install.wstring());
+        GUITextLabel* result = game.GetMainMenu()->GetLayerLabel(TheGame::GameHandlerGameExtras::kSaveResultLabel);
+        const struct {
+            const char* button;
+            fs::path copy;
+        } saved[] = {{"button_concept", saves / "Concepts" / "concept_01.jpg"},
+                     {"button_wallpaper", saves / "Wallpapers" / "wallpaper_1.bmp"}};
+        for (const auto& s : saved) {
+            SCOPED_TRACE(s.button);
+            Click(game, frame, *game.GetMainMenu()->GetLayerSprite(std::string("window_extras/controls/") + s.button)->GetWindow());
+            frame = Frames(game, 2);
+            EXPECT_TRUE(fs::is_regular_file(s.copy));
+            EXPECT_EQ(L"Saved in " + s.copy.parent_path().wstring(), result->GetText());
+            EXPECT_GT(CountIn(frame, *result, Color(1.0f, 0.85f, 0.45f, 1.0f)), 100);
+        }
 
         // Back: the window closes, its tracks are released and the menu takes clicks again.
         GUIWindow* back = game.GetMainMenu()->GetLayerSprite("window_extras/controls/button_close")->GetWindow();

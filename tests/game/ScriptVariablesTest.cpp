@@ -85,6 +85,7 @@ TEST(ScriptVariables, EveryNameTheDemoDataUsesIsSpelledAsTheCodeSpellsIt)
         {GameVars::kEngineTrackWelcome, "ui/main_menu.lua"},
         {GameVars::kExtrasConceptSave, "ui/main_menu.lua"},
         {GameVars::kExtrasMusicSave, "ui/main_menu.lua"},
+        {GameVars::kExtrasWallpaperSave, "ui/main_menu.lua"},
         {GameVars::kExtrasWallpaperSet, "ui/main_menu.lua"},
         {GameVars::kGameIsOver, "scenes/common/closing_talk.lua"},
         {GameVars::kGameplayType, "ui/main_menu.lua"},

@@ -188,7 +188,10 @@ function update_extras()
   elseif pushed("window_extras/controls/button_concept") then
     scene:set_var("_extras_concept_save", "01")
   elseif pushed("window_extras/controls/button_wallpaper") then
+    -- Set as the desktop's wallpaper where the system allows it, and a copy saved in any case (the
+    -- program runs the set before the save in the same frame).
     scene:set_var("_extras_wallpaper_set", "1")
+    scene:set_var("_extras_wallpaper_save", "1")
   elseif pushed("window_extras/controls/button_music_save") then
     scene:set_var("_extras_music_save", "1")
   end

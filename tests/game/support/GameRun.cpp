@@ -137,8 +137,8 @@ int CountIn(const D3D8Test::Image& frame, const GUIWindow& window, const Color& 
     const Pixel from = ToFrame(frame, low.x, high.y);
     const Pixel to = ToFrame(frame, high.x, low.y);
     int n = 0;
-    for (int y = from.y; y < to.y; ++y) {
-        for (int x = from.x; x < to.x; ++x) {
+    for (int y = std::max(0, from.y); y < std::min<int>(frame.height, to.y); ++y) {
+        for (int x = std::max(0, from.x); x < std::min<int>(frame.width, to.x); ++x) {
             n += Near(frame.At(x, y), colour, 40) ? 1 : 0;
         }
     }

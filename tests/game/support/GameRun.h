@@ -61,7 +61,8 @@ Pixel Centre(const D3D8Test::Image& frame, const LumoraEngine::GUIWindow& window
 // Pixels of the hand cursor's fill in the 32 x 32 square the cursor takes below and right of a GUI
 // point (the hand's finger tip is 6 pixels right of its picture's edge).
 int HandPixels(const D3D8Test::Image& frame, float x, float y);
-// Pixels of the frame inside a window's rectangle close to the colour (within 40 of 255).
+// Pixels of the frame inside a window's rectangle (as far as it lies in the frame) close to the
+// colour (within 40 of 255).
 int CountIn(const D3D8Test::Image& frame, const LumoraEngine::GUIWindow& window, const LumoraEngine::Color& colour);
 
 // The written demo tree as the install folder (named in the registry), and folders of its own for
