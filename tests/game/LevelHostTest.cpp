@@ -2,9 +2,9 @@
 // place (the hall) stage by stage, its scene shows in the read-back frame and its script has run;
 // ESCAPE opens the pause window and closes it again, and Main menu saves the level and brings the
 // menu back with its music, the HUD gone; played again, the game's end runs the credits, which ESCAPE
-// leaves, and the menu shows the arrow where the level showed a hand. Drawn by the software
-// device and read back. LM_LEVEL_PLAY_PNG=<file.png> keeps the level's frame, LM_LEVEL_PAUSE_PNG
-// the pause window's.
+// leaves, and the menu shows the arrow where the level showed a hand, as it does after the bonus
+// part's end. Drawn by the software device and read back. LM_LEVEL_PLAY_PNG=<file.png> keeps the
+// level's frame, LM_LEVEL_PAUSE_PNG the pause window's.
 
 #include <gtest/gtest.h>
 
@@ -184,32 +184,56 @@ TEST_F(LevelHost, PlayFromTheMenuThenPauseAndBackToTheMenu)
         EXPECT_TRUE(Near(frame.At(middle.x, middle.y), LumoraTools::kMenuBackColor, 40))
             << std::hex << frame.At(middle.x, middle.y);
 
-        // Played again (the menu's scene is a new one), the pointer rests on the way to the study,
-        // where the level shows a hand.
-        Click(game, frame, *game.GetMainMenu()->GetLayerSprite("window_main_menu/controls/button_play")->GetWindow());
-        FramesUntil(game, 40, [&] { return game.GetCurrentLogic() != nullptr && !game.GetMainMenu()->IsLoaded(); });
-        level = dynamic_cast<TheGame::GameLogic*>(game.GetCurrentLogic());
+        // Starts a part from the menu's button and rests the pointer on a layer of its place, where the
+        // level shows a hand; the GUI point it rests on.
+        auto handOver = [&](const char* button, const char* place, const char* layer) {
+            const std::string path = std::string("window_main_menu/controls/") + button;
+            Click(game, frame, *game.GetMainMenu()->GetLayerSprite(path)->GetWindow());
+            FramesUntil(game, 40, [&] { return game.GetCurrentLogic() != nullptr && !game.GetMainMenu()->IsLoaded(); });
+            level = dynamic_cast<TheGame::GameLogic*>(game.GetCurrentLogic());
+            const LumoraTools::DemoObject& object = *LumoraTools::FindDemoObject(place, layer);
+            const Vector2 at(object.x + object.w * 0.5f, object.y + object.h * 0.5f);
+            const Pixel on = ToFrame(frame, at.x, at.y);
+            win32compat::InjectMouseMotion(window, on.x, on.y);
+            EXPECT_GE(HandPixels(Frames(game, 3), at.x, at.y), 60) << place;
+            return at;
+        };
+        // The menu shown, the arrow at the point where the hand was.
+        auto arrowOnMenu = [&](const D3D8Test::Image& shown, const Vector2& at) {
+            EXPECT_TRUE(Near(shown.At(middle.x, middle.y), LumoraTools::kMenuBackColor, 40))
+                << std::hex << shown.At(middle.x, middle.y);
+            EXPECT_EQ(0, HandPixels(shown, at.x, at.y));
+            const Pixel on = ToFrame(shown, at.x, at.y);
+            EXPECT_TRUE(Near(shown.At(on.x + 6, on.y + 12), LumoraTools::kCursorColor, 16))
+                << std::hex << shown.At(on.x + 6, on.y + 12);
+        };
+
+        // Played again (the menu's scene is a new one), the pointer rests on the way to the study.
+        const Vector2 door = handOver("button_play", "hall", "go_study");
         ASSERT_NE(nullptr, level);
-        const LumoraTools::DemoObject& door = *LumoraTools::FindDemoObject("hall", "go_study");
-        const float x = door.x + door.w * 0.5f;
-        const float y = door.y + door.h * 0.5f;
-        const Pixel onDoor = ToFrame(frame, x, y);
-        win32compat::InjectMouseMotion(window, onDoor.x, onDoor.y);
-        EXPECT_GE(HandPixels(Frames(game, 3), x, y), 60);
         // The game ends there: the final credits hold their last title, ESCAPE leaves them, and the
         // menu comes back under the arrow.
         level->GetVariables()->SetVariable("_game_is_over", "1");
         FramesUntil(game, 30, [&] { return Var(game, "_is_in_credits_wnd") == "final"; });
         ASSERT_EQ("final", Var(game, "_is_in_credits_wnd"));
         frame = Frames(game, 20);
-        EXPECT_EQ(0, HandPixels(frame, x, y));
+        EXPECT_EQ(0, HandPixels(frame, door.x, door.y));
         frame = escape();
         EXPECT_EQ("", Var(game, "_is_in_credits_wnd"));
         ASSERT_TRUE(game.GetMainMenu()->IsLoaded());
-        EXPECT_TRUE(Near(frame.At(middle.x, middle.y), LumoraTools::kMenuBackColor, 40))
-            << std::hex << frame.At(middle.x, middle.y);
-        EXPECT_EQ(0, HandPixels(frame, x, y));
-        EXPECT_TRUE(Near(frame.At(onDoor.x + 6, onDoor.y + 12), LumoraTools::kCursorColor, 16))
-            << std::hex << frame.At(onDoor.x + 6, onDoor.y + 12);
+        arrowOnMenu(frame, door);
+
+        // The bonus part, now open, shows a hand over the attic's chest; its end goes straight back to
+        // the menu, under the arrow.
+        frame = Frames(game, 10);
+        const Vector2 chest = handOver("button_bonus", "attic", "chest");
+        ASSERT_NE(nullptr, level);
+        EXPECT_EQ("attic", level->GetPlace());
+        level->GetVariables()->SetVariable("_game_is_over", "1");
+        FramesUntil(game, 30, [&] { return game.GetMainMenu()->IsLoaded(); });
+        frame = Frames(game, 20);
+        ASSERT_TRUE(game.GetMainMenu()->IsLoaded());
+        EXPECT_EQ("", Var(game, "_is_in_credits_wnd"));
+        arrowOnMenu(frame, chest);
     }));
 }
