@@ -465,6 +465,26 @@ std::string Narrow(const std::string& bytes)
     return out;
 }
 
+// Run only as the hanging copy of the stop-signal test, from a fresh process of this program: a child
+// forked from the test process would inherit the locks its other threads held at the fork (the
+// allocator's, under the sanitizer), and the stop watch's first steps could wait on them for ever.
+TEST(GameLoaderHelper, DISABLED_HangUntilStopped)
+{
+    const char* title = std::getenv("LM_LOADER_TITLE");
+    const char* save = std::getenv("LM_LOADER_SAVE");
+    const char* fd = std::getenv("LM_LOADER_HANGING_FD");
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(save, nullptr);
+    ASSERT_NE(fd, nullptr);
+    ScratchFolder scratch{"loader_hang"};
+    Config::Instance(new Config(scratch.Wide(), L"test", false, false));
+    g_hangingFd = std::atoi(fd);
+    TestLoader loader(StringToWide(title), Behaviour::Hang, save);
+    loader.SetStopGrace(100);
+    loader.Run();
+    _exit(5);
+}
+
 // A stop signal the frame never takes (it waits on a frozen display) still ends the process once the
 // grace is over: by the signal, without the game's save on the way out.
 TEST_F(GameLoaderTest, StopSignalEndsARunWhoseFrameHangsWithoutSaving)
@@ -476,11 +496,12 @@ TEST_F(GameLoaderTest, StopSignalEndsARunWhoseFrameHangsWithoutSaving)
     ASSERT_GE(child, 0);
     if (child == 0) {
         close(hanging[0]);
-        g_hangingFd = hanging[1];
-        TestLoader loader(m_title, Behaviour::Hang, save);
-        loader.SetStopGrace(100);
-        loader.Run();
-        _exit(5);
+        setenv("LM_LOADER_TITLE", WideToString(m_title).c_str(), 1);
+        setenv("LM_LOADER_SAVE", save.c_str(), 1);
+        setenv("LM_LOADER_HANGING_FD", std::to_string(hanging[1]).c_str(), 1);
+        execl("/proc/self/exe", "test_framework", "--gtest_filter=GameLoaderHelper.DISABLED_HangUntilStopped",
+              "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+        _exit(127);
     }
     close(hanging[1]);
     char byte = 0;
