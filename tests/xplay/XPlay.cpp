@@ -781,7 +781,17 @@ void PlayThrough::OptionsRound()
 
 void PlayThrough::CheckOptionsKept()
 {
+    // The first click of this run may come while the menu still takes no input (it waits for the
+    // logos' overlay to go, which a busy machine draws slowly): one more click, said in the log.
     ClickGui(1046, 700);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(Budget(5));
+    while (std::chrono::steady_clock::now() < end && !OptionsWindow(Grab())) {
+        Pause(50);
+    }
+    if (!OptionsWindow(Grab())) {
+        std::cerr << "xplay: options kept: the first click on Options opened nothing; clicking again\n";
+        ClickGui(1046, 700);
+    }
     const Frame open = Until("options kept: the window open", 20, OptionsWindow);
     if (std::abs(MusicThumb(open) - m_musicThumb) > 3) {
         Fail("options kept: the music slider", "thumb at " + std::to_string(MusicThumb(open)) + ", dragged to " +
