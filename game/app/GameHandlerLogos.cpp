@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Timer.h"
 #include "engine/core/TimerManager.h"
 #include "engine/gui/GUIManager.h"
 #include "engine/gui/GUIWindow.h"
@@ -20,8 +21,8 @@ namespace {
 
 constexpr i32 kBackdropLayer = 100;
 constexpr i32 kOverlayLayer = 2;
-// The overlay's alpha below which the menu it uncovers takes the pointer and keys.
-constexpr f32 kMenuInputAlpha = 0.5f;
+// A click this soon after the previous one (a double click's second) is still the logos'.
+constexpr u32 kDoubleClickMs = 500;
 
 f32 FrameTime()
 {
@@ -48,8 +49,9 @@ GameHandlerLogos::GameHandlerLogos(GameMainMenu* menu, MusicManager* /*music*/, 
         m_state = Done;
         return;
     }
-    // Clicks that skip the logos must not reach the menu behind them, before it is uncovered.
+    // Clicks that skip the logos must not reach the menu, which shows itself as the last one goes.
     m_menu->SetInputEnabled(false);
+    m_menuGated = true;
     for (int n = 0; n < MaxLogos; ++n) {
         const std::string name = "logos\\" + std::to_string(n) + "_logo_big";
         const std::string sound = "logos/back" + std::to_string(n) + "_logo_big";
@@ -103,6 +105,11 @@ bool GameHandlerLogos::NextLogo()
 void GameHandlerLogos::Update()
 {
     GameHandlerLogosBase::Update();
+    const Controls* controls = Controls::Instance();
+    if (m_menuGated && controls != nullptr && controls->IsKeyPressed("MOUSE1")) {
+        m_clickSeen = true;
+        m_lastClickTick = GetTickMs(true);
+    }
     if (m_current != nullptr) {
         m_current->Update();
     }
@@ -115,7 +122,6 @@ void GameHandlerLogos::Update()
         }
         break;
     case Showing: {
-        const Controls* controls = Controls::Instance();
         if (m_current == nullptr || m_current->IsFinished() ||
             (controls != nullptr && controls->IsKeyPressed("MOUSE1"))) {
             m_state = Covering;
@@ -135,10 +141,11 @@ void GameHandlerLogos::Update()
         break;
     case Leaving: {
         const f32 alpha = m_overlay->ChangeAlpha(-step);
-        // The menu answers once it shows through clearly; a click while the overlay is still dark (a
-        // double click's second one) was meant for the logos.
-        if (alpha < kMenuInputAlpha) {
+        // The menu shows itself over the overlay at once; it answers once the last click (one that
+        // skipped the last logo, or a double click's second) is old enough not to be meant for it.
+        if (m_menuGated && (!m_clickSeen || GetTickMs(true) - m_lastClickTick >= kDoubleClickMs || alpha < 0.0001f)) {
             m_menu->SetInputEnabled(true);
+            m_menuGated = false;
         }
         if (alpha < 0.0001f) {
             m_overlay->SetAlpha(0.0f);

@@ -26,7 +26,8 @@ class MusicManager;
 // ".ogv" exists (its sound "logos/backN_logo_big"), shown one after the other under a black overlay
 // that fades away (0.5 s), stays until the logo ends or a click, and fades back; after the last one
 // "_activate_main_menu" becomes "1" and the overlay fades out over a second. With the skip-menus
-// marker the handler starts finished.
+// marker the handler starts finished. A click that skips a logo is not a click on the menu: the menu,
+// which shows itself over the leaving overlay, takes input once no click has come for half a second.
 class GameHandlerLogos : public GameFramework::GameHandlerLogosBase {
 public:
     static constexpr int MaxLogos = 10;
@@ -59,6 +60,10 @@ private:
     GameFramework::Logo* m_current = nullptr;
     size_t m_index = 0;
     LumoraEngine::i32 m_state = Revealing;
+    // The menu takes no input until the logos leave and their last click is half a second old.
+    bool m_menuGated = false;
+    bool m_clickSeen = false;
+    LumoraEngine::u32 m_lastClickTick = 0;
 };
 
 } // namespace TheGame

@@ -1,6 +1,7 @@
 // The start-up screens in a whole engine on a small data tree: the splash logos under their black
-// overlay, clicked through (no click of them reaches the menu behind), then the game cursor drawn at
-// the pointer. Drawn by the software device and read back.
+// overlay, clicked through (no click of them reaches the menu, a double click's second one neither),
+// the menu taking the pointer as soon as it shows, then the game cursor drawn at the pointer. Drawn by
+// the software device and read back.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,9 +79,19 @@ bool Near(std::uint32_t pixel, int r, int g, int b)
     return close((pixel >> 16) & 0xFF, r) && close((pixel >> 8) & 0xFF, g) && close(pixel & 0xFF, b);
 }
 
-} // namespace
+// The start-up screens of a small data tree in a whole engine: two picture logos, a menu whose one
+// button covers the screen (every click that reaches the menu hits it) and the game cursor. `play`
+// drives it through the harness.
+struct StartScreens {
+    Engine& engine;
+    SceneTools::SceneVariableManager& store;
+    TheGame::GameHandlerLogos& logos;
+    std::function<D3D8Test::Image(u32)> frame; // one frame of the given milliseconds, read back
+    std::function<void()> click;               // pressed for one frame, released in the next
+    int& menuClicks;
+};
 
-TEST(ScreenHost, LogosClickedThroughThenTheCursorAtThePointer)
+void RunStartScreens(const std::function<void(StartScreens&)>& play)
 {
     const fs::path root = fs::temp_directory_path() / ("lm_screen_host_" + std::to_string(::getpid()));
     fs::remove_all(root);
@@ -89,7 +101,6 @@ TEST(ScreenHost, LogosClickedThroughThenTheCursorAtThePointer)
     WritePicture(base / "logos" / "1_logo_big.jpg", 30, 200, 40, false);
     WritePicture(base / "data" / "cursors" / "default.png", 255, 0, 255, true);
     WriteFile(base / "data" / "ui" / "gui_loaded.xml", GameTest::GUISceneText());
-    // A menu button over the whole screen, shown from the start: every click reaching the menu hits it.
     WriteFile(base / "data" / "ui" / "main_menu_loaded.xml",
               GameTest::SceneText("<a type='button' position='0 0' size='640 480'/>"));
     WriteFile(base / "data" / "ui" / "main_menu_resources_loaded.xml", "<resources/>");
@@ -124,8 +135,8 @@ TEST(ScreenHost, LogosClickedThroughThenTheCursorAtThePointer)
         GameFramework::GameHandlerBase* handlers[] = {&exitHandler, &logos, &mainMenu, &gameUI, &cursorHandler};
         const GUIButton* menuButton = menu.GetLayerButton("a");
         int menuClicks = 0;
-        auto frame = [&] {
-            g_ticks += 50;
+        auto frame = [&](u32 ms) {
+            g_ticks += ms;
             engine.Update();
             menuClicks += menuButton->WasClicked() ? 1 : 0;
             for (GameFramework::GameHandlerBase* handler : handlers) {
@@ -139,63 +150,118 @@ TEST(ScreenHost, LogosClickedThroughThenTheCursorAtThePointer)
         win32compat::InjectMouseMotion(window, 300, 200);
         auto click = [&] {
             win32compat::InjectMouseButton(window, SDL_BUTTON_LEFT, true, 300, 200);
-            frame();
+            frame(50);
             win32compat::InjectMouseButton(window, SDL_BUTTON_LEFT, false, 300, 200);
         };
-
-        // Black at first; the first logo after half a second.
-        D3D8Test::Image shown = frame();
-        EXPECT_TRUE(Dark(shown.At(320, 240))) << std::hex << shown.At(320, 240);
-        for (int i = 0; i < 9; ++i) {
-            shown = frame();
-        }
-        EXPECT_EQ(logos.GetState(), TheGame::GameHandlerLogos::Showing);
-        EXPECT_TRUE(Near(shown.At(320, 240), 220, 30, 30)) << std::hex << shown.At(320, 240);
-
-        // A click covers it and shows the second one.
-        click();
-        for (int i = 0; i < 30 && logos.GetState() != TheGame::GameHandlerLogos::Showing; ++i) {
-            shown = frame();
-        }
-        EXPECT_EQ(logos.GetLogoIndex(), 1u);
-        EXPECT_TRUE(Near(shown.At(320, 240), 30, 200, 40)) << std::hex << shown.At(320, 240);
-
-        // After the last one the menu is asked for and the overlay leaves; the cursor follows the pointer.
-        // A click while the overlay leaves (a double click's second one) is the logos' too.
-        click();
-        for (int i = 0; i < 60 && logos.GetState() != TheGame::GameHandlerLogos::Leaving; ++i) {
-            shown = frame();
-        }
-        EXPECT_EQ(store.GetVariable("_activate_main_menu"), "1");
-        click();
-        for (int i = 0; i < 60 && !logos.IsFinished(); ++i) {
-            shown = frame();
-        }
-        EXPECT_TRUE(logos.IsFinished());
-        EXPECT_EQ(menuClicks, 0);
-        shown = frame();
-        if (const char* dump = std::getenv("LM_SCREEN_HOST_PNG")) {
-            LumoraTest::SaveFrame(shown, dump);
-        }
-        EXPECT_TRUE(Near(shown.At(306, 206), 255, 0, 255)) << std::hex << shown.At(306, 206);
-        EXPECT_FALSE(Near(shown.At(290, 190), 255, 0, 255)) << std::hex << shown.At(290, 190);
-        EXPECT_TRUE(Near(shown.At(320, 240), 0, 0, 0)) << std::hex << shown.At(320, 240);
-
-        // Uncovered, the menu takes the next click.
-        click();
-        frame();
-        EXPECT_EQ(menuClicks, 1);
-
-        // The data's quit request ends the loop.
-        EXPECT_FALSE(engine.IsQuitting());
-        store.SetVariable("_engine_game_exit", "yes");
-        frame();
-        EXPECT_FALSE(engine.IsQuitting());
-        store.SetVariable("_engine_game_exit", "1");
-        frame();
-        EXPECT_TRUE(engine.IsQuitting());
-        EXPECT_EQ(store.GetVariable("_engine_game_exit"), "1");
+        StartScreens screens{engine, store, logos, frame, click, menuClicks};
+        play(screens);
     }
     SetTickSource(nullptr);
     fs::remove_all(root);
+}
+
+} // namespace
+
+TEST(ScreenHost, LogosClickedThroughThenTheCursorAtThePointer)
+{
+    RunStartScreens([](StartScreens& s) {
+        // Black at first; the first logo after half a second.
+        D3D8Test::Image shown = s.frame(50);
+        EXPECT_TRUE(Dark(shown.At(320, 240))) << std::hex << shown.At(320, 240);
+        for (int i = 0; i < 9; ++i) {
+            shown = s.frame(50);
+        }
+        EXPECT_EQ(s.logos.GetState(), TheGame::GameHandlerLogos::Showing);
+        EXPECT_TRUE(Near(shown.At(320, 240), 220, 30, 30)) << std::hex << shown.At(320, 240);
+
+        // A click covers it and shows the second one.
+        s.click();
+        for (int i = 0; i < 30 && s.logos.GetState() != TheGame::GameHandlerLogos::Showing; ++i) {
+            shown = s.frame(50);
+        }
+        EXPECT_EQ(s.logos.GetLogoIndex(), 1u);
+        EXPECT_TRUE(Near(shown.At(320, 240), 30, 200, 40)) << std::hex << shown.At(320, 240);
+
+        // A click covers the last one; then the menu is asked for and shows itself over the leaving
+        // overlay, which lies under it. Half a second after that click the menu takes the pointer
+        // though the overlay is still mostly there.
+        s.click();
+        for (int i = 0; i < 60 && s.logos.GetState() != TheGame::GameHandlerLogos::Leaving; ++i) {
+            shown = s.frame(50);
+        }
+        EXPECT_EQ(s.store.GetVariable("_activate_main_menu"), "1");
+        s.frame(50);
+        s.frame(50);
+        EXPECT_EQ(s.menuClicks, 0);
+        s.click();
+        s.frame(50);
+        EXPECT_EQ(s.logos.GetState(), TheGame::GameHandlerLogos::Leaving);
+        EXPECT_EQ(s.menuClicks, 1);
+
+        for (int i = 0; i < 60 && !s.logos.IsFinished(); ++i) {
+            shown = s.frame(50);
+        }
+        EXPECT_TRUE(s.logos.IsFinished());
+        shown = s.frame(50);
+        if (const char* dump = std::getenv("LM_SCREEN_HOST_PNG")) {
+            LumoraTest::SaveFrame(shown, dump);
+        }
+        // The cursor follows the pointer.
+        EXPECT_TRUE(Near(shown.At(306, 206), 255, 0, 255)) << std::hex << shown.At(306, 206);
+        EXPECT_FALSE(Near(shown.At(290, 190), 255, 0, 255)) << std::hex << shown.At(290, 190);
+        EXPECT_TRUE(Near(shown.At(320, 240), 0, 0, 0)) << std::hex << shown.At(320, 240);
+        s.click();
+        s.frame(50);
+        EXPECT_EQ(s.menuClicks, 2);
+
+        // The data's quit request ends the loop.
+        EXPECT_FALSE(s.engine.IsQuitting());
+        s.store.SetVariable("_engine_game_exit", "yes");
+        s.frame(50);
+        EXPECT_FALSE(s.engine.IsQuitting());
+        s.store.SetVariable("_engine_game_exit", "1");
+        s.frame(50);
+        EXPECT_TRUE(s.engine.IsQuitting());
+        EXPECT_EQ(s.store.GetVariable("_engine_game_exit"), "1");
+    });
+}
+
+TEST(ScreenHost, DoubleClickOverTheLastLogosEndStaysTheLogos)
+{
+    RunStartScreens([](StartScreens& s) {
+        for (int i = 0; i < 10; ++i) {
+            s.frame(50);
+        }
+        s.click();
+        for (int i = 0; i < 30 && s.logos.GetState() != TheGame::GameHandlerLogos::Showing; ++i) {
+            s.frame(50);
+        }
+        ASSERT_EQ(s.logos.GetLogoIndex(), 1u);
+        // The last logo ends by itself as the player double-clicks: the first click as the overlay
+        // closes over it, the second as the menu shows.
+        for (int i = 0; i < 200 && s.logos.GetState() == TheGame::GameHandlerLogos::Showing; ++i) {
+            s.frame(50);
+        }
+        ASSERT_EQ(s.logos.GetState(), TheGame::GameHandlerLogos::Covering);
+        for (int i = 0; i < 20 && s.logos.GetOverlay()->GetAlpha() < 0.85f; ++i) {
+            s.frame(50);
+        }
+        s.click();
+        for (int i = 0; i < 5 && s.logos.GetState() != TheGame::GameHandlerLogos::Leaving; ++i) {
+            s.frame(50);
+        }
+        ASSERT_EQ(s.logos.GetState(), TheGame::GameHandlerLogos::Leaving);
+        s.click();
+        for (int i = 0; i < 4; ++i) {
+            s.frame(50);
+        }
+        EXPECT_EQ(s.menuClicks, 0);
+        // Half a second after the second click the menu takes the next one.
+        for (int i = 0; i < 6; ++i) {
+            s.frame(50);
+        }
+        s.click();
+        s.frame(50);
+        EXPECT_EQ(s.menuClicks, 1);
+    });
 }
