@@ -227,7 +227,6 @@ private:
     void ToScreen(int& x, int& y);
     // Polls the screen until seen holds; on timeout the frame is saved and the step fails.
     Frame Until(const std::string& step, double budget, const std::function<bool(const Frame&)>& seen);
-    std::pair<int, int> m_lastClick{-1, -1};
     // The screen keeps not showing something for the time (a click that must not happen).
     void Never(const std::string& step, double seconds, const std::function<bool(const Frame&)>& seen);
     [[noreturn]] void Fail(const std::string& step, const std::string& why, const Frame* frame = nullptr);
@@ -581,7 +580,6 @@ void PlayThrough::PlayStep(const WalkStep& step)
         const auto seen = TargetSeen(step.target);
         Until(name + ": " + (step.target.empty() ? std::string("click") : step.target) + " shown", 60, seen);
         ClickGui(step.x, step.y);
-        m_lastClick = {step.x, step.y};
         break;
     }
     case WalkStep::Key:
@@ -602,18 +600,6 @@ void PlayThrough::PlayStep(const WalkStep& step)
         const auto seen = VariableSeen(step);
         if (!seen) {
             Fail(name, "no look known for " + step.store + " " + step.name + " " + step.value);
-        }
-        if (step.name == "_engine_is_any_profile" && m_lastClick.first >= 0) {
-            // The first profile's OK is the first click after the logos; one that came while the menu
-            // still took no input is clicked once more, said in the log.
-            const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(Budget(10));
-            while (std::chrono::steady_clock::now() < end && !seen(Grab())) {
-                Pause(50);
-            }
-            if (!seen(Grab())) {
-                std::cerr << "xplay: " << name << ": the first profile's OK made none; clicking again\n";
-                ClickGui(m_lastClick.first, m_lastClick.second);
-            }
         }
         Until(name + ": " + step.name + " " + step.value, 60, seen);
         break;
@@ -795,17 +781,7 @@ void PlayThrough::OptionsRound()
 
 void PlayThrough::CheckOptionsKept()
 {
-    // The first click of this run may come while the menu still takes no input (it waits for the
-    // logos' overlay to go, which a busy machine draws slowly): one more click, said in the log.
     ClickGui(1046, 700);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(Budget(5));
-    while (std::chrono::steady_clock::now() < end && !OptionsWindow(Grab())) {
-        Pause(50);
-    }
-    if (!OptionsWindow(Grab())) {
-        std::cerr << "xplay: options kept: the first click on Options opened nothing; clicking again\n";
-        ClickGui(1046, 700);
-    }
     const Frame open = Until("options kept: the window open", 20, OptionsWindow);
     if (std::abs(MusicThumb(open) - m_musicThumb) > 3) {
         Fail("options kept: the music slider", "thumb at " + std::to_string(MusicThumb(open)) + ", dragged to " +
