@@ -283,52 +283,31 @@ const bool g_registered = [] {
     return true;
 }();
 
-// The console report, keeping the least CPU time of each benchmark's repetitions (or its only time
-// without repetitions), by name and argument ("LabelMarkup/4096"): on a shared machine the other
-// loads only ever add to a run's time.
-class LeastTimeReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if ((run.run_type == Run::RT_Aggregate && run.aggregate_name == "min") ||
-                (run.run_type == Run::RT_Iteration && run.repetitions <= 1)) {
-                least[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedCPUTime();
-            }
-        }
-    }
-
-    std::map<std::string, double> least;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    if (!BenchEngine::Start(argc, argv)) {
+        return 1;
+    }
     // Character classes as the game's loader sets them.
     std::setlocale(LC_ALL, "C");
     std::setlocale(LC_CTYPE, "C.UTF-8");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    LeastTimeReporter reporter;
+    // The least time of a case's repetitions: on a shared machine the other loads only ever add to it.
+    BenchEngine::AggregateReporter reporter("min");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     g_stage.reset();
     std::printf("\nCost of four times the input (least CPU time at 4n over n; linear is 4, the bound about 5):\n");
     for (const Case& c : kCases) {
         const int64_t size = Scale() * c.size;
-        const auto small = reporter.least.find(std::string(c.name) + "/" + std::to_string(size));
-        const auto large = reporter.least.find(std::string(c.name) + "/" + std::to_string(4 * size));
-        if (small == reporter.least.end() || large == reporter.least.end() || small->second <= 0) {
+        const auto small = reporter.times.find(std::string(c.name) + "/" + std::to_string(size));
+        const auto large = reporter.times.find(std::string(c.name) + "/" + std::to_string(4 * size));
+        if (small == reporter.times.end() || large == reporter.times.end() || small->second.cpu <= 0) {
             continue;
         }
-        const double ratio = large->second / small->second;
+        const double ratio = large->second.cpu / small->second.cpu;
         std::printf("  %-22s n = %-8lld %10.3f ms  4n %10.3f ms  ratio %5.2f  %s\n", c.name,
-                    static_cast<long long>(size), small->second, large->second, ratio,
+                    static_cast<long long>(size), small->second.cpu, large->second.cpu, ratio,
                     ratio <= 5.5 ? "ok" : "GROWS FASTER THAN ITS INPUT");
     }
     benchmark::Shutdown();

@@ -384,30 +384,6 @@ const bool g_registered = [] {
     return true;
 }();
 
-// The console report, keeping the median wall and CPU time of each benchmark (or its only times
-// without repetitions), by name and arguments ("EngineLocationFrame/1920/1080/0").
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    struct Times {
-        double wall = 0;
-        double cpu = 0;
-    };
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
-            if ((run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") ||
-                (run.run_type == Run::RT_Iteration && run.repetitions <= 1)) {
-                medians[name] = Times{run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
-            }
-        }
-    }
-
-    std::map<std::string, Times> medians;
-};
-
 std::string Key(const char* name, const Size& s, int workers = -1)
 {
     std::string key = std::string(name) + "/" + std::to_string(s.width) + "/" + std::to_string(s.height);
@@ -421,25 +397,22 @@ std::string Key(const char* name, const Size& s, int workers = -1)
 
 int main(int argc, char** argv)
 {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!BenchEngine::Start(argc, argv)) {
         return 1;
     }
-    MedianReporter reporter;
+    BenchEngine::AggregateReporter reporter("median");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     g_location.reset();
-    auto find = [&](const std::string& key) -> const MedianReporter::Times* {
-        const auto it = reporter.medians.find(key);
-        return it != reporter.medians.end() && it->second.wall > 0 ? &it->second : nullptr;
+    auto find = [&](const std::string& key) -> const BenchEngine::AggregateReporter::Times* {
+        const auto it = reporter.times.find(key);
+        return it != reporter.times.end() && it->second.wall > 0 ? &it->second : nullptr;
     };
     std::printf("\nLocation frame, medians (wall / CPU of the frame's thread), %d free cores:\n", D3D8Soft::FreeCores());
-    const MedianReporter::Times* base = find(Key("EngineLocationFrame", kSizes[0], 1));
+    const BenchEngine::AggregateReporter::Times* base = find(Key("EngineLocationFrame", kSizes[0], 1));
     for (const Size& s : kSizes) {
-        const MedianReporter::Times* one = find(Key("EngineLocationFrame", s, 1));
-        const MedianReporter::Times* all = find(Key("EngineLocationFrame", s, 0));
-        const MedianReporter::Times* sdl = find(Key("SdlLocationFrame", s));
+        const BenchEngine::AggregateReporter::Times* one = find(Key("EngineLocationFrame", s, 1));
+        const BenchEngine::AggregateReporter::Times* all = find(Key("EngineLocationFrame", s, 0));
+        const BenchEngine::AggregateReporter::Times* sdl = find(Key("SdlLocationFrame", s));
         std::printf("  %4d x %4d:", s.width, s.height);
         if (one != nullptr) {
             std::printf(" one worker %.2f / %.2f ms", one->wall, one->cpu);
