@@ -406,22 +406,13 @@ GUIScrollArea* GUIManager::CreateScrollArea(const Vector2& position, const Vecto
     return area;
 }
 
-// Only the controls that hold a link to the window are asked; each forgets its own links alone, so
-// their order does not matter.
-void GUIManager::ForgetWindow(GUIWindow* window)
-{
-    for (const auto& [holder, links] : window->TakeLinkHolders()) {
-        holder->ForgetLinkTo(window);
-    }
-}
-
 template <class T>
 bool GUIManager::RemoveAndDelete(ObjectManager<T>& registry, T* element)
 {
     if (!registry.Remove(element)) {
         return false;
     }
-    ForgetWindow(element);
+    // The sliders and scroll areas that link to it let go of it in its destructor.
     delete element;
     return true;
 }

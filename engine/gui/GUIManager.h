@@ -143,8 +143,6 @@ private:
     template <class Fn>
     void ForEachElement(Fn fn);
     bool LetterboxWanted() const;
-    // Sliders and scroll areas let go of a window that is about to be deleted.
-    void ForgetWindow(GUIWindow* window);
     template <class T>
     bool RemoveAndDelete(ObjectManager<T>& registry, T* element);
 

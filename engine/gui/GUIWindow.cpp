@@ -106,7 +106,8 @@ GUIWindow::GUIWindow(Camera* camera, const Vector2& position, const Vector2& siz
 
 GUIWindow::~GUIWindow()
 {
-    for (const auto& [holder, links] : TakeLinkHolders()) {
+    // Each holder forgets its own links alone, so their order does not matter.
+    for (const auto& [holder, links] : std::exchange(m_linkHolders, {})) {
         holder->ForgetLinkTo(this);
     }
     if (m_parent != nullptr) {

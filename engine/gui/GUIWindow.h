@@ -119,10 +119,8 @@ public:
     const Matrix4& GetTransform() const { return m_transform; }
 
     // The controls (sliders, scroll areas) that hold a link to this window, each with its number of
-    // links: only these are asked to forget the window when it goes (by the GUI manager, else by its
-    // destructor).
+    // links: only these are asked to forget the window, by its destructor.
     const std::unordered_map<GUIWindow*, u32>& GetLinkHolders() const { return m_linkHolders; }
-    std::unordered_map<GUIWindow*, u32> TakeLinkHolders() { return std::exchange(m_linkHolders, {}); }
 
     Model* GetModel() const { return m_model; }
     // Forgets the quad when the model manager that made it is no longer in force (it went with it).
