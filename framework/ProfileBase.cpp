@@ -29,6 +29,9 @@ const std::vector<std::string> kKeptHiddenNames = {".lock"};
 
 ProfileBase::TimeSource g_timeSource = nullptr;
 
+static_assert(ProfileBase::kMaxFileSize <= GameTools::FileFormat::ReadBufferSize,
+              "every profile file read is held whole, so its sums are checked");
+
 u32 Now()
 {
     if (g_timeSource != nullptr) {
@@ -100,9 +103,10 @@ bool PathExists(const std::wstring& path) { return FileExists(path) || FolderExi
 
 // Puts copies of a folder and a file in place of parent\folderName and parent\fileName. The copies
 // are made and synced under hidden temporary names first and then renamed into place, so the old
-// pair stays whole until the new one is complete. The replaced folder (and, with keepAside, a copy
-// of the replaced file) wait under hidden names ending in asideTag; without keepAside they go at
-// the end. Throws on failure, after putting the old folder back.
+// pair stays whole until the new one is complete. The replaced folder (and, with keepAside, the
+// replaced file, whatever it is) wait under hidden names ending in asideTag, moved there by
+// renames: a replaced file may be damaged and of any size, and is never copied. Without keepAside
+// they go at the end. Throws on failure, after putting the old folder and file back.
 void CopyPairInto(const std::wstring& parent, const std::wstring& sourceFolder, const std::wstring& sourceFile,
                   const std::wstring& folderName, const std::wstring& fileName, const wchar_t* asideTag, bool keepAside)
 {
@@ -124,12 +128,12 @@ void CopyPairInto(const std::wstring& parent, const std::wstring& sourceFolder, 
         CopyFileDurably(sourceFile, newFile);
         DeletePath(asideFolder);
         DeletePath(asideFile);
-        if (keepAside && FileExists(file)) {
-            CopyFileDurably(file, asideFile);
-        }
         SyncPath(parent);
         if (FolderExists(folder)) {
             RenamePath(folder, asideFolder);
+        }
+        if (keepAside && EntryExists(file)) {
+            RenamePath(file, asideFile);
         }
         RenamePath(newFolder, folder);
         RenamePath(newFile, file);
@@ -138,11 +142,17 @@ void CopyPairInto(const std::wstring& parent, const std::wstring& sourceFolder, 
             DeletePath(asideFolder);
         }
     } catch (const Error&) {
-        if (!FolderExists(folder) && FolderExists(asideFolder)) {
-            try {
-                RenamePath(asideFolder, folder);
-            } catch (const Error&) {
+        const auto putBack = [](const std::wstring& aside, const std::wstring& original) {
+            if (!EntryExists(original) && EntryExists(aside)) {
+                try {
+                    RenamePath(aside, original);
+                } catch (const Error&) {
+                }
             }
+        };
+        putBack(asideFolder, folder);
+        if (keepAside) {
+            putBack(asideFile, file);
         }
         DeletePath(newFolder);
         DeletePath(newFile);
@@ -172,6 +182,12 @@ std::wstring ProfileBase::FileNameBase(const std::wstring& name)
     return base;
 }
 
+bool ProfileBase::IsUsableFile(const std::wstring& path)
+{
+    u64 size = 0;
+    return GetRegularFileSize(path, size) && size <= kMaxFileSize;
+}
+
 ProfileBase::ProfileBase(i32 mode, const std::wstring& name, const std::wstring& rootFolder, bool restoreFromBackup,
                          const char* magic, u32 version)
     : m_format(std::make_unique<GameTools::FileFormat>(magic, version, true)), m_rootFolder(rootFolder)
@@ -186,7 +202,7 @@ ProfileBase::ProfileBase(i32 mode, const std::wstring& name, const std::wstring&
     }
     m_folderPath = GetProfilePath(Stem());
     if (!m_new && restoreFromBackup) {
-        RestoreFromBackup();
+        m_restored = RestoreFromBackup();
     }
     m_lockPath = m_folderPath + L"\\.lock";
     if (!FolderExists(m_folderPath)) {
@@ -290,6 +306,10 @@ void ProfileBase::EndSave()
 bool ProfileBase::IsLastSaveComplete()
 {
     std::vector<u8> bytes;
+    u64 size = 0;
+    if (!GetRegularFileSize(m_lockPath, size)) {
+        return false; // missing, or no file to open (a pipe would never answer)
+    }
     try {
         bytes = ReadWholeFile(m_lockPath, 4096);
     } catch (const FileError&) {
@@ -371,7 +391,17 @@ void ProfileBase::Load()
 {
     OnBeforeLoad();
     try {
-        std::unique_ptr<FileBinary> file = m_format->Open(GetProfilePath(m_fileName), false, false, nullptr);
+        const std::wstring path = GetProfilePath(m_fileName);
+        u64 size = 0;
+        if (!GetRegularFileSize(path, size)) {
+            throw FileError(L"Profile file '" + path + L"' is missing or no file");
+        }
+        if (size > kMaxFileSize) {
+            throw FileError(L"Profile file '" + path + L"' holds " + std::to_wstring(size) +
+                            L" bytes, more than a profile may (" + std::to_wstring(kMaxFileSize) +
+                            L"): it is not read");
+        }
+        std::unique_ptr<FileBinary> file = m_format->Open(path, false, false, nullptr);
         ReadBody(*file);
         m_format->Close(file.get());
     } catch (const FileError& error) {
@@ -393,10 +423,16 @@ bool ProfileBase::Rename(const std::wstring& name)
 
 void ProfileBase::DeleteFiles()
 {
-    DeleteBackup();
-    DiscardReplacedFiles();
-    DeletePath(GetProfilePath(m_fileName));
-    DeletePath(m_folderPath);
+    // The backup file goes first: from then on no backup pair is whole, so a delete that stops at any
+    // step never lets the next start restore the profile the player deleted.
+    const std::wstring paths[] = {GetBackupPath(m_fileName), GetBackupPath(Stem()),
+                                  GetProfilePath(L"." + m_fileName + L".replaced"),
+                                  GetProfilePath(L"." + Stem() + L".replaced"), GetProfilePath(m_fileName),
+                                  m_folderPath};
+    for (const std::wstring& path : paths) {
+        NotifyFileOperation();
+        DeletePath(path);
+    }
 }
 
 u32 ProfileBase::ComputeFolderChecksum() const
@@ -447,7 +483,7 @@ bool ProfileBase::RestoreFromBackup()
 {
     const std::wstring backupFolder = GetBackupPath(Stem());
     const std::wstring backupFile = GetBackupPath(m_fileName);
-    if (!FolderExists(backupFolder) || !FileExists(backupFile)) {
+    if (!FolderExists(backupFolder) || !IsUsableFile(backupFile)) {
         return false;
     }
     try {
@@ -465,7 +501,7 @@ void ProfileBase::DiscardReplacedFiles()
     DeletePath(GetProfilePath(L"." + m_fileName + L".replaced"));
 }
 
-void ProfileBase::MoveToQuarantine()
+void ProfileBase::MoveToQuarantine(bool keepBackup)
 {
     const std::wstring stem = Stem();
     const std::wstring root = m_rootFolder + L"\\profiles_quarantine\\";
@@ -478,17 +514,23 @@ void ProfileBase::MoveToQuarantine()
         CreateFolder(building);
         CreateFolder(building + L"\\profiles");
         CreateFolder(building + L"\\profiles_copy");
-        const std::pair<std::wstring, std::wstring> moves[] = {
-            {GetProfilePath(m_fileName), building + L"\\profiles\\" + m_fileName},
-            {m_folderPath, building + L"\\profiles\\" + stem},
-            {GetProfilePath(L"." + m_fileName + L".replaced"), building + L"\\profiles\\replaced_" + m_fileName},
-            {GetProfilePath(L"." + stem + L".replaced"), building + L"\\profiles\\replaced_" + stem},
-            {GetBackupPath(m_fileName), building + L"\\profiles_copy\\" + m_fileName},
-            {GetBackupPath(stem), building + L"\\profiles_copy\\" + stem},
+        struct Move {
+            std::wstring from;
+            std::wstring to;
+            bool backup;
         };
-        for (const auto& move : moves) {
-            if (PathExists(move.first)) {
-                RenamePath(move.first, move.second);
+        const Move moves[] = {
+            {GetProfilePath(m_fileName), building + L"\\profiles\\" + m_fileName, false},
+            {m_folderPath, building + L"\\profiles\\" + stem, false},
+            {GetProfilePath(L"." + m_fileName + L".replaced"), building + L"\\profiles\\replaced_" + m_fileName, false},
+            {GetProfilePath(L"." + stem + L".replaced"), building + L"\\profiles\\replaced_" + stem, false},
+            {GetBackupPath(m_fileName), building + L"\\profiles_copy\\" + m_fileName, true},
+            {GetBackupPath(stem), building + L"\\profiles_copy\\" + stem, true},
+        };
+        for (const Move& move : moves) {
+            // Renames only: whatever lies there (a link, a file of any size) is moved, never read.
+            if (EntryExists(move.from) && !(keepBackup && move.backup)) {
+                RenamePath(move.from, move.to);
             }
         }
         DeletePath(older);

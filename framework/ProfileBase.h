@@ -39,10 +39,16 @@ public:
     static constexpr LumoraEngine::u32 kMaxFileNameLetters = 200;
     // Mixed into the folder checksum after every byte.
     static constexpr LumoraEngine::u32 kFolderChecksumMix = 0x5EC7A2D1u;
+    // Largest profile file read or restored. The game writes a few kilobytes (settings, score
+    // records, the names of the scenes visited); the file format's reader holds a file of up to
+    // this size whole and checks its sums, while a larger one would go unchecked. A larger file is
+    // damaged: it is refused by its size before it is opened, and only ever moved, never copied.
+    static constexpr LumoraEngine::u32 kMaxFileSize = 4u * 1024u * 1024u;
 
     // ModeNew: name is the display name; a free file name is made from it. ModeExisting: name is
     // the file name with ".upf"; with restoreFromBackup the backup replaces the profile's files
-    // first. Throws Error when the folders cannot be made or no free file name is found.
+    // first (WasRestored tells whether it did). Throws Error when the folders cannot be made or no
+    // free file name is found.
     ProfileBase(LumoraEngine::i32 mode, const std::wstring& name, const std::wstring& rootFolder,
                 bool restoreFromBackup, const char* magic, LumoraEngine::u32 version);
     ProfileBase(const ProfileBase&) = delete;
@@ -72,24 +78,29 @@ public:
     // Never throws: a failure is logged as an error and answered false; the lock then still shows
     // the unfinished save, and the previous profile file and backup are kept.
     bool Save();
-    // Throws FileError for a damaged file, a checksum that differs or an unfinished last save.
+    // Throws FileError for a damaged file (one larger than kMaxFileSize is refused unopened), a
+    // checksum that differs or an unfinished last save.
     void Load();
     // Stores the trimmed name (cut to kMaxNameUnits) and saves; file name and folder stay.
     bool Rename(const std::wstring& name);
-    // Deletes the backup, the profile file and the profile folder.
+    // Deletes the backup (its file first, so no whole backup pair is left at any step), the profile
+    // file and the profile folder, whatever state the profile file is in.
     void DeleteFiles();
 
     // Refreshes the backup from the profile's files; the old backup stays until the new one is
     // complete. False (logged) when the copy failed.
     bool CopyToBackup();
     void DeleteBackup();
-    // Replaces the profile's files with the backup; the current ones are kept aside (hidden) until
-    // DiscardReplacedFiles or the quarantine. False when there is no complete backup or a step failed.
+    // Replaces the profile's files with the backup; the current ones are moved aside (hidden, by
+    // renames) until DiscardReplacedFiles or the quarantine. False when there is no complete backup
+    // (a folder and a usable file), or a step failed.
     bool RestoreFromBackup();
+    // Whether the constructor's restore put the backup in place.
+    bool WasRestored() const { return m_restored; }
     void DiscardReplacedFiles();
-    // Moves the profile's files, its backup and what a restore replaced into
+    // Moves the profile's files, its backup (unless keepBackup) and what a restore replaced into
     // root\profiles_quarantine\<file>\ (replacing an older quarantined copy of the same profile).
-    void MoveToQuarantine();
+    void MoveToQuarantine(bool keepBackup = false);
 
     const std::wstring& GetName() const { return m_name; }
     const std::wstring& GetFileName() const { return m_fileName; }
@@ -113,6 +124,8 @@ public:
     static std::wstring TrimName(const std::wstring& name);
     // Lower-cased letters a to z of the name, at most kMaxFileNameLetters.
     static std::wstring FileNameBase(const std::wstring& name);
+    // A regular file (links followed) of at most kMaxFileSize bytes, judged by its status alone.
+    static bool IsUsableFile(const std::wstring& path);
 
     // Source of the save times (seconds since 1970); tests install their own. Null: the clock.
     using TimeSource = LumoraEngine::u32 (*)();
@@ -139,6 +152,7 @@ private:
     bool m_bodyFlag = false;
     bool m_valid = true;
     bool m_new = false;
+    bool m_restored = false;
     LumoraEngine::u32 m_saveStartTime = 0;
     LumoraEngine::u32 m_saveEndTime = 0;
     std::wstring m_lockPath;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <set>
 
 #include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
@@ -50,6 +51,7 @@ void ProfileManagerBase::Load(bool scan)
         }
     }
     SortProfiles();
+    m_listedName.clear();
     try {
         std::unique_ptr<FileBinary> file = m_format->Open(GetManagerFilePath(), false, false, nullptr);
         ReadBody(*file);
@@ -58,6 +60,13 @@ void ProfileManagerBase::Load(bool scan)
         m_listFileUnreadable = 1;
         m_current = nullptr;
         WriteManagerFile();
+    }
+    if (scan && m_current == nullptr && !m_listedName.empty()) {
+        // The list names a profile the scan found neither whole nor in a backup copy it could restore:
+        // the player's current profile is gone, which the profiles screen says.
+        LogWarningText(L"Profile '" + m_listedName +
+                       L"', the current one, was not found: its profile file and its backup copy are gone");
+        m_profilesCorrupted = 1;
     }
     if (m_current == nullptr && !m_profiles.empty()) {
         SetCurrentProfile(m_profiles.front(), true);
@@ -74,6 +83,7 @@ void ProfileManagerBase::ReadBody(FileBinary& file)
     const std::wstring name = file.ReadWideString();
     if (!name.empty()) {
         m_current = FindProfile(name);
+        m_listedName = name;
     }
 }
 
@@ -151,13 +161,15 @@ void ProfileManagerBase::DeleteProfile(const std::wstring& name)
     if (profile == nullptr) {
         return;
     }
-    profile->DeleteFiles();
     m_profiles.erase(std::find(m_profiles.begin(), m_profiles.end(), profile));
     if (m_current == profile) {
         m_current = m_profiles.empty() ? nullptr : m_profiles.front();
     }
-    delete profile;
+    // The list stops naming it before its files go, so a delete cut short is never taken for a
+    // current profile that was lost.
     WriteManagerFile();
+    profile->DeleteFiles();
+    delete profile;
 }
 
 void ProfileManagerBase::RenameProfile(const std::wstring& oldName, const std::wstring& newName)
@@ -199,45 +211,98 @@ ProfileBase* ProfileManagerBase::LoadProfile(const std::wstring& fileName, bool 
     return profile;
 }
 
+namespace {
+
+// The file name of a listed path in the folder, or the empty string when it is no profile's: a
+// name holding a separator (a backslash is legal on Linux) could reach outside the folder.
+std::wstring ProfileFileName(const std::wstring& path, const std::wstring& folder)
+{
+    if (path.compare(0, folder.size(), folder) != 0) {
+        return std::wstring();
+    }
+    const std::wstring name = path.substr(folder.size());
+    return name.find_first_of(L"\\/") == std::wstring::npos ? name : std::wstring();
+}
+
+} // namespace
+
 bool ProfileManagerBase::ScanProfiles()
 {
     const std::wstring folder = m_rootFolder + L"\\profiles\\";
-    std::vector<std::wstring> files;
-    ListFilesOnDisk(folder, L".upf", false, files);
+    const std::wstring copies = m_rootFolder + L"\\profiles_copy\\";
+    // The profile files found, then every profile whose backup pair is there while its own file is
+    // missing or no regular file (a folder, a link that loops or leads nowhere, a pipe): such a
+    // profile is lost to the player as surely as a damaged one, and comes back the same way.
+    std::vector<std::wstring> found;
+    ListFilesOnDisk(folder, L".upf", false, found);
+    std::set<std::wstring> names;
     bool nothingDropped = true;
-    for (const std::wstring& path : files) {
-        if (path.compare(0, folder.size(), folder) != 0) {
+    for (const std::wstring& path : found) {
+        const std::wstring name = ProfileFileName(path, folder);
+        if (!name.empty() && names.insert(name).second) {
+            nothingDropped = ScanProfile(name, false) && nothingDropped;
+        }
+    }
+    std::vector<std::wstring> backups;
+    ListFilesOnDisk(copies, L".upf", false, backups);
+    for (const std::wstring& path : backups) {
+        const std::wstring name = ProfileFileName(path, copies);
+        std::wstring stem = name;
+        RemoveExtensionW(stem);
+        u64 size = 0;
+        if (name.empty() || stem.empty() || names.count(name) != 0 || !FolderExists(copies + stem) ||
+            GetRegularFileSize(folder + name, size)) {
             continue;
         }
-        const std::wstring name = path.substr(folder.size());
-        if (name.find_first_of(L"\\/") != std::wstring::npos) {
-            continue; // a name holding a separator is no profile of ours
-        }
-        ProfileBase* first = LoadProfile(name, false);
-        if (first != nullptr && first->IsValid()) {
-            first->CopyToBackup();
-            m_profiles.push_back(first);
-            continue;
-        }
-        ProfileBase* second = LoadProfile(name, true);
-        if (second != nullptr && second->IsValid()) {
-            second->DiscardReplacedFiles();
-            delete first;
-            m_profiles.push_back(second);
-            m_restored.push_back(second->GetName());
-            LogWarningText(L"Profile '" + second->GetName() + L"' (" + name +
-                           L") was damaged and has been restored from its backup copy");
-            continue;
-        }
-        if (first != nullptr || second != nullptr) {
-            // Nothing is deleted at load: a read error must not erase a player.
-            (second != nullptr ? second : first)->MoveToQuarantine();
-            nothingDropped = false;
-        }
-        delete first;
-        delete second;
+        names.insert(name);
+        nothingDropped = ScanProfile(name, true) && nothingDropped;
     }
     return nothingDropped;
+}
+
+bool ProfileManagerBase::ScanProfile(const std::wstring& name, bool fileLost)
+{
+    ProfileBase* first = fileLost ? nullptr : LoadProfile(name, false);
+    if (first != nullptr && first->IsValid()) {
+        first->CopyToBackup();
+        m_profiles.push_back(first);
+        return true;
+    }
+    std::wstring stem = name;
+    RemoveExtensionW(stem);
+    const std::wstring copies = m_rootFolder + L"\\profiles_copy\\";
+    const bool backupUsable = FolderExists(copies + stem) && ProfileBase::IsUsableFile(copies + name);
+    ProfileBase* second = backupUsable ? LoadProfile(name, true) : nullptr;
+    if (second != nullptr && second->IsValid()) {
+        second->DiscardReplacedFiles();
+        delete first;
+        m_profiles.push_back(second);
+        m_restored.push_back(second->GetName());
+        LogWarningText(L"Profile '" + second->GetName() + L"' (" + name + L") was " +
+                       (fileLost ? L"missing" : L"damaged") + L" and has been restored from its backup copy");
+        return true;
+    }
+    // A backup the restore could not put in place was never tried: it stays where it is, for the
+    // next start, and only the damaged profile's own files are set aside.
+    const bool keepBackup = second != nullptr && !second->WasRestored();
+    if (keepBackup) {
+        LogErrorText(L"Profile '" + name + L"': its backup copy could not be put in place; it is kept");
+        delete second;
+        second = nullptr;
+    }
+    ProfileBase* damaged = second != nullptr ? second : first;
+    if (damaged == nullptr && fileLost && !keepBackup) {
+        // Nothing was loaded and the backup is unusable: an object of its own sets the pair aside.
+        first = damaged = LoadProfile(name, false);
+    }
+    const bool setAside = damaged != nullptr;
+    if (setAside) {
+        // Nothing is deleted at load: a read error must not erase a player.
+        damaged->MoveToQuarantine(keepBackup);
+    }
+    delete first;
+    delete second;
+    return !setAside;
 }
 
 } // namespace GameFramework

@@ -51,7 +51,8 @@ public:
     void WriteManagerFile();
 
     ProfileBase* LoadProfile(const std::wstring& fileName, bool restore);
-    // False when a profile had to be dropped.
+    // Every profile file of root\profiles, and every profile whose file there is missing or no
+    // regular file while its backup pair is whole. False when a profile had to be set aside.
     bool ScanProfiles();
 
     LumoraEngine::u32 GetProfileCount() const { return static_cast<LumoraEngine::u32>(m_profiles.size()); }
@@ -66,6 +67,9 @@ public:
 
 private:
     void ClearProfiles();
+    // One profile of the scan (fileLost: its profile file is missing or no regular file): listed
+    // when it loads, else restored from a usable backup, else set aside; false when set aside.
+    bool ScanProfile(const std::wstring& fileName, bool fileLost);
 
     std::unique_ptr<GameTools::FileFormat> m_format;
     std::vector<ProfileBase*> m_profiles;
@@ -74,6 +78,8 @@ private:
     LumoraEngine::u8 m_listFileUnreadable = 0;
     LumoraEngine::u8 m_profilesCorrupted = 0;
     std::vector<std::wstring> m_restored;
+    // The current profile's name as the list file gave it at the last load (empty: none).
+    std::wstring m_listedName;
 };
 
 } // namespace GameFramework

@@ -488,6 +488,21 @@ bool FolderExists(const std::wstring& path)
     return !path.empty() && ::stat(ResolveNativePath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool EntryExists(const std::wstring& path)
+{
+    return !path.empty() && PathEntryExists(ResolveNativePath(path));
+}
+
+bool GetRegularFileSize(const std::wstring& path, u64& size)
+{
+    struct stat info {};
+    if (path.empty() || ::stat(ResolveNativePath(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return false;
+    }
+    size = static_cast<u64>(info.st_size);
+    return true;
+}
+
 u32 GetFileModifiedTime(const std::wstring& path)
 {
     struct stat info {};

@@ -44,6 +44,11 @@ std::wstring GetExecutableName();
 // Status tests (symbolic links followed).
 bool FileExists(const std::wstring& path);
 bool FolderExists(const std::wstring& path);
+// Whether anything has the name: a symbolic link counts as itself (a broken or looping one too).
+bool EntryExists(const std::wstring& path);
+// The size of the regular file the path names (symbolic links followed), from its status alone:
+// nothing is opened. False for anything else (missing, a folder, a device or pipe, a link loop).
+bool GetRegularFileSize(const std::wstring& path, u64& size);
 // Seconds since 1 January 1970 of the last modification, cut to 32 bits; 0 when unknown.
 u32 GetFileModifiedTime(const std::wstring& path);
 

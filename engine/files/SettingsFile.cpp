@@ -10,6 +10,7 @@
 #include "engine/core/SaveReport.h"
 #include "engine/core/SystemError.h"
 #include "engine/core/TextTools.h"
+#include "engine/files/DurableFiles.h"
 #include "engine/files/FileManager.h"
 #include "engine/files/FileSystem.h"
 #include "engine/files/FileTextual.h"
@@ -17,6 +18,11 @@
 namespace LumoraEngine {
 
 namespace {
+
+// Largest settings file read: the game writes one short line per saved variable, a few kilobytes
+// in all. A larger file is no settings file of ours; reading it would cost time and memory on every
+// start, and its unknown lines would be written back.
+constexpr u64 kMaxSettingsFileSize = 1024 * 1024;
 
 // The settings file as the disk layer sees it: against the base folder when the path is relative
 // and a file manager is there, so the existence test and the opening agree.
@@ -43,7 +49,23 @@ void Config::LoadIni()
 {
     ResetAll();
     m_pendingLines.clear();
-    if (FileExists(SettingsDiskPath(m_iniPath))) {
+    const std::wstring disk = SettingsDiskPath(m_iniPath);
+    u64 size = 0;
+    const bool isFile = GetRegularFileSize(disk, size);
+    if (isFile && size > kMaxSettingsFileSize) {
+        // Refused by its size, before it is opened, and renamed aside (never copied): the next save
+        // writes a file of the defaults in its place.
+        const std::wstring aside = m_iniPath + L".damaged";
+        std::wstring outcome = L"it was moved to '" + aside + L"'";
+        try {
+            RenamePath(disk, SettingsDiskPath(aside));
+        } catch (const FileError& error) {
+            outcome = L"moving it aside failed (" + error.GetMessage() + L")";
+        }
+        LogWarningText(L"The settings file '" + m_iniPath + L"' holds " + std::to_wstring(size) +
+                       L" bytes, more than a settings file can (" + std::to_wstring(kMaxSettingsFileSize) +
+                       L"): it is not read, " + outcome + L", and the settings are the defaults");
+    } else if (isFile) {
         try {
             std::unique_ptr<FileTextual> text = OpenSettingsText(m_iniPath, false);
             std::string line;

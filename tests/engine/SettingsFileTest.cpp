@@ -2,13 +2,16 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "engine/core/Config.h"
+#include "engine/core/MessageManager.h"
 #include "support/TestFiles.h"
 
 using namespace LumoraEngine;
@@ -176,4 +179,55 @@ TEST(SettingsFile, AFailedOrInterruptedSaveLeavesTheOldFile)
     next.SaveIni();
     EXPECT_NE(Saved(dir).find("g_keep 1\r\n"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "Game.ini.tmp"));
+}
+
+// A settings file far larger than any the game writes is refused by its size before it is read:
+// renamed aside as "<name>.ini.damaged" (the same file, not a copy; one is kept), the settings are
+// the defaults, the log says so, and the next save writes a small file. One of 2 MiB of lines that
+// name nobody's variables (once read whole and written back whole), one of 8 GiB (sparse).
+TEST(SettingsFile, AnOversizedFileIsSetAsideAndTheDefaultsUsed)
+{
+    ScratchFolder dir("ini_oversized");
+    const std::filesystem::path ini = dir.Path() / kSettings;
+    const std::filesystem::path aside = dir.Path() / "Game.ini.damaged";
+    std::string lines = "v_gamma 2.5\r\n";
+    for (int n = 0; lines.size() < (2u << 20); ++n) {
+        lines += "zz_unknown_" + std::to_string(n) + " 1\r\n";
+    }
+    const struct {
+        const char* name;
+        std::function<void()> write;
+    } cases[] = {
+        {"2 MiB of lines", [&] { dir.Write(kSettings, lines); }},
+        {"8 GiB", [&] { LumoraTest::WriteSparseFile(ini, "v_gamma 2.5\r\n", 8ull << 30); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.write();
+        struct stat before {};
+        ASSERT_EQ(::stat(ini.c_str(), &before), 0);
+        MessageManager::Instance()->ClearMessages();
+        Config config(dir.Wide(), L"Game", false, true);
+        config.LoadIni();
+        EXPECT_EQ(config.GetValueText("v_gamma"), "1.000000");
+        struct stat moved {};
+        ASSERT_EQ(::stat(aside.c_str(), &moved), 0);
+        EXPECT_EQ(moved.st_ino, before.st_ino);
+        EXPECT_EQ(moved.st_size, before.st_size);
+        bool logged = false;
+        for (u32 i = 0; i < MessageManager::Instance()->GetMessageCount(); ++i) {
+            logged = logged || MessageManager::Instance()->GetMessage(i).text.find(dir.Wide() + L"\\Game.ini") !=
+                                   std::wstring::npos;
+        }
+        EXPECT_TRUE(logged);
+        config.SaveIni();
+        EXPECT_LT(std::filesystem::file_size(ini), 4096u);
+        EXPECT_EQ(Saved(dir).find("zz_unknown"), std::string::npos);
+        u32 files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+            files += entry.path().filename().string().rfind("Game.ini", 0) == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(files, 2u); // the new file and one set aside
+    }
+    EXPECT_LT(LumoraTest::DiskUse(dir.Path()), 4u << 20);
 }

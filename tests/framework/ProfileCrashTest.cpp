@@ -53,6 +53,19 @@ struct Seen {
     bool corrupted = false;
 };
 
+// Kim saved once in a new user folder, with her state file; answers her file name without ".upf".
+std::string SaveKim(const std::wstring& root, u32 counter, u32 padding)
+{
+    TestProfileManager manager(root);
+    manager.Load(true);
+    auto* kim = static_cast<TestProfile*>(manager.CreateProfile(L"Kim"));
+    kim->writeState = true;
+    kim->counter = counter;
+    kim->padding = padding;
+    EXPECT_TRUE(kim->Save());
+    return WideToString(kim->GetFileName().substr(0, kim->GetFileName().size() - 4));
+}
+
 Seen FreshStart(const std::wstring& root)
 {
     TestProfileManager manager(root);
@@ -143,16 +156,7 @@ TEST(ProfileCrash, FullDiskKeepsTheLastSave)
 {
     ScratchFolder root("profile_full");
     LumoraTest::UseFileManager(root.Wide());
-    std::string stem;
-    {
-        TestProfileManager manager(root.Wide());
-        manager.Load(true);
-        auto* kim = static_cast<TestProfile*>(manager.CreateProfile(L"Kim"));
-        kim->writeState = true;
-        kim->counter = 1;
-        ASSERT_TRUE(kim->Save());
-        stem = WideToString(kim->GetFileName().substr(0, kim->GetFileName().size() - 4));
-    }
+    const std::string stem = SaveKim(root.Wide(), 1, 0);
     const fs::path upf = root.Path() / "profiles" / (stem + ".upf");
     const fs::path backup = root.Path() / "profiles_copy" / (stem + ".upf");
     const std::vector<u8> before = LumoraTest::ReadFileBytes(upf);
@@ -210,4 +214,69 @@ TEST(ProfileCrash, FailingReadsDuringTheScanDeleteNothing)
     const auto after = Snapshot(root.Path());
     // Files may have moved, but every byte is still there.
     EXPECT_EQ(Contents(after), Contents(before));
+}
+
+// Profile files far larger than any the game writes (sparse: the test writes almost nothing) are
+// damaged: refused by their size before they are read, and only ever moved. The scan runs under a
+// file-size limit far below them, so a copy of one would fail halfway (as on a full disk) and show
+// as a partial file or a lost restore; the disk the user folder takes stays small. A junk profile
+// never gets its good backup set aside, nor a junk backup its good profile.
+TEST(ProfileCrash, OversizedProfileFilesAreMovedNeverCopied)
+{
+    enum : int { Listed = 1, Restored = 2, Corrupted = 4 };
+    const u64 huge = 8ull << 30;
+    const struct {
+        const char* name;
+        u64 profileSize; // 0: the profile file as saved
+        u64 backupSize;  // 0: the backup file as saved
+        rlim_t limit;
+        int seen;                // Kim in the run under the limit
+        bool backupKept;         // Kim's backup pair still in profiles_copy after that run
+        int seenAfter;           // Kim in a start after it, without the limit
+    } cases[] = {
+        {"profile of 8 GiB", huge, 0, 1 << 20, Listed | Restored, true, Listed},
+        {"profile of 300 MiB", 300ull << 20, 0, 1 << 20, Listed | Restored, true, Listed},
+        {"backup of 8 GiB", 0, huge, 1 << 20, Listed, true, Listed},
+        {"both of 8 GiB", huge, huge, 1 << 20, Corrupted, false, 0},
+        // The backup (64 KiB) cannot be copied under the limit: the restore fails, the junk profile is
+        // set aside, the backup stays and the next start restores it.
+        {"profile of 8 GiB, backup past the disk's room", huge, 0, 16 << 10, Corrupted, true, Listed | Restored},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder root("profile_oversized");
+        LumoraTest::UseFileManager(root.Wide());
+        const std::string stem = SaveKim(root.Wide(), 3, 64 << 10);
+        const fs::path upf = root.Path() / "profiles" / (stem + ".upf");
+        const fs::path backup = root.Path() / "profiles_copy" / (stem + ".upf");
+        if (c.profileSize != 0) {
+            LumoraTest::WriteSparseFile(upf, "junk", c.profileSize);
+        }
+        if (c.backupSize != 0) {
+            LumoraTest::WriteSparseFile(backup, "junk", c.backupSize);
+        }
+        const auto seenBy = [&](const TestProfileManager& manager) {
+            const TestProfile* kim = manager.Find(L"Kim");
+            const bool whole = kim != nullptr && kim->IsValid() && kim->counter == 3;
+            return (whole ? Listed : 0) | (manager.GetRestoredProfiles().empty() ? 0 : Restored) |
+                   (manager.AreProfilesCorrupted() ? Corrupted : 0);
+        };
+        const int seen = InChild([&] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{c.limit, c.limit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            TestProfileManager manager(root.Wide());
+            manager.Load(true);
+            return seenBy(manager);
+        });
+        EXPECT_EQ(seen, c.seen);
+        EXPECT_LT(LumoraTest::DiskUse(root.Path()), 1u << 20);
+        EXPECT_EQ(fs::exists(backup) && fs::exists(root.Path() / "profiles_copy" / stem), c.backupKept);
+        if (c.backupKept && fs::is_regular_file(backup)) {
+            EXPECT_LE(fs::file_size(backup), 1u << 20);
+        }
+        TestProfileManager after(root.Wide());
+        after.Load(true);
+        EXPECT_EQ(seenBy(after) & (Listed | Restored), c.seenAfter);
+    }
 }

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Error.h"
 #include "engine/core/TextTools.h"
 #include "framework/support/TestProfile.h"
+#include "support/CrashHarness.h"
 #include "support/TestFiles.h"
 
 using namespace LumoraEngine;
@@ -47,6 +51,20 @@ std::string Stem(const GameFramework::ProfileBase* profile)
 {
     std::wstring file = profile->GetFileName();
     return WideToString(file.substr(0, file.size() - 4));
+}
+
+// Zed and Ida (counter 5, a state file) saved in a new user folder, Ida current; answers Ida's stem.
+std::string SaveIdaAndZed(const std::wstring& root)
+{
+    TestProfileManager manager(root);
+    manager.Load(true);
+    manager.CreateProfile(L"Zed");
+    auto* ida = static_cast<TestProfile*>(manager.CreateProfile(L"Ida"));
+    ida->writeState = true;
+    ida->counter = 5;
+    EXPECT_TRUE(ida->Save());
+    manager.SelectProfile(L"Ida");
+    return Stem(ida);
 }
 
 } // namespace
@@ -217,4 +235,165 @@ TEST(ProfileManagerBase, NamesThatAreNoProfiles)
     EXPECT_TRUE(manager.AreProfilesCorrupted()); // the short one was dropped, its bytes kept
     EXPECT_EQ(LumoraTest::ReadFileBytes(root.Path() / "profiles_quarantine" / "short" / "profiles" / "short.upf"),
               (std::vector<u8>{1, 2, 3}));
+}
+
+// The profile the list names, Ida (counter 5, a state file), saved with her backup beside Zed; then
+// her profile file goes: deleted, or made into something no reader takes for a file. With her
+// backup pair whole she comes back from it, current, with her progress, and the menu is told;
+// without a usable backup she is set aside or dropped, and the menu is told that. Nothing is copied
+// from a backup past the size limit (8 GiB, sparse).
+TEST(ProfileManagerBase, AListedProfileWhoseFileIsGone)
+{
+    using Paths = const fs::path&;
+    const struct {
+        const char* name;
+        std::function<void(Paths upf, Paths backupFile, Paths backupFolder)> breakIt;
+        bool restored;
+        bool backupSetAside;
+    } cases[] = {
+        {"deleted", [](Paths upf, Paths, Paths) { fs::remove(upf); }, true, false},
+        {"a folder",
+         [](Paths upf, Paths, Paths) {
+             fs::remove(upf);
+             fs::create_directories(upf / "inner");
+             LumoraTest::WriteFileBytes(upf / "inner" / "x.upf", {1, 2});
+         },
+         true, false},
+        {"a link to itself",
+         [](Paths upf, Paths, Paths) {
+             fs::remove(upf);
+             fs::create_symlink(upf.filename(), upf);
+         },
+         true, false},
+        {"a link to nowhere",
+         [](Paths upf, Paths, Paths) {
+             fs::remove(upf);
+             fs::create_symlink("gone.upf", upf);
+         },
+         true, false},
+        {"a pipe",
+         [](Paths upf, Paths, Paths) {
+             fs::remove(upf);
+             ::mkfifo(upf.c_str(), 0666);
+         },
+         true, false},
+        {"deleted, no backup",
+         [](Paths upf, Paths backupFile, Paths backupFolder) {
+             fs::remove(upf);
+             fs::remove(backupFile);
+             fs::remove_all(backupFolder);
+         },
+         false, false},
+        {"deleted, the backup file past the size limit",
+         [](Paths upf, Paths backupFile, Paths) {
+             fs::remove(upf);
+             LumoraTest::WriteSparseFile(backupFile, "junk", 8ull << 30);
+         },
+         false, true},
+        {"deleted, the backup damaged",
+         [](Paths upf, Paths backupFile, Paths) {
+             fs::remove(upf);
+             std::vector<u8> bytes = LumoraTest::ReadFileBytes(backupFile);
+             bytes.back() ^= 0x40;
+             LumoraTest::WriteFileBytes(backupFile, bytes);
+         },
+         false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder root("manager_gone");
+        LumoraTest::UseFileManager(root.Wide());
+        const std::string stem = SaveIdaAndZed(root.Wide());
+        const fs::path upf = root.Path() / "profiles" / (stem + ".upf");
+        c.breakIt(upf, root.Path() / "profiles_copy" / (stem + ".upf"), root.Path() / "profiles_copy" / stem);
+
+        TestProfileManager manager(root.Wide());
+        manager.Load(true);
+        if (c.restored) {
+            TestProfile* ida = manager.Find(L"Ida");
+            ASSERT_NE(ida, nullptr);
+            EXPECT_TRUE(ida->IsValid());
+            EXPECT_EQ(ida->counter, 5u);
+            EXPECT_EQ(manager.GetCurrentProfile(), ida);
+            EXPECT_EQ(ListedName(root.Path()), L"Ida");
+            EXPECT_EQ(manager.GetRestoredProfiles(), (std::vector<std::wstring>{L"Ida"}));
+            EXPECT_FALSE(manager.AreProfilesCorrupted());
+            EXPECT_TRUE(fs::is_regular_file(upf));
+            EXPECT_FALSE(fs::exists(root.Path() / "profiles_quarantine"));
+            for (const auto& entry : fs::directory_iterator(root.Path() / "profiles")) {
+                EXPECT_EQ(entry.path().filename().string().find("replaced"), std::string::npos) << entry.path();
+            }
+            // Whole again: the next start lists her as she is.
+            TestProfileManager next(root.Wide());
+            next.Load(true);
+            ASSERT_NE(next.Find(L"Ida"), nullptr);
+            EXPECT_EQ(next.Find(L"Ida")->counter, 5u);
+            EXPECT_TRUE(next.GetRestoredProfiles().empty());
+        } else {
+            EXPECT_EQ(Names(manager), (std::vector<std::wstring>{L"Zed"}));
+            EXPECT_TRUE(manager.GetRestoredProfiles().empty());
+            EXPECT_TRUE(manager.AreProfilesCorrupted());
+            EXPECT_EQ(ListedName(root.Path()), L"Zed");
+            EXPECT_EQ(fs::exists(root.Path() / "profiles_quarantine" / stem / "profiles_copy" / (stem + ".upf")),
+                      c.backupSetAside);
+        }
+        EXPECT_LT(LumoraTest::DiskUse(root.Path()), 1u << 20);
+    }
+}
+
+// A profile the player deletes never comes back from its backup: not when its profile file was
+// already gone when it was deleted, nor after a delete cut short at any of its steps (the next start
+// then finds the profile whole, or not at all, and has nothing to tell).
+TEST(ProfileManagerBase, ADeletedProfileNeverComesBack)
+{
+    using Killer = LumoraTest::OperationKiller;
+    ScratchFolder root("manager_deleted");
+    LumoraTest::UseFileManager(root.Wide());
+    const fs::path saved = root.Path() / "saved";
+    const fs::path user = root.Path() / "user";
+    const std::string stem = SaveIdaAndZed(saved.wstring());
+    const auto fresh = [&] {
+        fs::remove_all(user);
+        fs::copy(saved, user, fs::copy_options::recursive);
+    };
+
+    fresh();
+    {
+        TestProfileManager manager(user.wstring());
+        manager.Load(true);
+        fs::remove(user / "profiles" / (stem + ".upf"));
+        manager.DeleteProfile(L"Ida");
+    }
+    {
+        TestProfileManager manager(user.wstring());
+        manager.Load(true);
+        EXPECT_EQ(Names(manager), (std::vector<std::wstring>{L"Zed"}));
+        EXPECT_TRUE(manager.GetRestoredProfiles().empty());
+        EXPECT_FALSE(manager.AreProfilesCorrupted());
+    }
+
+    int status = -1;
+    for (u32 killAt = 1; killAt < 40 && status != 0; ++killAt) {
+        SCOPED_TRACE(killAt);
+        fresh();
+        status = LumoraTest::InChild([&] {
+            TestProfileManager manager(user.wstring());
+            manager.Load(true);
+            Killer::killAt = killAt;
+            Killer::operations = 0;
+            SetFileOperationHook(Killer::Count);
+            manager.DeleteProfile(L"Ida");
+            return 0;
+        });
+        TestProfileManager manager(user.wstring());
+        manager.Load(true);
+        EXPECT_TRUE(manager.GetRestoredProfiles().empty());
+        EXPECT_FALSE(manager.AreProfilesCorrupted());
+        if (TestProfile* ida = manager.Find(L"Ida")) {
+            EXPECT_TRUE(ida->IsValid());
+            EXPECT_EQ(ida->counter, 5u);
+        }
+        EXPECT_FALSE(fs::exists(user / "profiles_quarantine"));
+    }
+    EXPECT_EQ(status, 0); // the last one ran the delete to its end
 }

@@ -278,6 +278,21 @@ protected:
         }
         return {};
     }
+    // From the start of run 2 to the hall, through the notice the menu shows first: Ann came back
+    // from her backup copy; OK closes it.
+    void PlayRestoredIntoTheHall(TheGame::Game& game)
+    {
+        size_t i = player.FirstOf(2);
+        ASSERT_TRUE(PlayUpTo(game, i, WaitFor("main_menu")));
+        ASSERT_TRUE(PlayOne(game, i));
+        GUIWindow* notice = game.GetGUI()->GetLayerSprite("window_notice")->GetWindow();
+        D3D8Test::Image frame = FramesUntil(game, 40, [&] { return notice->GetAlpha() > 0.999f; });
+        EXPECT_EQ(L"A damaged profile was restored from its last backup copy: Ann.",
+                  game.GetGUI()->GetLayerLabel("window_notice/text")->GetText());
+        Click(game, frame, *game.GetGUI()->GetLayerSprite("window_notice/controls/button_ok")->GetWindow());
+        FramesUntil(game, 40, [&] { return notice->GetAlpha() < 0.001f; });
+        PlayIntoTheHall(game, i);
+    }
     bool Solved(const char* quest, const char* part = "se") const
     {
         FileBinary file((PartFolder(part) / "_hint_system_state.kts").wstring(), 0, 0);
@@ -615,19 +630,7 @@ TEST_F(DemoPlayThroughHost, ADamagedProfileComesBackFromItsBackup)
     }
     WriteText(profile, bytes);
     fs::remove(user / "Larkmoor 8 Survey.html");
-    EXPECT_TRUE(Play([&](TheGame::Game& game) {
-        // The menu first tells the player that the profile came back from its backup; OK closes it.
-        size_t i = player.FirstOf(2);
-        ASSERT_TRUE(PlayUpTo(game, i, WaitFor("main_menu")));
-        ASSERT_TRUE(PlayOne(game, i));
-        GUIWindow* notice = game.GetGUI()->GetLayerSprite("window_notice")->GetWindow();
-        D3D8Test::Image frame = FramesUntil(game, 40, [&] { return notice->GetAlpha() > 0.999f; });
-        EXPECT_EQ(L"A damaged profile was restored from its last backup copy: Ann.",
-                  game.GetGUI()->GetLayerLabel("window_notice/text")->GetText());
-        Click(game, frame, *game.GetGUI()->GetLayerSprite("window_notice/controls/button_ok")->GetWindow());
-        FramesUntil(game, 40, [&] { return notice->GetAlpha() < 0.001f; });
-        PlayIntoTheHall(game, i);
-    }));
+    EXPECT_TRUE(Play([&](TheGame::Game& game) { PlayRestoredIntoTheHall(game); }));
     TheGame::ProfileManager reread(user.wstring());
     ASSERT_NE(nullptr, reread.GetCurrentProfile());
     EXPECT_EQ(L"Ann", reread.GetCurrentProfile()->GetName());
@@ -638,4 +641,22 @@ TEST_F(DemoPlayThroughHost, ADamagedProfileComesBackFromItsBackup)
     for (std::string line; std::getline(lines, line);) {
         EXPECT_NE(line.find(profile.filename().string()), std::string::npos) << line;
     }
+}
+
+// A profile file deleted between the runs while the list names it and its backup copy is whole: the
+// start does not ask for a new name; the profile comes back from its backup, current, and run 2 goes
+// on from the last save, in the hall with both items.
+TEST_F(DemoPlayThroughHost, ADeletedProfileFileComesBackFromItsBackup)
+{
+    StartAfterRunOne();
+    const fs::path profile = ProfileFile();
+    ASSERT_FALSE(profile.empty());
+    fs::remove(profile);
+    fs::remove(user / "Larkmoor 8 Survey.html");
+    EXPECT_TRUE(Play([&](TheGame::Game& game) { PlayRestoredIntoTheHall(game); }));
+    TheGame::ProfileManager reread(user.wstring());
+    ASSERT_NE(nullptr, reread.GetCurrentProfile());
+    EXPECT_EQ(L"Ann", reread.GetCurrentProfile()->GetName());
+    EXPECT_TRUE(fs::is_regular_file(profile));
+    EXPECT_EQ("", ErrorLines());
 }

@@ -33,5 +33,10 @@ void WriteFileBytes(const std::filesystem::path& path, const std::vector<LumoraE
 // The whole file; empty when it cannot be read.
 std::string ReadFileText(const std::filesystem::path& path);
 std::vector<LumoraEngine::u8> ReadFileBytes(const std::filesystem::path& path);
+// Writes (replaces) a file of the given size that takes next to no disk: the bytes given, then a
+// hole up to the size (ftruncate), so a test can hold gigabytes without writing them.
+void WriteSparseFile(const std::filesystem::path& path, const std::string& start, LumoraEngine::u64 size);
+// The bytes the disk holds for everything under the folder (links are not followed).
+LumoraEngine::u64 DiskUse(const std::filesystem::path& folder);
 
 } // namespace LumoraTest
