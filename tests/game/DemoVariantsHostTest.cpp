@@ -7,7 +7,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cwctype>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -16,10 +18,12 @@
 #include "compat/win32/win32_ext.h"
 #include "engine/core/Config.h"
 #include "engine/core/MessageManager.h"
+#include "engine/core/TextTools.h"
 #include "engine/core/TimerManager.h"
 #include "engine/engine/Console.h"
 #include "engine/files/FileManager.h"
 #include "engine/gui/GUIManager.h"
+#include "engine/gui/GUITextLabel.h"
 #include "engine/gui/GUIWindow.h"
 #include "engine/platform/Sound.h"
 #include "engine/platform/Controls.h"
@@ -162,6 +166,20 @@ TEST_F(DemoVariantsHost, TheStudyPlayedThroughTheJigsaw)
                    jigsaw()->GetPiecesManager()->GetAnimatingCount() == 0;
         }));
         EXPECT_EQ(gameplay.GetVariable("_ho_alternative_minigame_active"), "1");
+        // The strip's line says how the jigsaw is played: a click takes a piece, a click on its place
+        // puts it there (a piece is not dragged). It fits the strip at its font's own size.
+        const SceneTools::SceneLayer* line = jigsaw()->GetScene()->FindLayer("button_instruction/line");
+        ASSERT_NE(line, nullptr);
+        auto* instruction = dynamic_cast<GUITextLabel*>(line->GetWindow());
+        ASSERT_NE(instruction, nullptr);
+        std::wstring said = instruction->GetText();
+        EXPECT_NE(said.find(L"Click a piece"), std::wstring::npos) << WideToString(said);
+        EXPECT_NE(said.find(L"click its place"), std::wstring::npos) << WideToString(said);
+        std::transform(said.begin(), said.end(), said.begin(), [](wchar_t c) { return std::towlower(c); });
+        EXPECT_EQ(said.find(L"drag"), std::wstring::npos) << WideToString(said);
+        const BoundingBox& drawn = instruction->PrepareText();
+        EXPECT_EQ(instruction->GetFittedScale(), 1.0f);
+        EXPECT_LE(drawn.GetMax().x - drawn.GetMin().x, instruction->GetSize().x);
         // The jigsaw offers no skip: the bar keeps the hint button, since only the placed pieces give
         // the items that complete the study (a skip would close it with the list unfinished).
         Frames(game, 4);
