@@ -201,7 +201,9 @@ TEST_F(GameStart, LogosThenTheMainMenuItsCreditsAndQuit)
         ASSERT_FALSE(scroller->GetLines().empty());
         const GUITextLabel* first = scroller->GetLines().front();
         GUIFontManager* fonts = GUIManager::Instance()->GetFontManager();
-        EXPECT_EQ(L"Lumora", first->GetText());
+        // The credits open on the game's name, the one its window and user folder carry (Lumora is
+        // the engine's).
+        EXPECT_EQ(std::wstring(TheGame::GameLoader::Title), first->GetText());
         EXPECT_EQ(fonts->GetFont("credits_title"), first->GetDefaultStyle().font);
         const f32 before = first->GetAbsolutePosition().y;
         for (int i = 0; i < 20; ++i) {
