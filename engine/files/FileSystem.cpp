@@ -170,10 +170,26 @@ std::string WithoutTrailingSlash(std::string path)
     return path;
 }
 
-// Makes the folder when missing; the folder when it is there afterwards, else the empty string.
+// Whether the bytes are well-formed UTF-8. Engine paths are wide text made from UTF-8: any other byte
+// would become U+FFFD, and the game would make and use a folder the player never named.
+bool IsWellFormedUtf8(const std::string& text)
+{
+    char32_t c = 0;
+    for (size_t i = 0; i < text.size();) {
+        const size_t length = Utf8CharAt(text.data(), text.size(), i, c);
+        if (length == 0) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// Makes the folder when missing; the folder when it is there afterwards, else the empty string (also
+// for a name that is not UTF-8, which no engine path can hold).
 std::wstring EnsureFolder(const std::string& folder)
 {
-    if (folder.empty() || folder[0] != '/') {
+    if (folder.empty() || folder[0] != '/' || !IsWellFormedUtf8(folder)) {
         return std::wstring();
     }
     std::error_code error;
@@ -404,6 +420,9 @@ std::wstring GetAppDataFolderProblem()
     const std::wstring named = StringToWide(folder == GetEnvironment("XDG_DATA_HOME")
                                                 ? "$XDG_DATA_HOME '" + folder + "'"
                                                 : "'" + folder + "'");
+    if (!IsWellFormedUtf8(folder)) {
+        return named + L" is not valid UTF-8";
+    }
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     struct stat info {};

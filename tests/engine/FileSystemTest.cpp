@@ -13,6 +13,7 @@
 #include "engine/core/TextTools.h"
 #include "engine/files/EngineFile.h"
 #include "engine/files/FileSystem.h"
+#include "engine/files/FolderProblems.h"
 #include "support/TestFiles.h"
 
 using namespace LumoraEngine;
@@ -320,6 +321,59 @@ TEST(FileSystem, SpecialFoldersFollowXdgAndHome)
 
     EXPECT_FALSE(GetExecutablePath().empty());
     EXPECT_EQ(GetExecutableName(), L"test_foundation");
+}
+
+// Engine paths are wide text made from UTF-8. A special folder whose name is not UTF-8 would become
+// one with U+FFFD in place of its bytes, a folder the player never named: it is unusable instead, and
+// falls back as any unusable folder does, without being made.
+TEST(FileSystem, SpecialFoldersNotNamedInUtf8AreNotUsed)
+{
+    ScratchFolder dir("fs_utf8");
+    EnvironmentOverride env;
+    env.Set("XDG_CONFIG_HOME", nullptr);
+    const std::string root = dir.Path().string();
+    const struct {
+        const char* name;
+        bool utf8;
+    } cases[] = {
+        {"Donn\xc3\xa9" "es", true},          {"\xe6\x97\xa5\xe6\x9c\xac", true}, {"play \xf0\x9f\x8e\xae", true},
+        {"data\xff", false},                {"\x80" "data", false},                  {"data\xc3", false},
+        {"\xc0\xaf" "etc", false},             {"\xe0\x80\xae", false},              {"\xed\xa0\x80", false},
+        {"\xf4\x90\x80\x80", false},
+    };
+    for (const auto& c : cases) {
+        const std::string folder = root + "/" + c.name;
+        SCOPED_TRACE(folder);
+        env.Set("HOME", root.c_str());
+        env.Set("XDG_DATA_HOME", folder.c_str());
+        dir.Write(".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + folder + "/docs\"\n"
+                                            "XDG_DESKTOP_DIR=\"" + folder + "/desk\"\n");
+        if (c.utf8) {
+            EXPECT_EQ(GetAppDataFolder(), StringToWide(folder));
+            EXPECT_EQ(WideToString(GetAppDataFolder()), folder);
+            EXPECT_EQ(GetAppDataFolderProblem(), L"");
+            EXPECT_EQ(GetDocumentsFolder(), StringToWide(folder + "/docs"));
+            EXPECT_EQ(GetDesktopFolder(), StringToWide(folder + "/desk"));
+            EXPECT_TRUE(std::filesystem::is_directory(folder + "/docs"));
+        } else {
+            EXPECT_EQ(GetAppDataFolder(), GetExecutableFolder());
+            EXPECT_EQ(GetAppDataFolderProblem(), L"$XDG_DATA_HOME '" + StringToWide(folder) + L"' is not valid UTF-8");
+            EXPECT_EQ(GetDocumentsFolder(), GetExecutableFolder());
+            EXPECT_EQ(GetDesktopFolder(), L"");
+            EXPECT_FALSE(std::filesystem::exists(folder));
+            // HOME gives ~/.local/share the same way.
+            const std::string home = folder + "/home";
+            env.Set("HOME", home.c_str());
+            env.Set("XDG_DATA_HOME", nullptr);
+            EXPECT_EQ(GetAppDataFolder(), GetExecutableFolder());
+            EXPECT_EQ(GetAppDataFolderProblem(), L"'" + StringToWide(home + "/.local/share") + L"' is not valid UTF-8");
+            EXPECT_FALSE(std::filesystem::exists(folder));
+        }
+    }
+    // Nothing was made under a name with U+FFFD in place of the bytes.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path())) {
+        EXPECT_EQ(entry.path().string().find("\xef\xbf\xbd"), std::string::npos) << entry.path().string();
+    }
 }
 
 TEST(FileSystem, ReplaceFilePutsTheNewFileInOneStep)

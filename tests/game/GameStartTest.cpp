@@ -347,6 +347,43 @@ TEST_F(GameStart, ExitOpensTheWebsiteShortcutBesideTheProgram)
     }
 }
 
+// An application-data folder whose name is not UTF-8 cannot be used: the user folder goes into the
+// program's folder, said on stderr and in the log, and no folder is made under a name with U+FFFD in
+// place of the bytes.
+TEST_F(GameStart, AnApplicationDataFolderNotNamedInUtf8IsNotUsed)
+{
+    if (!fs::exists(fs::path(LM_BINARY_DIR) / "game" / "thegame")) {
+        GTEST_SKIP() << "program not built";
+    }
+    const std::string data = (root / "data\xff").string();
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    const fs::path program = root / "program";
+    const fs::path moved = program / "Tavrin Games" / "Larkmoor 8 Survey" / "default";
+    // The folder a run that took the name as wide text would use: the frame limit is there too, so
+    // that such a run ends as well.
+    const fs::path replaced = WideToString(StringToWide(data));
+    const fs::path misnamed = replaced / "Tavrin Games" / "Larkmoor 8 Survey" / "default";
+    for (const fs::path& folder : {moved, misnamed}) {
+        WriteText(folder / "Larkmoor 8 Survey.ini", "d_demo_frames 3\r\n");
+    }
+    std::string errors;
+    EXPECT_EQ(0, RunProgram(program, errors)) << errors;
+    setenv("XDG_DATA_HOME", (root / "XDG_DATA_HOME").c_str(), 1);
+    EXPECT_FALSE(fs::exists(misnamed / "Larkmoor 8 Survey.html"));
+    EXPECT_FALSE(fs::exists(misnamed / "profiles.pmf"));
+    fs::remove_all(replaced);
+    const std::string note = "The application-data folder cannot be used: $XDG_DATA_HOME '" +
+                             WideToString(StringToWide(data)) + "' is not valid UTF-8. Profiles, settings and the log go to '" +
+                             moved.string() + "' in the program's folder instead.";
+    EXPECT_NE(errors.find("Larkmoor 8 Survey: " + note), std::string::npos) << errors;
+    EXPECT_NE(ReadText(moved / "Larkmoor 8 Survey.html").find(note), std::string::npos);
+    EXPECT_TRUE(fs::exists(moved / "profiles.pmf"));
+    EXPECT_FALSE(fs::exists(data));
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        EXPECT_EQ(entry.path().string().find("\xef\xbf\xbd"), std::string::npos) << entry.path().string();
+    }
+}
+
 TEST_F(GameStart, SecondStartBringsTheRunningCopyBack)
 {
     const fs::path program = fs::path(LM_BINARY_DIR) / "game" / "thegame";
