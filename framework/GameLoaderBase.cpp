@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "engine/core/Error.h"
+#include "engine/core/MessageManager.h"
 #include "engine/core/SaveReport.h"
 #include "engine/core/TextTools.h"
 #include "engine/core/ValueText.h"
 #include "engine/files/FileSystem.h"
+#include "engine/files/FolderProblems.h"
 #include "engine/files/NativePath.h"
 #include "engine/platform/MessageBox.h"
 #include "framework/GameBase.h"
@@ -78,9 +80,7 @@ GameLoaderBase::~GameLoaderBase()
     if (m_game != nullptr) {
         DestroyGame();
     }
-    if (m_mutex >= 0) {
-        LoaderPlatform::ReleaseLock(m_mutex);
-    }
+    ReleaseLocks();
 }
 
 std::string GameLoaderBase::ReadDistributorName(const std::wstring& path)
@@ -152,10 +152,55 @@ void GameLoaderBase::DestroyGame()
 {
     delete m_game;
     m_game = nullptr;
-    if (m_mutex >= 0) {
-        LoaderPlatform::ReleaseLock(m_mutex);
-        m_mutex = -1;
+    ReleaseLocks();
+}
+
+void GameLoaderBase::ReleaseLocks()
+{
+    for (int* lock : {&m_mutex, &m_folderLock}) {
+        if (*lock >= 0) {
+            LoaderPlatform::ReleaseLock(*lock);
+            *lock = -1;
+        }
     }
+}
+
+GameLoaderBase::LockOutcome GameLoaderBase::TakeLocks(const std::wstring& name, std::wstring& note)
+{
+    // The session's lock keeps one copy a session: the one its hand-over messages reach.
+    bool heldElsewhere = false;
+    std::wstring problem;
+    const std::wstring session = LoaderPlatform::SessionFolder();
+    if (!session.empty()) {
+        m_mutex = LoaderPlatform::AcquireLock(session, name + L"Mutex", heldElsewhere, problem);
+    }
+    // The user folder's guards what the lock is for, the files there, against a copy of any session
+    // (another runtime folder, or none).
+    const std::wstring userFolder = GetUserFolder();
+    if (!heldElsewhere) {
+        LumoraEngine::CreateDirectories(userFolder + L"\\");
+        m_folderLock = LoaderPlatform::AcquireLock(userFolder, UserFolderLockName, heldElsewhere, problem);
+    }
+    if (heldElsewhere) {
+        ReleaseLocks();
+        return LockOutcome::HeldElsewhere;
+    }
+    if (m_folderLock >= 0) {
+        return LockOutcome::Taken;
+    }
+    note = L"No lock against a second copy can be made in '" +
+           LumoraEngine::StringToWide(LumoraEngine::ToNativePath(userFolder)) + L"' (" + problem + L")";
+    if (!LumoraEngine::GetFolderWriteProblem(userFolder).empty()) {
+        // A run that cannot save cannot overwrite another's saves.
+        note += L"; the folder cannot be written, so this run keeps nothing.";
+        return LockOutcome::Taken;
+    }
+    if (m_mutex >= 0) {
+        note += L"; only a second copy in this session is kept out.";
+        return LockOutcome::Taken;
+    }
+    note += L"; a second copy could overwrite this one's saves, so the game does not start.";
+    return LockOutcome::Refused;
 }
 
 void GameLoaderBase::MainLoop()
@@ -174,9 +219,16 @@ bool GameLoaderBase::RunGuarded()
 {
     const std::wstring name = InstanceName(m_title);
     m_restoreMessage = LoaderPlatform::RegisterMessage(name + L"Restore");
-    bool heldElsewhere = false;
-    m_mutex = LoaderPlatform::AcquireLock(name + L"Mutex", heldElsewhere);
-    if (heldElsewhere) {
+    std::wstring lockNote;
+    const LockOutcome lock = TakeLocks(name, lockNote);
+    if (lock == LockOutcome::Refused) {
+        LoaderPlatform::TellUser(m_title, m_title + L": " + lockNote);
+        return false;
+    }
+    if (!lockNote.empty()) {
+        std::fputs((LumoraEngine::WideToString(m_title + L": " + lockNote) + "\n").c_str(), stderr);
+    }
+    if (lock == LockOutcome::HeldElsewhere) {
         if (LoaderPlatform::HandOver(m_restoreMessage, m_handOverWaitMs)) {
             m_handedOver = true;
             return false;
@@ -189,6 +241,9 @@ bool GameLoaderBase::RunGuarded()
     }
     try {
         CreateGame();
+        if (!lockNote.empty()) {
+            LumoraEngine::LogWarningText(lockNote); // the log exists from here on
+        }
         MainLoop();
         DestroyGame();
         return true;

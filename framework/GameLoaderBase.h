@@ -29,14 +29,16 @@ public:
     virtual bool IsGameCreated() const { return m_gameCreated; }
     // The derived loader creates its game object, stores it with SetGame and returns it.
     virtual GameBase* CreateGame() = 0;
-    // Deletes the game object, then releases the single-instance lock.
+    // Deletes the game object, then releases the single-copy locks.
     virtual void DestroyGame();
     // Runs frames until the game reports that "exit" is pending.
     virtual void MainLoop();
     // Single instance, create, loop, destroy under the exception guard. True after a normal end;
     // false when another copy runs or an error was caught. Another copy is asked to come to the front
     // and takes over the start when it answers within the hand-over wait; when it does not (it hangs),
-    // the player is told so and this copy ends without running the game.
+    // the player is told so and this copy ends without running the game. The lock is taken in the user
+    // folder, whatever the session, and in the session's runtime folder where there is one; a user
+    // folder that takes no lock but can be written is never run on without one.
     virtual bool RunGuarded();
     // Milliseconds a second start waits for the running copy's answer (5000; tests shorten it).
     void SetHandOverWait(LumoraEngine::u32 milliseconds) { m_handOverWaitMs = milliseconds; }
@@ -65,16 +67,26 @@ public:
     // The trimmed, lower-cased title: the stem of the restore message's and the lock's names.
     static std::wstring InstanceName(const std::wstring& title);
 
+    // The single-copy lock's file in the user folder.
+    static constexpr const wchar_t* UserFolderLockName = L".single-copy.lock";
+
 protected:
     // The derived CreateGame hands its game object over here; it also sets the game-created flag.
     void SetGame(GameBase* game);
 
 private:
+    enum class LockOutcome { Taken, HeldElsewhere, Refused };
+    // Takes the session's and the user folder's locks; note says why the user folder's could not be
+    // taken (and whether the run goes on without it).
+    LockOutcome TakeLocks(const std::wstring& name, std::wstring& note);
+    void ReleaseLocks();
+
     void* m_instance;
     void* m_previousInstance;
     std::string m_commandLine;
     int m_showFlag;
-    int m_mutex = -1; // the single-instance lock, -1 while not held
+    int m_mutex = -1;      // the session's single-copy lock, -1 while not held
+    int m_folderLock = -1; // the user folder's
     LumoraEngine::u32 m_restoreMessage = 0;
     std::wstring m_company;
     std::wstring m_title;

@@ -18,9 +18,13 @@ LumoraEngine::u32 RegisterMessage(const std::wstring& name);
 bool HandOver(LumoraEngine::u32 message, LumoraEngine::u32 waitMs);
 // Tells the player: a line on stderr, and a message box (waiting for OK) where a display is open.
 void TellUser(const std::wstring& caption, const std::wstring& text);
-// Takes the exclusive lock of the name; -1 when another process holds it (or on failure, which
-// lets the game run rather than refusing every start).
-int AcquireLock(const std::wstring& name, bool& heldElsewhere);
+// The session's folder for its single-copy lock ($XDG_RUNTIME_DIR, an engine path) when it names a
+// folder; empty otherwise.
+std::wstring SessionFolder();
+// Takes the exclusive lock of the file of that name in the folder (an engine path), made when missing
+// (an existing one is locked where the folder cannot be written): the lock, or -1 with heldElsewhere
+// set when another process holds it, or with problem saying why it cannot be taken.
+int AcquireLock(const std::wstring& folder, const std::wstring& name, bool& heldElsewhere, std::wstring& problem);
 void ReleaseLock(int lock);
 // Waits for the next window message (at most 100 ms, so a waiting frame never hangs).
 void WaitForWindowMessage();

@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <thread>
 
 #include "compat/win32/win32.h"
+#include "engine/core/SystemError.h"
 #include "engine/core/TextTools.h"
 #include "engine/files/FileSystem.h"
 #include "engine/files/NativePath.h"
@@ -50,28 +52,42 @@ void TellUser(const std::wstring& caption, const std::wstring& text)
     MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
 }
 
-int AcquireLock(const std::wstring& name, bool& heldElsewhere)
+std::wstring SessionFolder()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat info {};
+    if (runtime == nullptr || runtime[0] != '/' || ::stat(runtime, &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return std::wstring();
+    }
+    return LumoraEngine::StringToWide(runtime);
+}
+
+int AcquireLock(const std::wstring& folder, const std::wstring& name, bool& heldElsewhere, std::wstring& problem)
 {
     heldElsewhere = false;
-    std::string folder;
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
-        folder = runtime;
-    } else {
-        folder = LumoraEngine::ResolveNativePath(LumoraEngine::GetAppDataFolder());
-    }
+    problem.clear();
     std::string file = LumoraEngine::WideToString(name);
     for (char& c : file) {
         if (c == '/') {
             c = '_';
         }
     }
+    const std::string path = LumoraEngine::ResolveNativePath(folder) + "/" + file;
     // Close-on-exec: a child such as the shell opener must not keep the lock after the game ends.
-    const int fd = open((folder + "/" + file).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int openError = errno;
+    if (fd < 0 && (openError == EROFS || openError == EACCES)) {
+        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC); // a lock works on a file opened for reading
+    }
     if (fd < 0) {
+        problem = LumoraEngine::SystemErrorText(openError);
         return -1;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         heldElsewhere = (errno == EWOULDBLOCK);
+        if (!heldElsewhere) {
+            problem = LumoraEngine::SystemErrorText(errno);
+        }
         close(fd);
         return -1;
     }

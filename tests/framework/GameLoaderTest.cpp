@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,12 +18,15 @@
 #include "compat/win32/win32.h"
 #include "engine/core/Config.h"
 #include "engine/core/Error.h"
+#include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
 #include "engine/files/FileSystem.h"
 #include "engine/files/NativePath.h"
 #include "framework/GameBase.h"
 #include "framework/GameLoaderBase.h"
 #include "framework/GameLoaderPlatform.h"
+#include "support/CrashHarness.h"
+#include "support/DiskLimits.h"
 #include "support/TestFiles.h"
 
 using namespace LumoraEngine;
@@ -32,7 +37,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Behaviour { Normal, ThrowError, ThrowStd, ThrowOther, ThrowInCreate, Fault, Hang, Exit };
+enum class Behaviour { Normal, ThrowError, ThrowStd, ThrowOther, ThrowInCreate, Fault, Hang, Exit, Call };
+
+// Call: what the second frame does (a second start while this copy runs).
+std::function<void()> g_duringRun;
 
 // Hang: the second frame tells this pipe's write end that it hangs, then waits for ever in a call that
 // goes on waiting after a signal, as a frame does on a frozen display.
@@ -74,6 +82,9 @@ public:
                 throw 42;
             case Behaviour::Fault:
                 *reinterpret_cast<volatile int*>(static_cast<std::uintptr_t>(16)) = 1;
+                break;
+            case Behaviour::Call:
+                g_duringRun();
                 break;
             case Behaviour::Exit:
                 std::exit(3); // as Xlib's default handler ends a process whose display went away
@@ -275,7 +286,9 @@ TEST_F(GameLoaderTest, InstanceNamesAreTheTrimmedLowerCaseTitle)
     EXPECT_EQ(name + L"Mutex", L"larkmoor 8 surveyMutex");
     // The lock lives in the runtime folder under that name.
     bool elsewhere = true;
-    const int lock = GameFramework::LoaderPlatform::AcquireLock(name + L"Mutex", elsewhere);
+    std::wstring problem;
+    const int lock = GameFramework::LoaderPlatform::AcquireLock(GameFramework::LoaderPlatform::SessionFolder(),
+                                                                name + L"Mutex", elsewhere, problem);
     ASSERT_GE(lock, 0);
     EXPECT_FALSE(elsewhere);
     EXPECT_TRUE(fs::exists(m_scratch.Path() / "XDG_RUNTIME_DIR" / "larkmoor 8 surveyMutex"));
@@ -304,7 +317,9 @@ TEST_F(GameLoaderTest, NormalRunCreatesLoopsAndDestroys)
 TEST_F(GameLoaderTest, SecondStartEndsWhenNobodyAnswers)
 {
     bool elsewhere = false;
-    const int lock = GameFramework::LoaderPlatform::AcquireLock(GameLoaderBase::InstanceName(m_title) + L"Mutex", elsewhere);
+    std::wstring problem;
+    const int lock = GameFramework::LoaderPlatform::AcquireLock(
+        GameFramework::LoaderPlatform::SessionFolder(), GameLoaderBase::InstanceName(m_title) + L"Mutex", elsewhere, problem);
     ASSERT_GE(lock, 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -350,7 +365,9 @@ struct RunningCopy {
     {
         const std::wstring name = GameLoaderBase::InstanceName(title);
         bool elsewhere = false;
-        lock = GameFramework::LoaderPlatform::AcquireLock(name + L"Mutex", elsewhere);
+        std::wstring problem;
+        lock = GameFramework::LoaderPlatform::AcquireLock(GameFramework::LoaderPlatform::SessionFolder(), name + L"Mutex",
+                                                          elsewhere, problem);
         restore = RegisterClipboardFormatW((name + L"Restore").c_str());
         WNDCLASSW wc{};
         wc.lpfnWndProc = DefWindowProcW;
@@ -425,6 +442,123 @@ TEST_F(GameLoaderTest, SecondStartEndsWhenTheRunningCopyDoesNotAnswer)
     RunningCopy first(m_title);
     ASSERT_GE(first.lock, 0);
     EXPECT_EQ(1, first.SecondStart(m_title, false));
+}
+
+// The lock guards the user folder: two starts on one user folder never run together, whatever their
+// runtime folders (missing, unset, or each its own). The second start is a fresh process of this
+// program while the first runs; nobody answers its hand-over (the first has no window).
+TEST_F(GameLoaderTest, TwoStartsOnOneUserFolderNeverRunTogether)
+{
+    const std::string missing = (m_scratch.Path() / "missing").string();
+    const std::string first = (m_scratch.Path() / "XDG_RUNTIME_DIR").string();
+    const std::string other = (m_scratch.Path() / "other_runtime").string();
+    fs::create_directories(other);
+    const struct {
+        const char* what;
+        const char* firstRuntime;  // null: unset
+        const char* secondRuntime; // null: unset
+    } cases[] = {
+        {"runtime folder missing for both", missing.c_str(), missing.c_str()},
+        {"unset, then set", nullptr, first.c_str()},
+        {"set, then unset", first.c_str(), nullptr},
+        {"each its own", first.c_str(), other.c_str()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.firstRuntime != nullptr) {
+            setenv("XDG_RUNTIME_DIR", c.firstRuntime, 1);
+        } else {
+            unsetenv("XDG_RUNTIME_DIR");
+        }
+        int second = -1;
+        g_duringRun = [&] {
+            const pid_t child = fork();
+            if (child == 0) {
+                setenv("LM_LOADER_TITLE", WideToString(m_title).c_str(), 1);
+                setenv("LM_LOADER_NO_ANSWER", "1", 1);
+                if (c.secondRuntime != nullptr) {
+                    setenv("XDG_RUNTIME_DIR", c.secondRuntime, 1);
+                } else {
+                    unsetenv("XDG_RUNTIME_DIR");
+                }
+                execl("/proc/self/exe", "test_framework", "--gtest_filter=GameLoaderHelper.DISABLED_SecondStart",
+                      "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            int status = 0;
+            if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+                second = WEXITSTATUS(status);
+            }
+        };
+        TestLoader loader(m_title, Behaviour::Call);
+        EXPECT_TRUE(loader.Run());
+        EXPECT_EQ(loader.record.frames, 3);
+        EXPECT_EQ(second, 1) << "3: the second start ran the game beside the first";
+        // Both locks went with the run: the next start runs.
+        TestLoader next(m_title);
+        EXPECT_TRUE(next.Run());
+        EXPECT_EQ(next.created, 1);
+    }
+}
+
+// Where the user folder takes no lock, the start says so (stderr, then the log) and runs only where a
+// second copy could not overwrite its saves: the folder cannot be written, or the session's lock
+// keeps a second copy of this session out. Otherwise it does not start.
+TEST_F(GameLoaderTest, AUserFolderWithoutALockRunsOnlyWhereNoSaveCanBeOverwritten)
+{
+    const fs::path userFolder = m_scratch.Path() / "XDG_DATA_HOME" / "Lumora Tests" / WideToString(m_title) / "default";
+    const std::string missing = (m_scratch.Path() / "missing").string();
+    const std::string said = "No lock against a second copy can be made in '" + userFolder.string() + "' (";
+    const struct {
+        const char* what;
+        bool readOnly;       // else the lock's name leads into a folder that does not exist
+        bool runtimeFolder;  // else $XDG_RUNTIME_DIR names a missing folder
+        bool runs;
+        const char* rest;
+    } cases[] = {
+        {"read-only, no runtime folder", true, false, true,
+         "Read-only file system); the folder cannot be written, so this run keeps nothing."},
+        {"no lock, runtime folder", false, true, true,
+         "No such file or directory); only a second copy in this session is kept out."},
+        {"no lock, no runtime folder", false, false, false,
+         "No such file or directory); a second copy could overwrite this one's saves, so the game does not start."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(userFolder);
+        fs::create_directories(userFolder);
+        if (!c.readOnly) {
+            fs::create_symlink(m_scratch.Path() / "missing" / "lock", userFolder / GameLoaderBase::UserFolderLockName);
+        }
+        const fs::path report = m_scratch.Path() / "report.txt";
+        const int status = LumoraTest::InChild([&] {
+            if (c.readOnly && !LumoraTest::MakeReadOnly(userFolder)) {
+                return LumoraTest::kNoMountRights;
+            }
+            setenv("XDG_RUNTIME_DIR", c.runtimeFolder ? (m_scratch.Path() / "XDG_RUNTIME_DIR").c_str() : missing.c_str(), 1);
+            TestLoader loader(m_title);
+            const u32 before = MessageManager::Instance()->GetMessageCount();
+            ::testing::internal::CaptureStderr();
+            const bool ended = loader.Run();
+            const std::string err = ::testing::internal::GetCapturedStderr();
+            std::string logged;
+            for (u32 i = before; i < MessageManager::Instance()->GetMessageCount(); ++i) {
+                logged += WideToString(MessageManager::Instance()->GetMessage(i).text);
+            }
+            std::ofstream(report) << "ran " << loader.created << " ended " << ended << "\n" << err << "\nlog:" << logged;
+            return 0;
+        });
+        if (status == LumoraTest::kNoMountRights) {
+            continue; // no rights to make a read-only folder here
+        }
+        ASSERT_EQ(status, 0);
+        const std::string text = LumoraTest::ReadFileText(report);
+        EXPECT_EQ(text.rfind(c.runs ? "ran 1 ended 1\n" : "ran 0 ended 0\n", 0), 0u) << text;
+        EXPECT_NE(text.find(WideToString(m_title) + ": " + said + c.rest + "\n"), std::string::npos) << text;
+        if (c.runs) {
+            EXPECT_NE(text.find(said + c.rest, text.find("\nlog:")), std::string::npos) << text;
+        }
+    }
 }
 
 TEST_F(GameLoaderTest, ErrorsReachTheGuard)

@@ -467,9 +467,15 @@ TEST_F(GameStart, StopSignalsAndALostDisplayEndTheRunAsAWindowClose)
         EXPECT_NE(std::string::npos, Log().find(c.line));
         EXPECT_TRUE(fs::exists(user / "Larkmoor 8 Survey.ini"));
         bool elsewhere = true;
+        std::wstring problem;
         const int lock = GameFramework::LoaderPlatform::AcquireLock(
-            GameFramework::GameLoaderBase::InstanceName(L"Larkmoor 8 Survey") + L"Mutex", elsewhere);
+            GameFramework::LoaderPlatform::SessionFolder(),
+            GameFramework::GameLoaderBase::InstanceName(L"Larkmoor 8 Survey") + L"Mutex", elsewhere, problem);
         EXPECT_GE(lock, 0);
         GameFramework::LoaderPlatform::ReleaseLock(lock);
+        const int folderLock = GameFramework::LoaderPlatform::AcquireLock(
+            user.wstring(), GameFramework::GameLoaderBase::UserFolderLockName, elsewhere, problem);
+        EXPECT_GE(folderLock, 0);
+        GameFramework::LoaderPlatform::ReleaseLock(folderLock);
     }
 }
