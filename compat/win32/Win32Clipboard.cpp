@@ -24,7 +24,14 @@ Clipboard& GetClipboard()
 
 bool VideoReady()
 {
-    return !win32compat::detail::DisplayLost() && (SDL_WasInit(SDL_INIT_VIDEO) != 0 || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0);
+    if (win32compat::detail::DisplayLost()) {
+        return false;
+    }
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        return true;
+    }
+    win32compat::detail::WatchConnectionFromTheStart();
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
 bool HasText() { return VideoReady() && SDL_HasClipboardText() == SDL_TRUE; }

@@ -4,8 +4,10 @@
 // come, at full speed and for ever (the single-copy lock stays held). Here both handlers only note the
 // loss and return, Xlib marks the connection broken, and the message pump turns the note into the end
 // of the session (Win32EndSession.cpp). A protocol error (a server shutting down refuses a drawable it
-// already dropped) is reported and passed over instead of Xlib's exit() likewise. The Xlib entry
-// points are taken from the copy SDL loaded.
+// already dropped) is reported and passed over instead of Xlib's exit() likewise. The stand-in loads
+// Xlib itself before SDL's video starts and keeps it, so the handlers are in place before SDL opens
+// the display and SDL's own load finds the same copy; otherwise a loss while SDL opens and queries the
+// display met Xlib's default handlers, which print their own words and call exit().
 //
 // A loss inside a long call into the video driver (the first frame's GL renderer: a context made and
 // the window made again for it) cannot be carried through by returning: the GL library reads replies
@@ -26,6 +28,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace win32compat::detail {
@@ -138,7 +141,39 @@ void OnWatchdog(int)
     _exit(1);
 }
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+void* g_xlib = nullptr; // the stand-in's own reference to Xlib, kept for the process's life
+
+// Xlib's handlers of every connection become ours.
+void SetHandlers(void* xlib)
+{
+    auto setHandler = reinterpret_cast<SetIOErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"));
+    auto setErrorHandler = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler"));
+    if (setHandler != nullptr) {
+        setHandler(&OnIOError);
+    }
+    if (setErrorHandler != nullptr) {
+        setErrorHandler(&OnProtocolError);
+    }
+}
+#endif
+
 } // namespace
+
+void WatchConnectionFromTheStart()
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const char* display = std::getenv("DISPLAY");
+    if (g_xlib != nullptr || display == nullptr || display[0] == 0) {
+        return;
+    }
+    // The flags SDL loads it with: the same copy either way.
+    g_xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (g_xlib != nullptr) {
+        SetHandlers(g_xlib);
+    }
+#endif
+}
 
 void WatchConnection()
 {
@@ -152,14 +187,7 @@ void WatchConnection()
         return;
     }
     g_handlersSet = true;
-    auto setHandler = reinterpret_cast<SetIOErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"));
-    auto setErrorHandler = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler"));
-    if (setHandler != nullptr) {
-        setHandler(&OnIOError);
-    }
-    if (setErrorHandler != nullptr) {
-        setErrorHandler(&OnProtocolError);
-    }
+    SetHandlers(xlib);
     dlclose(xlib); // SDL keeps its own reference
 #endif
 }

@@ -26,6 +26,7 @@ bool EnsureVideo()
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
         return true;
     }
+    WatchConnectionFromTheStart();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return false;
     }

@@ -38,7 +38,11 @@ fs::path GameProcess::UserFolder() const
 
 std::string GameProcess::Log() const { return ReadFile(UserFolder() / "Larkmoor 8 Survey.html"); }
 
-std::string GameProcess::Errors() const { return ReadFile(m_home / "stderr.txt"); }
+std::string GameProcess::Errors() const
+{
+    const std::string all = ReadFile(m_home / "stderr.txt");
+    return m_errorsFrom < all.size() ? all.substr(static_cast<std::size_t>(m_errorsFrom)) : std::string();
+}
 
 bool GameProcess::Start(const std::string& display, std::string& error)
 {
@@ -48,6 +52,9 @@ bool GameProcess::Start(const std::string& display, std::string& error)
     fs::permissions(m_home / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     const std::string out = (m_home / "stdout.txt").string();
     const std::string err = (m_home / "stderr.txt").string();
+    std::error_code none;
+    const std::uintmax_t size = fs::file_size(err, none);
+    m_errorsFrom = none ? 0 : size;
     m_status = -1;
     m_pid = fork();
     if (m_pid == 0) {

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -30,13 +31,14 @@ public:
     std::filesystem::path UserFolder() const;
     // The HTML log as it stands ("" when there is none yet).
     std::string Log() const;
-    // The program's standard error so far.
+    // What this start of the program wrote to its standard error so far (the file gathers every start's).
     std::string Errors() const;
 
 private:
     std::filesystem::path m_program, m_home;
     pid_t m_pid = -1;
     int m_status = -1;
+    std::uintmax_t m_errorsFrom = 0; // the standard error file's size when this start began
 };
 
 } // namespace XPlay

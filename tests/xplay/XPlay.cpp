@@ -257,6 +257,9 @@ private:
     // --- around the walkthrough ---
     void DisplayLoss();
     void EarlyDisplayLosses();
+    // Ends the X server under the running game and waits for the game's end: its exit status. Fails
+    // the step when the game goes on, or when its standard error holds Xlib's own words on the loss.
+    int KillServerUnderTheGame(const std::string& step);
     void ProfileListRound();
     void OptionsRound();
     void CheckOptionsKept();
@@ -657,14 +660,8 @@ void PlayThrough::DisplayLoss()
     StartServer();
     StartGame();
     Until("display loss: the welcome window", 60, Welcome);
-    m_x.Close();
-    m_server.Kill();
     ++m_stepNumber;
-    int status = 0;
-    if (!m_game->WaitExit(Budget(15), status)) {
-        m_game->Kill();
-        throw StepFailed("display loss: the game still runs 15 s after its X server died");
-    }
+    const int status = KillServerUnderTheGame("display loss");
     if (status != 0 || m_game->Log().find("the session ended (the display went away), ending the run") == std::string::npos) {
         throw StepFailed("display loss: exit status " + std::to_string(status) + " without the log line of the lost display; stderr: " +
                          m_game->Errors());
@@ -678,9 +675,11 @@ void PlayThrough::EarlyDisplayLosses()
     // (the first frames, where the first present makes a GL renderer and drops it again without a
     // GPU). The game ends each time as on a later loss: status 0, the log line, no crash and no
     // watchdog.
+    std::vector<int> toWindow; // milliseconds from each start to its window
     for (int moment = 0; moment < 200; moment += 10) {
         const std::string step = "early display loss " + std::to_string(moment) + " ms after the window showed";
         StartServer();
+        const auto started = std::chrono::steady_clock::now();
         StartGame();
         ++m_stepNumber;
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(Budget(60));
@@ -690,19 +689,60 @@ void PlayThrough::EarlyDisplayLosses()
             }
             Pause(5);
         }
+        toWindow.push_back(static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count()));
         Pause(moment);
-        m_x.Close();
-        m_server.Kill();
-        int status = 0;
-        if (!m_game->WaitExit(Budget(15), status)) {
-            m_game->Kill();
-            throw StepFailed(step + ": the game still runs 15 s after its X server died");
-        }
+        const int status = KillServerUnderTheGame(step);
         if (status != 0 || m_game->Log().find("the session ended (the display went away), ending the run") == std::string::npos) {
             throw StepFailed(step + ": exit status " + std::to_string(status) +
                              " without the log line of the lost display; stderr: " + m_game->Errors());
         }
     }
+    // And from the game's start to its window's showing, at 30 moments over the median time that
+    // took: before the game reaches the display, while SDL's video opens and queries it, and while
+    // the window is made. Before the window the game ends at once with status 1 and its own line
+    // ("The display connection was lost.", or the display "could not be opened."), never with Xlib's
+    // words; once the window is there, as above.
+    std::sort(toWindow.begin(), toWindow.end());
+    const int span = toWindow[toWindow.size() / 2];
+    const fs::path log = XPlay::GameProcess(m_options.program, m_home).UserFolder() / "Larkmoor 8 Survey.html";
+    for (int k = 0; k < 30; ++k) {
+        const int moment = span * k / 30;
+        const std::string step = "display loss " + std::to_string(moment) + " ms after the start";
+        fs::remove(log);
+        StartServer();
+        StartGame();
+        ++m_stepNumber;
+        Pause(moment);
+        const int status = KillServerUnderTheGame(step);
+        const std::string errors = m_game->Errors();
+        const bool beforeWindow = status == 1 && (errors.find("The display connection was lost.\n") != std::string::npos ||
+                                                  errors.find("\" could not be opened.\n") != std::string::npos);
+        const bool afterWindow =
+            status == 0 && m_game->Log().find("the session ended (the display went away), ending the run") != std::string::npos;
+        if (!beforeWindow && !afterWindow) {
+            throw StepFailed(step + ": exit status " + std::to_string(status) +
+                             " without the game's line of the lost display; stderr: " + errors);
+        }
+    }
+}
+
+int PlayThrough::KillServerUnderTheGame(const std::string& step)
+{
+    m_x.Close();
+    m_server.Kill();
+    int status = 0;
+    if (!m_game->WaitExit(Budget(15), status)) {
+        m_game->Kill();
+        throw StepFailed(step + ": the game still runs 15 s after its X server died");
+    }
+    const std::string errors = m_game->Errors();
+    for (const char* words : {"X connection to", "XIO:"}) {
+        if (errors.find(words) != std::string::npos) {
+            throw StepFailed(step + ": Xlib's own words on stderr in place of the game's line: " + errors);
+        }
+    }
+    return status;
 }
 
 void PlayThrough::ProfileListRound()
