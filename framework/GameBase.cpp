@@ -6,6 +6,7 @@
 
 #include "engine/core/Config.h"
 #include "engine/core/MessageManager.h"
+#include "engine/core/SaveReport.h"
 #include "engine/core/TextTools.h"
 #include "engine/core/TimerManager.h"
 #include "engine/core/ValueText.h"
@@ -108,7 +109,8 @@ void GameBase::Reserved() {}
 namespace {
 
 // What the player must know of the user folder: it lies in the program's folder (the application-data
-// folder cannot be used), or cannot be written; empty when it is as it should be.
+// folder cannot be used), or cannot be written, which the save report keeps for the game to tell;
+// empty when it is as it should be.
 std::wstring CheckUserFolder(const std::wstring& userFolder)
 {
     std::wstring note;
@@ -119,6 +121,7 @@ std::wstring CheckUserFolder(const std::wstring& userFolder)
     }
     const std::wstring writeProblem = GetFolderWriteProblem(userFolder);
     if (!writeProblem.empty()) {
+        SaveReport::SetUnwritableFolder(userFolder, writeProblem);
         note += std::wstring(note.empty() ? L"" : L" ") + L"The user folder '" + StringToWide(ToNativePath(userFolder)) +
                 L"' cannot be written (" + writeProblem + L"): nothing this run saves will be kept.";
     }

@@ -353,15 +353,8 @@ void ProfileBase::ReadBody(FileBinary& file)
 
 bool ProfileBase::Save()
 {
-    // A failure is logged and goes to the save report, with the reason in words where the disk gave one.
-    const auto failed = [this](const std::wstring& error, int systemError) {
-        m_lastSaveError = error;
-        const std::wstring message = L"Profile '" + m_name + L"' is not saved: " + error;
-        LogErrorText(message);
-        SaveReport::Failed(GetProfilePath(m_fileName), message, SystemErrorText(systemError));
-        return false;
-    };
     m_lastSaveError.clear();
+    m_lastSaveSystemError = 0;
     try {
         BeginSave();
         OnBeforeSave();
@@ -377,10 +370,14 @@ bool ProfileBase::Save()
         EndSave();
     } catch (const FatalError&) {
         throw; // the run ends: no save failure to report
-    } catch (const SystemFileError& error) {
-        return failed(error.GetMessage(), error.GetSystemError());
     } catch (const Error& error) {
-        return failed(error.GetMessage(), 0);
+        // Logged, and to the save report with the reason in words where the disk gave one.
+        m_lastSaveError = error.GetMessage();
+        m_lastSaveSystemError = CurrentSystemError();
+        const std::wstring message = L"Profile '" + m_name + L"' is not saved: " + m_lastSaveError;
+        LogErrorText(message);
+        SaveReport::FailedByCurrentError(GetProfilePath(m_fileName), message);
+        return false;
     }
     SaveReport::Saved(GetProfilePath(m_fileName));
     CopyToBackup();
@@ -461,13 +458,20 @@ bool ProfileBase::CopyToBackup()
     if (!FileExists(profileFile)) {
         return false;
     }
+    // The backup copy is one of the player's files: a copy that fails is told as a failed save.
+    const std::wstring backupFile = GetBackupPath(m_fileName);
     try {
         CopyPairInto(m_rootFolder + L"\\profiles_copy", m_folderPath, profileFile, Stem(), m_fileName, L".old", false);
-        return true;
+    } catch (const FatalError&) {
+        throw;
     } catch (const Error& error) {
-        LogErrorText(L"Profile '" + m_name + L"': the backup copy failed: " + error.GetMessage());
+        const std::wstring message = L"Profile '" + m_name + L"': the backup copy failed: " + error.GetMessage();
+        LogErrorText(message);
+        SaveReport::FailedByCurrentError(backupFile, message);
         return false;
     }
+    SaveReport::Saved(backupFile);
+    return true;
 }
 
 void ProfileBase::DeleteBackup()

@@ -88,7 +88,8 @@ public:
     void DeleteFiles();
 
     // Refreshes the backup from the profile's files; the old backup stays until the new one is
-    // complete. False (logged) when the copy failed.
+    // complete. False when the copy failed, which is logged and goes to the save report under the
+    // backup file's path, as a good copy does.
     bool CopyToBackup();
     void DeleteBackup();
     // Replaces the profile's files with the backup; the current ones are moved aside (hidden, by
@@ -114,8 +115,10 @@ public:
     bool IsNew() const { return m_new; }
     LumoraEngine::u32 GetSaveStartTime() const { return m_saveStartTime; }
     LumoraEngine::u32 GetSaveEndTime() const { return m_saveEndTime; }
-    // The message of the last failed save (empty after a good one).
+    // The message of the last failed save (empty after a good one), and the errno of the system call
+    // that failed it (0 when no system call did).
     const std::wstring& GetLastSaveError() const { return m_lastSaveError; }
+    int GetLastSaveSystemError() const { return m_lastSaveSystemError; }
 
     LumoraEngine::u32 ComputeFolderChecksum() const;
 
@@ -157,6 +160,7 @@ private:
     LumoraEngine::u32 m_saveEndTime = 0;
     std::wstring m_lockPath;
     std::wstring m_lastSaveError;
+    int m_lastSaveSystemError = 0;
 };
 
 } // namespace GameFramework

@@ -6,8 +6,6 @@
 
 #include "engine/core/Error.h"
 #include "engine/core/MessageManager.h"
-#include "engine/core/SaveReport.h"
-#include "engine/core/SystemError.h"
 #include "engine/core/TextTools.h"
 #include "engine/files/FileBinary.h"
 #include "engine/files/FileSystem.h"
@@ -89,20 +87,12 @@ void ProfileManagerBase::ReadBody(FileBinary& file)
 
 void ProfileManagerBase::WriteManagerFile()
 {
+    // Its outcome goes to the save report (FileFormat::Save).
     try {
-        std::unique_ptr<FileBinary> file = m_format->Open(GetManagerFilePath(), true, false, nullptr);
-        WriteBody(*file);
-        m_format->Close(file.get());
-    } catch (const SystemFileError& error) {
-        LogErrorText(error.GetMessage());
-        SaveReport::Failed(GetManagerFilePath(), error.GetMessage(), SystemErrorText(error.GetSystemError()));
-        return;
+        m_format->Save(GetManagerFilePath(), [this](FileBinary& file) { WriteBody(file); });
     } catch (const FileError& error) {
         LogErrorText(error.GetMessage());
-        SaveReport::Failed(GetManagerFilePath(), error.GetMessage(), std::wstring());
-        return;
     }
-    SaveReport::Saved(GetManagerFilePath());
 }
 
 ProfileBase* ProfileManagerBase::FindProfile(const std::wstring& name) const
@@ -142,8 +132,14 @@ ProfileBase* ProfileManagerBase::CreateProfile(const std::wstring& name)
     try {
         profile = CreateProfileObject(ProfileBase::ModeNew, name, false);
         profile->Activate(true);
+        // A first save the disk refused (a read-only or full user folder) keeps the profile for this
+        // run only: its failure stands in the save report, so the player is told and the run ends
+        // with status 1. Any other failure ends the run.
         if (!profile->Save()) {
-            throw Error(profile->GetLastSaveError());
+            if (profile->GetLastSaveSystemError() == 0) {
+                throw Error(profile->GetLastSaveError());
+            }
+            LogWarningText(L"Profile '" + profile->GetName() + L"' is kept for this run only: its first save failed");
         }
     } catch (const Error& error) {
         delete profile;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/core/Error.h"
+#include "engine/core/SaveReport.h"
 #include "engine/core/SystemError.h"
 #include "engine/core/TextTools.h"
 #include "engine/files/FileBinary.h"
@@ -51,6 +52,19 @@ void CommitTemporaryFile(FileBinary& file, const std::wstring& temporary, const 
         LumoraEngine::DeletePath(temporary);
         throw LumoraEngine::SystemFileError(L"Failed to replace '" + target + L"' file", error);
     }
+}
+
+void SavePlayerFile(const std::wstring& target, const std::function<void()>& save)
+{
+    try {
+        save();
+    } catch (const LumoraEngine::FatalError&) {
+        throw; // the run ends: no save failure to report
+    } catch (const LumoraEngine::Error& error) {
+        LumoraEngine::SaveReport::FailedByCurrentError(target, error.GetMessage());
+        throw;
+    }
+    LumoraEngine::SaveReport::Saved(target);
 }
 
 FileFormat::FileFormat(const char* magic, u32 version, bool checksums) : m_version(version)
@@ -206,6 +220,16 @@ void FileFormat::Close(FileBinary* file)
         throw;
     }
     CommitTemporaryFile(*file, pending.temporary, pending.target);
+}
+
+void FileFormat::Save(const std::wstring& path, const std::function<void(FileBinary&)>& body)
+{
+    const FileManager* files = FileManager::Instance();
+    SavePlayerFile(files != nullptr ? files->MakeAbsolute(path) : path, [&] {
+        std::unique_ptr<FileBinary> file = Open(path, true, false, nullptr);
+        body(*file);
+        Close(file.get());
+    });
 }
 
 } // namespace GameTools

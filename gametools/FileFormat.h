@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@ std::wstring TemporaryPathFor(const std::wstring& target);
 // target. On any failure the temporary file is deleted, the target stays as it was and FileError is
 // thrown.
 void CommitTemporaryFile(LumoraEngine::FileBinary& file, const std::wstring& temporary, const std::wstring& target);
+// One save of one of the player's files: runs save, which writes the file and puts it in place as
+// target, and tells the save report how it went: Saved, or Failed with the error that stopped it
+// (thrown on). Every state file of a profile is saved through here.
+void SavePlayerFile(const std::wstring& target, const std::function<void()>& save);
 
 // The header record as written: total file size, five magic bytes, version.
 struct FileFormatHeader {
@@ -66,6 +71,8 @@ public:
     // the target; throws FileError when a byte did not reach the disk, the sync failed or the
     // rename failed (the old file is then kept). Reading, or null: nothing.
     void Close(LumoraEngine::FileBinary* file);
+    // One of the player's files written whole (SavePlayerFile): Open for writing, body, Close.
+    void Save(const std::wstring& path, const std::function<void(LumoraEngine::FileBinary&)>& body);
 
     // The header work of both directions, called by the open operations.
     void ProcessHeader(LumoraEngine::FileBinary& file, const std::wstring& name, bool write, bool acceptAnyVersion,

@@ -158,10 +158,7 @@ void ScriptStorage::Read(FileBinary& file)
 
 void ScriptStorage::SaveToFile(const std::wstring& path) const
 {
-    FileFormat format(StorageMagic, StorageVersion, false);
-    std::unique_ptr<FileBinary> file = format.Open(path, true, false, nullptr);
-    Write(*file);
-    format.Close(file.get());
+    FileFormat(StorageMagic, StorageVersion, false).Save(path, [this](FileBinary& file) { Write(file); });
 }
 
 void ScriptStorage::LoadFromFile(const std::wstring& path)

@@ -23,14 +23,6 @@ namespace {
 // Bytes a short string takes at least (count byte and terminator).
 constexpr u32 kShortStringMin = 2;
 
-template <class Record>
-void WriteSideFile(const std::wstring& path, const Record& write)
-{
-    SideFileWriter writer(path);
-    write(writer.File());
-    writer.Commit();
-}
-
 void WriteDialog(FileBinary& file, const DialogRecord& dialog)
 {
     file.WriteBool(dialog.running);

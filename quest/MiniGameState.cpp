@@ -17,13 +17,12 @@ MiniGameStateBase::~MiniGameStateBase() = default;
 
 void MiniGameStateBase::Save(const std::wstring& folder)
 {
-    SideFileWriter writer(FilePath(folder));
-    LumoraEngine::FileBinary& file = writer.File();
-    file.WriteUInt8(completed);
-    file.WriteUInt8(inPlay);
-    file.WriteUInt8(skipped);
-    file.WriteFloat(playTime);
-    writer.Commit();
+    WriteSideFile(FilePath(folder), [this](LumoraEngine::FileBinary& file) {
+        file.WriteUInt8(completed);
+        file.WriteUInt8(inPlay);
+        file.WriteUInt8(skipped);
+        file.WriteFloat(playTime);
+    });
 }
 
 void MiniGameStateBase::Load(const std::wstring& folder)

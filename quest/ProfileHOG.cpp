@@ -129,14 +129,11 @@ void ProfileHOG::FlushSceneStates()
 
 void ProfileHOG::WriteBody(FileBinary& file)
 {
-    {
-        GameTools::FileFormat format(m_magic.c_str(), m_version, true);
-        std::unique_ptr<FileBinary> achievements = format.Open(AchievementsPath(), true, false, nullptr);
+    GameTools::FileFormat(m_magic.c_str(), m_version, true).Save(AchievementsPath(), [this](FileBinary& achievements) {
         if (m_achievements != nullptr) {
-            m_achievements->Save(*achievements);
+            m_achievements->Save(achievements);
         }
-        format.Close(achievements.get());
-    }
+    });
     m_mainPart.Save(file);
     m_bonusPart.Save(file);
     ProfileBase::WriteBody(file);

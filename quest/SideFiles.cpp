@@ -17,25 +17,21 @@ std::unique_ptr<LumoraEngine::FileBinary> OpenSideFile(const std::wstring& path)
     return std::make_unique<LumoraEngine::FileBinary>(path, 0, kSideFileBuffer);
 }
 
-SideFileWriter::SideFileWriter(const std::wstring& target)
-    : m_target(target), m_temporary(GameTools::TemporaryPathFor(target))
+void WriteSideFile(const std::wstring& target, const std::function<void(LumoraEngine::FileBinary&)>& write)
 {
-    LumoraEngine::CreateDirectories(target);
-    m_file = std::make_unique<LumoraEngine::FileBinary>(m_temporary, 1, kSideFileBuffer, true);
-}
-
-SideFileWriter::~SideFileWriter()
-{
-    if (m_file != nullptr) {
-        m_file.reset();
-        LumoraEngine::DeletePath(m_temporary);
-    }
-}
-
-void SideFileWriter::Commit()
-{
-    const std::unique_ptr<LumoraEngine::FileBinary> file = std::move(m_file);
-    GameTools::CommitTemporaryFile(*file, m_temporary, m_target);
+    GameTools::SavePlayerFile(target, [&] {
+        const std::wstring temporary = GameTools::TemporaryPathFor(target);
+        LumoraEngine::CreateDirectories(target);
+        auto file = std::make_unique<LumoraEngine::FileBinary>(temporary, 1, kSideFileBuffer, true);
+        try {
+            write(*file);
+        } catch (...) {
+            file.reset();
+            LumoraEngine::DeletePath(temporary);
+            throw;
+        }
+        GameTools::CommitTemporaryFile(*file, temporary, target);
+    });
 }
 
 void RequireCount(LumoraEngine::FileBinary& file, LumoraEngine::u32 count, LumoraEngine::u32 minimumSize,

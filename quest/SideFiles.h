@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,25 +20,11 @@ constexpr LumoraEngine::u32 kSideFileBuffer = 2097152;
 // FileError when it cannot be opened.
 std::unique_ptr<LumoraEngine::FileBinary> OpenSideFile(const std::wstring& path);
 
-// A state file saved under a hidden temporary name beside the target ("." + name + ".tmp",
-// missing folders made) and put in place by Commit, so a failed or abandoned save leaves the old
-// file whole. Without Commit the temporary file is deleted with the writer.
-class SideFileWriter {
-public:
-    explicit SideFileWriter(const std::wstring& target);
-    SideFileWriter(const SideFileWriter&) = delete;
-    SideFileWriter& operator=(const SideFileWriter&) = delete;
-    ~SideFileWriter();
-
-    LumoraEngine::FileBinary& File() { return *m_file; }
-    // Flushes, syncs and renames; FileError when a byte did not reach the disk or the rename failed.
-    void Commit();
-
-private:
-    std::wstring m_target;
-    std::wstring m_temporary;
-    std::unique_ptr<LumoraEngine::FileBinary> m_file;
-};
+// Saves a state file, one of the player's files (GameTools::SavePlayerFile): write fills it under a
+// hidden temporary name beside the target ("." + name + ".tmp", missing folders made), which is then
+// synced and renamed over the target, so a failed save leaves the old file whole. Throws FileError
+// when a byte did not reach the disk or the rename failed, and what write throws.
+void WriteSideFile(const std::wstring& target, const std::function<void(LumoraEngine::FileBinary&)>& write);
 
 // Throws FileError "<what> in '<path>' is damaged" unless count elements of at least minimumSize
 // bytes each fit in what is left of the file.

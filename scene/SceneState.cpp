@@ -67,9 +67,7 @@ bool SceneState::Save(const std::wstring& path)
     // A header object of its own: a save that fails takes its temporary file with it at once.
     GameTools::FileFormat header(Magic, Version, false);
     try {
-        std::unique_ptr<FileBinary> file = header.Open(path, true, false, nullptr);
-        WriteBody(*file);
-        header.Close(file.get());
+        header.Save(path, [this](FileBinary& file) { WriteBody(file); });
         return true;
     } catch (const FileError& error) {
         LogErrorText(L"Saving scene state to file '" + path +

@@ -49,10 +49,7 @@ void SceneVariableManagerState::Read(FileBinary& file)
 
 void SceneVariableManagerState::SaveToFile(const std::wstring& path) const
 {
-    GameTools::FileFormat format(kMagic, kVersion, false);
-    std::unique_ptr<FileBinary> file = format.Open(path, true, false, nullptr);
-    Write(*file);
-    format.Close(file.get());
+    GameTools::FileFormat(kMagic, kVersion, false).Save(path, [this](FileBinary& file) { Write(file); });
 }
 
 void SceneVariableManagerState::LoadFromFile(const std::wstring& path)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/SystemError.h"
+
 namespace LumoraEngine {
 
 namespace {
@@ -10,6 +12,7 @@ struct Report {
     std::vector<SaveReport::Failure> outstanding;
     SaveReport::Failure last;
     u32 failures = 0;
+    SaveReport::Failure folder; // the unwritable user folder; no file while it takes files
 };
 
 Report& State()
@@ -38,11 +41,26 @@ void SaveReport::Failed(const std::wstring& file, const std::wstring& message, c
     ++State().failures;
 }
 
+void SaveReport::FailedByCurrentError(const std::wstring& file, const std::wstring& message)
+{
+    Failed(file, message, SystemErrorText(CurrentSystemError()));
+}
+
 std::vector<SaveReport::Failure> SaveReport::Outstanding() { return State().outstanding; }
 
 u32 SaveReport::GetFailureCount() { return State().failures; }
 
 const SaveReport::Failure* SaveReport::GetLastFailure() { return State().failures > 0 ? &State().last : nullptr; }
+
+void SaveReport::SetUnwritableFolder(const std::wstring& folder, const std::wstring& reason)
+{
+    State().folder = Failure{folder, reason, reason};
+}
+
+const SaveReport::Failure* SaveReport::GetUnwritableFolder()
+{
+    return State().folder.file.empty() ? nullptr : &State().folder;
+}
 
 void SaveReport::Clear() { State() = Report(); }
 

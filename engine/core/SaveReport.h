@@ -22,12 +22,19 @@ public:
 
     static void Saved(const std::wstring& file);
     static void Failed(const std::wstring& file, const std::wstring& message, const std::wstring& reason);
+    // Inside the handler of the error that stopped a save of the file: Failed with the system's words
+    // for it where it has them (a SystemFileError), else with the message as the reason.
+    static void FailedByCurrentError(const std::wstring& file, const std::wstring& message);
     // Files whose last write failed, oldest failure first.
     static std::vector<Failure> Outstanding();
     // Failures so far in this run (every failed write counts, also of a file that failed before).
     static u32 GetFailureCount();
     // The latest failure; null when there was none.
     static const Failure* GetLastFailure();
+    // The user folder takes no new file (found at the start): nothing of this run can be kept. The
+    // folder as failure.file, the system's words as failure.reason; null while the folder takes files.
+    static void SetUnwritableFolder(const std::wstring& folder, const std::wstring& reason);
+    static const Failure* GetUnwritableFolder();
     // Forgets everything (a new run).
     static void Clear();
 };

@@ -1,6 +1,7 @@
 #include "engine/core/SystemError.h"
 
 #include <cstring>
+#include <exception>
 
 #include "engine/core/TextTools.h"
 
@@ -30,6 +31,20 @@ std::wstring SystemErrorText(int systemError)
     // The GNU form answers its own text or the buffer; the process's messages are the C locale's.
     const char* text = strerror_r(systemError, buffer, sizeof buffer);
     return StringToWide(text != nullptr ? text : "Unknown error " + std::to_string(systemError));
+}
+
+int CurrentSystemError()
+{
+    if (std::current_exception() == nullptr) {
+        return 0;
+    }
+    try {
+        throw;
+    } catch (const SystemFileError& error) {
+        return error.GetSystemError();
+    } catch (...) {
+        return 0;
+    }
 }
 
 } // namespace LumoraEngine

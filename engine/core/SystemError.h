@@ -22,5 +22,8 @@ private:
 
 // The system's words for an error number ("No space left on device"); empty for 0.
 std::wstring SystemErrorText(int systemError);
+// Inside a handler: the errno the exception being handled keeps when it is a SystemFileError, else
+// 0 (also outside any handler).
+int CurrentSystemError();
 
 } // namespace LumoraEngine

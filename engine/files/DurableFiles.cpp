@@ -13,12 +13,14 @@
 #include "engine/core/SystemError.h"
 #include "engine/core/TextTools.h"
 #include "engine/files/FileSystem.h"
+#include "engine/files/FolderProblems.h"
 
 namespace LumoraEngine {
 
 namespace {
 
 FileOperationHook g_hook = nullptr;
+RenameFaultHook g_renameFault = nullptr;
 
 // The error names the system's reason (errno of the call that failed; 0 when none is known).
 [[noreturn]] void Fail(const std::wstring& what, const std::wstring& path, int error)
@@ -209,6 +211,19 @@ void NotifyFileOperation()
     }
 }
 
+void SetRenameFaultHook(RenameFaultHook hook) { g_renameFault = hook; }
+
+int RenameNative(const std::string& from, const std::string& to)
+{
+    if (g_renameFault != nullptr) {
+        if (const int error = g_renameFault(to); error != 0) {
+            errno = error;
+            return -1;
+        }
+    }
+    return ::rename(from.c_str(), to.c_str());
+}
+
 void SyncPath(const std::wstring& path)
 {
     NotifyFileOperation();
@@ -237,7 +252,7 @@ void WriteFileDurably(const std::wstring& path, const void* data, u32 size)
     NotifyFileOperation();
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
-        Fail(L"write", path, errno);
+        Fail(L"write", path, FileCreationError(temporary, errno));
     }
     int error = WriteAll(fd, static_cast<const u8*>(data), size) ? 0 : LastError();
     NotifyFileOperation();
@@ -252,7 +267,7 @@ void WriteFileDurably(const std::wstring& path, const void* data, u32 size)
         Fail(L"write", path, error);
     }
     NotifyFileOperation();
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (RenameNative(temporary, target) != 0) {
         error = errno;
         ::unlink(temporary.c_str());
         Fail(L"write", path, error);
@@ -292,7 +307,7 @@ std::vector<u8> ReadWholeFile(const std::wstring& path, u32 maxSize)
 void RenamePath(const std::wstring& from, const std::wstring& to)
 {
     NotifyFileOperation();
-    if (::rename(ResolveNativePath(from).c_str(), ResolveNativePath(to).c_str()) != 0) {
+    if (RenameNative(ResolveNativePath(from), ResolveNativePath(to)) != 0) {
         throw SystemFileError(L"Failed to rename '" + from + L"' to '" + to + L"'", errno);
     }
 }

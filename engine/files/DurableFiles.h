@@ -16,6 +16,14 @@ using FileOperationHook = void (*)();
 void SetFileOperationHook(FileOperationHook hook);
 void NotifyFileOperation();
 
+// Test hook, asked before every rename of the disk layer that puts a file or folder in place, with
+// the target's native path: an errno it answers fails that rename with it (nothing is renamed), 0
+// lets it run. Null removes it.
+using RenameFaultHook = int (*)(const std::string& target);
+void SetRenameFaultHook(RenameFaultHook hook);
+// rename(2) of native paths, the fault hook asked first: 0, or -1 with errno set.
+int RenameNative(const std::string& from, const std::string& to);
+
 // fsync of one file or folder. Throws FileError "Failed to sync '<path>'".
 void SyncPath(const std::wstring& path);
 // Syncs every file and folder of the tree, the folder itself included (a missing folder: nothing).

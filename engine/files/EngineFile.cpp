@@ -10,6 +10,7 @@
 #include "engine/core/Error.h"
 #include "engine/core/SystemError.h"
 #include "engine/files/FileSystem.h"
+#include "engine/files/FolderProblems.h"
 
 namespace LumoraEngine {
 
@@ -43,7 +44,8 @@ EngineFile::EngineFile(const std::wstring& path, i32 openMode, i32 sharedMode) :
         m_descriptor = ::open(native.c_str(), flags, 0666);
     } while (m_descriptor < 0 && errno == EINTR);
     if (m_descriptor < 0) {
-        throw OpenFailure(path, errno);
+        const int error = errno;
+        throw OpenFailure(path, IsWriting() ? FileCreationError(native, error) : error);
     }
     struct stat info {};
     if (::fstat(m_descriptor, &info) != 0) {

@@ -23,6 +23,7 @@
 #include "engine/core/MessageManager.h"
 #include "engine/core/SystemError.h"
 #include "engine/core/TextTools.h"
+#include "engine/files/DurableFiles.h"
 #include "engine/files/FolderProblems.h"
 
 namespace LumoraEngine {
@@ -441,11 +442,27 @@ std::wstring GetFolderWriteProblem(const std::wstring& folder)
     probe += ".write_test_XXXXXX";
     const int fd = ::mkstemp(probe.data());
     if (fd < 0) {
-        return SystemErrorText(errno);
+        return SystemErrorText(FileCreationError(probe, errno));
     }
     ::close(fd);
     ::unlink(probe.c_str());
     return std::wstring();
+}
+
+int FileCreationError(const std::string& native, int error)
+{
+    if (error != ENOENT) {
+        return error;
+    }
+    std::filesystem::path folder = std::filesystem::path(native).parent_path();
+    std::error_code ignored;
+    while (!folder.empty() && !std::filesystem::exists(folder, ignored) && folder != folder.parent_path()) {
+        folder = folder.parent_path();
+    }
+    if (!folder.empty() && std::filesystem::is_directory(folder, ignored) && ::access(folder.c_str(), W_OK) != 0) {
+        return errno;
+    }
+    return error;
 }
 
 std::wstring GetCommonAppDataFolder()
@@ -600,7 +617,7 @@ bool ReplaceFile(const std::wstring& source, const std::wstring& destination)
         ::fsync(file);
         ::close(file);
     }
-    if (::rename(from.c_str(), to.c_str()) != 0) {
+    if (RenameNative(from, to) != 0) {
         return false;
     }
     const size_t slash = to.rfind('/');

@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 
 #include "engine/core/MessageManager.h"
 #include "engine/core/TextTools.h"
+#include "engine/files/FolderProblems.h"
 
 namespace LumoraEngine {
 
@@ -49,7 +51,14 @@ void InstallLogDisk()
     LogDisk disk;
     disk.executableFolder = &GetExecutableFolder;
     disk.isAbsolute = &IsAbsolutePath;
-    disk.open = [](const std::wstring& path, const char* mode) { return std::fopen(ToNativePath(path).c_str(), mode); };
+    disk.open = [](const std::wstring& path, const char* mode) {
+        const std::string native = ToNativePath(path);
+        std::FILE* file = std::fopen(native.c_str(), mode);
+        if (file == nullptr && mode[0] != 'r') {
+            errno = FileCreationError(native, errno);
+        }
+        return file;
+    };
     MessageManager::SetDisk(disk);
 }
 

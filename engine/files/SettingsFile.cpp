@@ -107,13 +107,6 @@ void Config::SaveIni()
     // settings file behind.
     // The outcome goes to the save report too: the player hears of settings that were not kept.
     const std::wstring temporary = m_iniPath + L".tmp";
-    const auto failed = [&](const std::wstring& message, int systemError) {
-        if (MessageManager* log = MessageManager::Instance()) {
-            log->LogError(message);
-        }
-        SaveReport::Failed(m_iniPath, message, SystemErrorText(systemError));
-        DeletePath(SettingsDiskPath(temporary));
-    };
     try {
         std::unique_ptr<FileTextual> text = OpenSettingsText(temporary, true);
         for (const auto& line : lines) {
@@ -121,16 +114,16 @@ void Config::SaveIni()
             text->WriteNewLine();
         }
         text->Close();
-    } catch (const SystemFileError& error) {
-        failed(error.GetMessage(), error.GetSystemError());
-        return;
+        if (!ReplaceFile(SettingsDiskPath(temporary), SettingsDiskPath(m_iniPath))) {
+            const int error = errno;
+            throw SystemFileError(L"Can't replace '" + m_iniPath + L"' file", error);
+        }
     } catch (const FileError& error) {
-        failed(error.GetMessage(), 0);
-        return;
-    }
-    if (!ReplaceFile(SettingsDiskPath(temporary), SettingsDiskPath(m_iniPath))) {
-        const SystemFileError error(L"Can't replace '" + m_iniPath + L"' file", errno);
-        failed(error.GetMessage(), error.GetSystemError());
+        if (MessageManager* log = MessageManager::Instance()) {
+            log->LogError(error.GetMessage());
+        }
+        SaveReport::FailedByCurrentError(m_iniPath, error.GetMessage());
+        DeletePath(SettingsDiskPath(temporary));
         return;
     }
     SaveReport::Saved(m_iniPath);

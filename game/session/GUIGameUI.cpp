@@ -8,6 +8,7 @@
 #include "engine/core/Timer.h"
 #include "engine/core/TimerManager.h"
 #include "engine/core/ValueText.h"
+#include "engine/files/NativePath.h"
 #include "engine/gui/GUIManager.h"
 #include "engine/gui/GUIWindow.h"
 #include "framework/ProfileManagerBase.h"
@@ -28,6 +29,14 @@ namespace {
 
 const char* const kWindowLayers[] = {"window_game_logic_bottom", "window_game_logic_upper", "window_cursor",
                                      "window_main_menu_bottom", "window_credits"};
+
+// A text the data inserts into a notice: a '#' in it would open a variable there.
+std::string NoticeText(const std::wstring& text)
+{
+    std::string narrow = WideToString(text);
+    std::replace(narrow.begin(), narrow.end(), '#', ' ');
+    return narrow;
+}
 
 } // namespace
 
@@ -56,8 +65,13 @@ GUIGameUI::GUIGameUI(GameTools::GameSoundManager* sounds, GUITools::GUITextTool*
         Release();
         throw;
     }
-    // Failures from before the scene existed are said at the end of the run.
-    m_toldSaveFailures = SaveReport::GetFailureCount();
+    // A user folder that takes no file is told once the menu shows, and that notice stands for the
+    // saves it failed before; other failures from before the scene existed are told then too.
+    if (const SaveReport::Failure* folder = SaveReport::GetUnwritableFolder()) {
+        SetVariable(GameVars::kEngineUserFolder, NoticeText(StringToWide(ToNativePath(folder->file))));
+        SetVariable(GameVars::kEngineUserFolderReason, NoticeText(folder->reason));
+        m_toldSaveFailures = SaveReport::GetFailureCount();
+    }
     const f32 elapsed = timer != nullptr ? timer->GetTime() : 0.0f;
     LogText(L"loading 'data\\ui\\gui_loaded.xml' time: " + FloatToWString(elapsed, 6));
     if (timer != nullptr) {
@@ -95,10 +109,7 @@ void GUIGameUI::PublishSaveFailures()
     }
     m_toldSaveFailures = failures;
     if (const SaveReport::Failure* last = SaveReport::GetLastFailure()) {
-        // '#' would open a variable where the data inserts the reason.
-        std::string reason = WideToString(last->reason);
-        std::replace(reason.begin(), reason.end(), '#', ' ');
-        SetVariable(GameVars::kEngineSaveFailedReason, reason);
+        SetVariable(GameVars::kEngineSaveFailedReason, NoticeText(last->reason));
         SetVariable(GameVars::kEngineIsSaveFailed, "1");
     }
 }

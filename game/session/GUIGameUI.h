@@ -41,9 +41,9 @@ public:
     GUIGameUI& operator=(const GUIGameUI&) = delete;
     virtual ~GUIGameUI();
 
-    // A save that failed since the last frame (told to the data as "_engine_is_save_failed" with
-    // "_engine_save_failed_reason"), the scene's frame, then the difficulty save request (pending while
-    // there is no current profile).
+    // A save that failed since the last frame, or before the first (told to the data as
+    // "_engine_is_save_failed" with "_engine_save_failed_reason"), the scene's frame, then the
+    // difficulty save request (pending while there is no current profile).
     void Update();
     // Moves the in-game menu button out (true) or back, with "_disable_menu" for the data.
     void UpdateMenuButton(bool moveOut);

@@ -1,21 +1,32 @@
 // Saves that fail and profiles that were damaged, in the whole game through its loader: a level left
 // for the menu on a read-only user folder tells the player in a notice over the menu (closed with
-// OK), keeps the last complete save and ends the run with status 1 and a line on stderr; a profile
-// restored from its backup copy and one set aside are told in the menu once it shows. The read-only
-// folder is made in a child process of its own (tests/support/DiskLimits.h).
+// OK), keeps the last complete save and ends the run with status 1 and a line on stderr; so does
+// every other file of the player that a save does not put in place (a state file of the level, the
+// backup copy, the profile list, the settings). A user folder that cannot be written is told at the
+// start, and a profile made then plays for that run. A profile restored from its backup copy and one
+// set aside are told in the menu once it shows. Read-only folders and failing renames are made in a
+// child process of its own (tests/support/DiskLimits.h).
 
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <sstream>
 #include <string>
+#include <utility>
 
 #include "compat/win32/win32_ext.h"
+#include "engine/core/SaveReport.h"
 #include "engine/core/TextTools.h"
+#include "engine/files/DurableFiles.h"
+#include "engine/files/NativePath.h"
 #include "engine/gui/GUITextLabel.h"
 #include "engine/gui/GUIWindow.h"
 #include "engine/platform/Window.h"
@@ -37,6 +48,9 @@ using namespace GameTest;
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr const char* kSaveFailedNotice =
+    "The game could not be saved: Input/output error. Your last complete save is kept.";
 
 std::string Var(const TheGame::Game& game, const std::string& name)
 {
@@ -68,6 +82,105 @@ D3D8Test::Image UntilNotice(TheGame::Game& game, bool shown)
     });
 }
 
+// The notice's OK clicked, until the notice has gone.
+D3D8Test::Image CloseNotice(TheGame::Game& game, const D3D8Test::Image& frame)
+{
+    GameRun::Click(game, frame, *game.GetGUI()->GetLayerSprite("window_notice/controls/button_ok")->GetWindow());
+    return UntilNotice(game, false);
+}
+
+// Play from the menu, into the hall; false when the hall did not load.
+bool PlayTheHall(TheGame::Game& game, const D3D8Test::Image& frame)
+{
+    GUIWindow* play = game.GetMainMenu()->GetLayerSprite("window_main_menu/controls/button_play")->GetWindow();
+    GameRun::Click(game, frame, *play);
+    GameRun::FramesUntil(game, 40, [&] { return Var(game, "_engine_is_game_logic_loaded") == "1"; });
+    return Var(game, "_engine_is_game_logic_loaded") == "1";
+}
+
+// ESCAPE, and the pause window's Main menu: the level is left (and saved); until the menu is back.
+void LeaveTheLevel(TheGame::Game& game)
+{
+    GameRun::Frames(game, 10);
+    HWND window = Window::Instance()->GetHandle();
+    win32compat::InjectKey(window, SDL_SCANCODE_ESCAPE, true);
+    GameRun::Frame(game);
+    win32compat::InjectKey(window, SDL_SCANCODE_ESCAPE, false);
+    const D3D8Test::Image frame = GameRun::Frames(game, 20);
+    GUIWindow* toMenu = game.GetGUI()->GetLayerSprite("window_pause/controls/button_main_menu")->GetWindow();
+    GameRun::Click(game, frame, *toMenu);
+    GameRun::FramesUntil(game, 40, [&] { return game.GetMainMenu()->IsLoaded(); });
+}
+
+// What a child's run noted, key by key ("run": the loader's answer, "report": the files whose last
+// save failed, one a line), and what it wrote on stderr.
+using Seen = std::map<std::string, std::string>;
+struct ChildRun {
+    int status = 0; // the child's: 0, or kNoMountRights when it could not make its disk
+    Seen seen;
+    std::string errors;
+};
+
+// The game through its loader in a child process, so that a read-only folder, a fault hook and
+// stderr stay there: prepare makes the child's disk (false: no rights), frames play and note.
+ChildRun RunInChild(const fs::path& root, const std::function<bool()>& prepare,
+                    const std::function<void(TheGame::Game&, Seen&)>& frames)
+{
+    const fs::path errors = root / "stderr.txt";
+    const fs::path observed = root / "observed.txt";
+    ChildRun run;
+    run.status = LumoraTest::InChild([&] {
+        if (!prepare()) {
+            return LumoraTest::kNoMountRights;
+        }
+        std::FILE* err = std::freopen(errors.c_str(), "w", stderr);
+        Seen seen;
+        LoaderUnderTest loader([&](TheGame::Game& game) { frames(game, seen); });
+        seen["run"] = loader.Run() ? "true" : "false";
+        for (const SaveReport::Failure& failure : SaveReport::Outstanding()) {
+            seen["report"] += ToNativePath(failure.file) + "|";
+        }
+        std::ofstream out(observed);
+        for (const auto& [key, value] : seen) {
+            out << key << "=" << value << "\n";
+        }
+        std::fflush(stderr);
+        return err != nullptr ? 0 : 3;
+    });
+    std::ifstream in(observed);
+    for (std::string line; std::getline(in, line);) {
+        run.seen[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+    }
+    std::replace(run.seen["report"].begin(), run.seen["report"].end(), '|', '\n');
+    run.errors = ReadText(errors);
+    return run;
+}
+
+// The line a failed save leaves on stderr.
+std::string FailedSaveLine(const fs::path& file, const std::string& reason)
+{
+    return "Larkmoor 8 Survey: the last save of '" + file.string() + "' failed (" + reason +
+           "); the last complete save is kept.";
+}
+
+// Whether one message of the log names the file and the reason.
+bool LogTells(const std::string& log, const fs::path& file, const std::string& reason)
+{
+    std::istringstream messages(log);
+    for (std::string message; std::getline(messages, message, '<');) {
+        if (message.find(file.filename().string()) != std::string::npos &&
+            message.find("(" + reason + ")") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The rename that puts this file in place fails with EIO (a disk that gave up), in the child.
+std::string g_failingRename;
+
+int FailTheRename(const std::string& target) { return target == g_failingRename ? EIO : 0; }
+
 class SaveFailureHost : public DemoRun {
 protected:
     // Kim, saved once and current: what a first run leaves.
@@ -94,32 +207,17 @@ TEST_F(SaveFailureHost, ALevelSavedOnAReadOnlyUserFolderIsToldAndTheRunEndsWithS
 {
     // A full disk takes the same road (the unit tests of the profile and the log make one).
     const std::wstring kimFile = MakeSavedProfile();
-    const fs::path errors = root / "stderr.txt";
-    const fs::path observed = root / "observed.txt";
-    const int status = LumoraTest::InChild([&] {
-        if (!LumoraTest::MakeReadOnly(user)) {
-            return LumoraTest::kNoMountRights;
-        }
-        std::FILE* err = std::freopen(errors.c_str(), "w", stderr);
-        std::map<std::string, std::string> seen;
-        LoaderUnderTest loader([&](TheGame::Game& game) {
+    const ChildRun run = RunInChild(
+        root, [&] { return LumoraTest::MakeReadOnly(user); },
+        [&](TheGame::Game& game, Seen& seen) {
+            // The start tells that the folder cannot be written; OK.
             PassLogos(game);
-            D3D8Test::Image frame = Frames(game, 12);
+            CloseNotice(game, UntilNotice(game, true));
             // Play, into the hall; ESCAPE, and Main menu leaves the level: its save fails.
-            GUIWindow* play = game.GetMainMenu()->GetLayerSprite("window_main_menu/controls/button_play")->GetWindow();
-            Click(game, frame, *play);
-            FramesUntil(game, 40, [&] { return Var(game, "_engine_is_game_logic_loaded") == "1"; });
-            frame = Frames(game, 10);
-            HWND window = Window::Instance()->GetHandle();
-            win32compat::InjectKey(window, SDL_SCANCODE_ESCAPE, true);
-            Frame(game);
-            win32compat::InjectKey(window, SDL_SCANCODE_ESCAPE, false);
-            frame = Frames(game, 20);
-            GUIWindow* toMenu = game.GetGUI()->GetLayerSprite("window_pause/controls/button_main_menu")->GetWindow();
-            Click(game, frame, *toMenu);
-            FramesUntil(game, 40, [&] { return game.GetMainMenu()->IsLoaded(); });
+            PlayTheHall(game, Frames(game, 12));
+            LeaveTheLevel(game);
             // The notice over the menu, with the reason.
-            frame = UntilNotice(game, true);
+            D3D8Test::Image frame = UntilNotice(game, true);
             seen["notice"] = NoticePanelShows(game, frame) ? "shown" : "not shown";
             seen["text"] = NoticeText(game);
             if (const char* dump = std::getenv("LM_SAVE_NOTICE_PNG")) {
@@ -132,40 +230,136 @@ TEST_F(SaveFailureHost, ALevelSavedOnAReadOnlyUserFolderIsToldAndTheRunEndsWithS
             Frames(game, 3);
             seen["credits under the notice"] = Var(game, "_is_in_credits_wnd");
             // OK closes it, and the menu answers again.
-            Click(game, frame, *game.GetGUI()->GetLayerSprite("window_notice/controls/button_ok")->GetWindow());
-            frame = UntilNotice(game, false);
+            frame = CloseNotice(game, frame);
             seen["after OK"] = NoticePanelShows(game, frame) ? "shown" : "gone";
             seen["notice variable"] = Var(game, "_engine_notice_shown");
         });
-        seen["run"] = loader.Run() ? "true" : "false";
-        std::ofstream out(observed);
-        for (const auto& [key, value] : seen) {
-            out << key << "=" << value << "\n";
-        }
-        std::fflush(stderr);
-        return err != nullptr ? 0 : 3;
-    });
-    if (status == LumoraTest::kNoMountRights) {
+    if (run.status == LumoraTest::kNoMountRights) {
         GTEST_SKIP() << "no rights to make a read-only folder";
     }
-    ASSERT_EQ(status, 0);
-    std::map<std::string, std::string> seen;
-    std::ifstream in(observed);
-    for (std::string line; std::getline(in, line);) {
-        seen[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
-    }
+    ASSERT_EQ(run.status, 0);
+    Seen seen = run.seen;
     EXPECT_EQ(seen["notice"], "shown");
     EXPECT_EQ(seen["text"], "The game could not be saved: Read-only file system. Your last complete save is kept.");
     EXPECT_EQ(seen["credits under the notice"], "");
     EXPECT_EQ(seen["after OK"], "gone");
     EXPECT_EQ(seen["notice variable"], "");
     EXPECT_EQ(seen["run"], "false"); // status 1
-    const std::string said = ReadText(errors);
-    EXPECT_NE(said.find("Larkmoor 8 Survey: the last save of '" + (user / "profiles").string() + "/" +
-                        WideToString(kimFile) + "' failed (Read-only file system); the last complete save is kept."),
+    EXPECT_NE(run.errors.find(FailedSaveLine(user / "profiles" / WideToString(kimFile), "Read-only file system")),
               std::string::npos)
-        << said;
+        << run.errors;
     EXPECT_TRUE(KimIsWhole(user));
+}
+
+TEST_F(SaveFailureHost, EveryFileASaveDoesNotPutInPlaceIsToldAndTheRunEndsWithStatusOne)
+{
+    // The rename that puts one of Kim's files in place fails. Each is told as the read-only folder
+    // is: in the log with the file and the reason, in a notice over the menu (the settings, written
+    // as the run ends, after the GUI has gone, are not), on stderr, and the run ends with status 1.
+    const struct {
+        const char* file;    // under the user folder; <stem> and <file> are Kim's
+        bool leaveTheLevel;  // Play and back to the menu first
+        bool damagedList;    // the profile list is damaged, so the start writes it anew
+        bool noticed;
+    } kCases[] = {
+        {"profiles/<stem>/se/_ui_se.kts.scf", true, false, true}, // a scene snapshot of the level
+        {"profiles/<stem>/se/_inventory.kts", true, false, true}, // a state file of the part
+        {"profiles_copy/<file>", false, false, true},             // the backup copy, refreshed at the start
+        {"profiles.pmf", false, true, true},                      // before the GUI exists
+        {"Larkmoor 8 Survey.ini", false, false, false},
+    };
+    const std::wstring kimFile = MakeSavedProfile();
+    std::string stem = WideToString(kimFile);
+    stem.resize(stem.size() - 4);
+    for (const auto& test : kCases) {
+        std::string relative = test.file;
+        for (const auto& [name, value] : {std::pair<std::string, std::string>{"<stem>", stem},
+                                          std::pair<std::string, std::string>{"<file>", stem + ".upf"}}) {
+            if (const size_t at = relative.find(name); at != std::string::npos) {
+                relative.replace(at, name.size(), value);
+            }
+        }
+        SCOPED_TRACE(relative);
+        const fs::path file = user / relative;
+        if (test.damagedList) {
+            WriteText(user / "profiles.pmf", "damaged");
+        }
+        const ChildRun run = RunInChild(
+            root,
+            [&] {
+                g_failingRename = file.string();
+                SetRenameFaultHook(FailTheRename);
+                return true;
+            },
+            [&](TheGame::Game& game, Seen& seen) {
+                PassLogos(game);
+                if (test.leaveTheLevel) {
+                    PlayTheHall(game, Frames(game, 12));
+                    LeaveTheLevel(game);
+                }
+                const D3D8Test::Image frame = UntilNotice(game, true);
+                seen["notice"] = NoticePanelShows(game, frame) ? NoticeText(game) : "none";
+            });
+        ASSERT_EQ(run.status, 0);
+        Seen seen = run.seen;
+        EXPECT_EQ(seen["notice"], test.noticed ? kSaveFailedNotice : "none");
+        EXPECT_NE(seen["report"].find(file.string() + "\n"), std::string::npos) << seen["report"];
+        EXPECT_EQ(seen["run"], "false"); // status 1
+        EXPECT_NE(run.errors.find(FailedSaveLine(file, "Input/output error")), std::string::npos) << run.errors;
+        EXPECT_TRUE(LogTells(Log(), file, "Input/output error"));
+        // The last complete save stays: Kim loads whole.
+        EXPECT_TRUE(KimIsWhole(user));
+    }
+}
+
+TEST_F(SaveFailureHost, AReadOnlyUserFolderIsToldAtTheStartAndANewProfilePlaysForThisRun)
+{
+    // The folder that holds the user folder is read-only, so the user folder cannot even be made.
+    const ChildRun run = RunInChild(
+        root, [&] { return LumoraTest::MakeReadOnly(root / "XDG_DATA_HOME"); },
+        [&](TheGame::Game& game, Seen& seen) {
+            PassLogos(game);
+            D3D8Test::Image frame = UntilNotice(game, true);
+            seen["at the start"] = NoticePanelShows(game, frame) ? NoticeText(game) : "none";
+            if (const char* dump = std::getenv("LM_FOLDER_NOTICE_PNG")) {
+                LumoraTest::SaveFrame(frame, dump);
+            }
+            frame = CloseNotice(game, frame);
+            // The welcome window asks for a name: "Ann", OK.
+            HWND window = Window::Instance()->GetHandle();
+            for (const char* letter : {"A", "n", "n"}) {
+                win32compat::InjectText(window, letter);
+                Frame(game);
+            }
+            Click(game, frame, *game.GetMainMenu()->GetLayerSprite("window_welcome/controls/button_ok")->GetWindow());
+            // Ann's first save fails, which is told; Ann stays for this run and plays.
+            frame = UntilNotice(game, true);
+            seen["after the name"] = NoticePanelShows(game, frame) ? NoticeText(game) : "none";
+            frame = CloseNotice(game, Frames(game, 1));
+            seen["profile"] = WideToString(
+                game.GetMainMenu()->GetLayerLabel("window_main_menu/controls/button_profile/profile_name_text")->GetText());
+            seen["hall"] = PlayTheHall(game, Frames(game, 12)) ? "loaded" : "not loaded";
+        });
+    if (run.status == LumoraTest::kNoMountRights) {
+        GTEST_SKIP() << "no rights to make a read-only folder";
+    }
+    ASSERT_EQ(run.status, 0);
+    Seen seen = run.seen;
+    EXPECT_EQ(seen["at the start"], "Your files cannot be saved: '" + user.string() +
+                                         "' cannot be written (Read-only file system). You can play, but no "
+                                         "profile, progress or setting of this run will be kept.");
+    EXPECT_EQ(seen["after the name"],
+              "The game could not be saved: Read-only file system. Your last complete save is kept.");
+    EXPECT_EQ(seen["profile"], "Profile: Ann");
+    EXPECT_EQ(seen["hall"], "loaded");
+    EXPECT_EQ(seen["run"], "false"); // status 1
+    for (const std::string& line :
+         {"Larkmoor 8 Survey: The user folder '" + user.string() +
+              "' cannot be written (Read-only file system): nothing this run saves will be kept.",
+          "Larkmoor 8 Survey: the last save of '" + (user / "profiles" / "ann_").string()}) {
+        EXPECT_NE(run.errors.find(line), std::string::npos) << line << "\n" << run.errors;
+    }
+    EXPECT_NE(run.errors.find(".upf' failed (Read-only file system)"), std::string::npos) << run.errors;
 }
 
 TEST_F(SaveFailureHost, DamagedProfilesAreToldInTheMenuOneNoticeEach)

@@ -83,6 +83,8 @@ TEST(ScriptVariables, EveryNameTheDemoDataUsesIsSpelledAsTheCodeSpellsIt)
         {GameVars::kEngineTrackNewProfile, "ui/main_menu.lua"},
         {GameVars::kEngineTrackProfiles, "ui/main_menu.lua"},
         {GameVars::kEngineTrackWelcome, "ui/main_menu.lua"},
+        {GameVars::kEngineUserFolder, "ui/gui.lua"},
+        {GameVars::kEngineUserFolderReason, "texts/menu_texts.xml"},
         {GameVars::kExtrasConceptSave, "ui/main_menu.lua"},
         {GameVars::kExtrasMusicSave, "ui/main_menu.lua"},
         {GameVars::kExtrasWallpaperSave, "ui/main_menu.lua"},

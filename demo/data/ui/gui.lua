@@ -105,28 +105,36 @@ function update_game_end()
   end
 end
 
--- Notices, one at a time in the order they came, each closed with OK (or Enter): a save that failed
--- ("_engine_is_save_failed", its reason in "_engine_save_failed_reason"), and once the menu shows,
--- the profiles that were damaged (restored from their backup copies, or set aside). While one shows,
+-- Notices, one at a time in the order they came, each closed with OK (or Enter), from the moment the
+-- menu first shows: first a user folder that cannot be written ("_engine_user_folder", its reason in
+-- "_engine_user_folder_reason") and the profiles that were damaged (restored from their backup copies,
+-- or set aside), then every save that failed ("_engine_is_save_failed", its reason in
+-- "_engine_save_failed_reason"), those from before the menu included. While one shows,
 -- "_engine_notice_shown" is "1" (the menu takes no clicks) and a running level is paused.
 notices = {}
 notice_shown = false
-profiles_told = false
+menu_shown = false
 notice_paused_level = false
 
 function queue_notices()
-  if scene:get_var("_engine_is_save_failed") == "1" then
-    scene:set_var("_engine_is_save_failed", "")
-    table.insert(notices, "notice_save_failed")
-  end
-  if not profiles_told and scene:get_var("_activate_main_menu") == "ok" then
-    profiles_told = true
+  if not menu_shown then
+    if scene:get_var("_activate_main_menu") ~= "ok" then
+      return
+    end
+    menu_shown = true
+    if scene:get_var("_engine_user_folder") ~= "" then
+      table.insert(notices, "notice_folder_unwritable")
+    end
     if scene:get_var("_engine_restored_profiles") ~= "" then
       table.insert(notices, "notice_profile_restored")
     end
     if scene:get_var("_engine_is_profile_corrupted") == "1" then
       table.insert(notices, "notice_profile_quarantined")
     end
+  end
+  if scene:get_var("_engine_is_save_failed") == "1" then
+    scene:set_var("_engine_is_save_failed", "")
+    table.insert(notices, "notice_save_failed")
   end
 end
 

@@ -52,7 +52,9 @@ using namespace LumoraEngine;
 namespace {
 
 // One writer of the save: a file error is logged and the save goes on with the next writer, so one
-// unwritable file costs that file only (the previous one stays, being replaced only on success).
+// unwritable file costs that file only (the previous one stays, being replaced only on success). Each
+// file's own save has told the save report already, so the player hears of it and the run's status
+// shows it.
 void SaveStep(const wchar_t* what, const std::function<void()>& step)
 {
     try {
@@ -138,21 +140,18 @@ void GameLogic::SaveState()
     // 5. and 6. The level's own two files go through a temporary file renamed into place.
     if (m_cameraAnimation != nullptr && m_cameraAnimation->GetModel() != nullptr) {
         SaveStep(L"camera animation", [&] {
-            QuestEngine::SideFileWriter writer(m_profile->GetPartFolder() + L"\\" + place + L"_animation.caf");
             const std::unique_ptr<SceneTools::SceneCameraAnimationState> state(m_cameraAnimation->CreateState());
             m_cameraAnimation->SaveState(*state);
-            state->Write(writer.File());
-            writer.Commit();
+            QuestEngine::WriteSideFile(m_profile->GetPartFolder() + L"\\" + place + L"_animation.caf",
+                                       [&](FileBinary& file) { state->Write(file); });
         });
     }
     if (VideoManager* video = m_hud != nullptr ? m_hud->GetVideoManager() : nullptr) {
         SaveStep(L"full-screen video", [&] {
-            QuestEngine::SideFileWriter writer(m_profile->GetPartFolder() + L"\\full_screen_video_state_" + place +
-                                               L".fvs");
             const std::unique_ptr<VideoManagerState> state(video->CreateState());
             video->SaveState(*state, *m_variables);
-            state->Save(writer.File());
-            writer.Commit();
+            QuestEngine::WriteSideFile(m_profile->GetPartFolder() + L"\\full_screen_video_state_" + place + L".fvs",
+                                       [&](FileBinary& file) { state->Save(file); });
         });
     }
     // 7.

@@ -46,9 +46,7 @@ void HoPuzzleState::Read(FileBinary& file)
 void HoPuzzleState::Save(const std::wstring& path)
 {
     try {
-        QuestEngine::SideFileWriter writer(path);
-        Write(writer.File());
-        writer.Commit();
+        QuestEngine::WriteSideFile(path, [this](LumoraEngine::FileBinary& file) { Write(file); });
     } catch (const LumoraEngine::FileError& error) {
         LumoraEngine::LogText(error.GetMessage());
     }
