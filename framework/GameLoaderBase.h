@@ -22,9 +22,9 @@ public:
     virtual ~GameLoaderBase();
 
     // The whole life of the program. True after a normal end or when another copy runs (it was
-    // asked to come to the front and answered); false when an error reached the guard or another
-    // copy holds the lock but does not answer. The program's exit status is 0 for true and 1 for
-    // false. A crash does not return.
+    // asked to come to the front and answered); false when an error reached the guard, another copy
+    // holds the lock but does not answer, or a user folder that can be written takes no lock. The
+    // program's exit status is 0 for true and 1 for false. A crash does not return.
     virtual bool Run();
     virtual bool IsGameCreated() const { return m_gameCreated; }
     // The derived loader creates its game object, stores it with SetGame and returns it.
