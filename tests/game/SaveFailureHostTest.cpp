@@ -49,8 +49,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kSaveFailedNotice =
-    "The game could not be saved: Input/output error. Your last complete save is kept.";
+constexpr const char* kSaveFailedNotice = "The game could not save everything: Input/output error. What could not be "
+                                          "written keeps its last saved state.";
 
 std::string Var(const TheGame::Game& game, const std::string& name)
 {
@@ -240,7 +240,8 @@ TEST_F(SaveFailureHost, ALevelSavedOnAReadOnlyUserFolderIsToldAndTheRunEndsWithS
     ASSERT_EQ(run.status, 0);
     Seen seen = run.seen;
     EXPECT_EQ(seen["notice"], "shown");
-    EXPECT_EQ(seen["text"], "The game could not be saved: Read-only file system. Your last complete save is kept.");
+    EXPECT_EQ(seen["text"], "The game could not save everything: Read-only file system. What could not be written "
+                            "keeps its last saved state.");
     EXPECT_EQ(seen["credits under the notice"], "");
     EXPECT_EQ(seen["after OK"], "gone");
     EXPECT_EQ(seen["notice variable"], "");
@@ -349,7 +350,8 @@ TEST_F(SaveFailureHost, AReadOnlyUserFolderIsToldAtTheStartAndANewProfilePlaysFo
                                          "' cannot be written (Read-only file system). You can play, but no "
                                          "profile, progress or setting of this run will be kept.");
     EXPECT_EQ(seen["after the name"],
-              "The game could not be saved: Read-only file system. Your last complete save is kept.");
+              "The game could not save everything: Read-only file system. What could not be written keeps its "
+              "last saved state.");
     EXPECT_EQ(seen["profile"], "Profile: Ann");
     EXPECT_EQ(seen["hall"], "loaded");
     EXPECT_EQ(seen["run"], "false"); // status 1
@@ -382,7 +384,8 @@ TEST_F(SaveFailureHost, DamagedProfilesAreToldInTheMenuOneNoticeEach)
         UntilNotice(game, false);
         frame = UntilNotice(game, true);
         EXPECT_EQ(NoticeText(game),
-                  "A damaged profile could not be restored; it was set aside in the folder profiles_quarantine.");
+                  "A damaged or missing profile had no usable backup copy and could not be restored; what was left "
+                  "of it was set aside in the folder profiles_quarantine.");
         Click(game, frame, *ok);
         frame = UntilNotice(game, false);
         EXPECT_FALSE(NoticePanelShows(game, frame));
