@@ -182,8 +182,9 @@ GameLoaderBase::LockOutcome GameLoaderBase::TakeLocks(const std::wstring& name, 
         m_folderLock = LoaderPlatform::AcquireLock(userFolder, UserFolderLockName, heldElsewhere, problem);
     }
     if (heldElsewhere) {
+        const bool sessionFree = m_mutex >= 0;
         ReleaseLocks();
-        return LockOutcome::HeldElsewhere;
+        return sessionFree ? LockOutcome::HeldInAnotherSession : LockOutcome::HeldElsewhere;
     }
     if (m_folderLock >= 0) {
         return LockOutcome::Taken;
@@ -227,6 +228,11 @@ bool GameLoaderBase::RunGuarded()
     }
     if (!lockNote.empty()) {
         std::fputs((LumoraEngine::WideToString(m_title + L": " + lockNote) + "\n").c_str(), stderr);
+    }
+    if (lock == LockOutcome::HeldInAnotherSession) {
+        LoaderPlatform::TellUser(m_title, m_title + L" is already running on this user folder in another session. "
+                                                    L"End it there, then start again.");
+        return false;
     }
     if (lock == LockOutcome::HeldElsewhere) {
         if (LoaderPlatform::HandOver(m_restoreMessage, m_handOverWaitMs)) {

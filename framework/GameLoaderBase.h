@@ -75,7 +75,9 @@ protected:
     void SetGame(GameBase* game);
 
 private:
-    enum class LockOutcome { Taken, HeldElsewhere, Refused };
+    // HeldInAnotherSession: the user folder's lock is held while this session's was free, so the
+    // copy holding it runs in another session (another runtime folder), which no hand-over reaches.
+    enum class LockOutcome { Taken, HeldElsewhere, HeldInAnotherSession, Refused };
     // Takes the session's and the user folder's locks; note says why the user folder's could not be
     // taken (and whether the run goes on without it).
     LockOutcome TakeLocks(const std::wstring& name, std::wstring& note);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -453,15 +454,20 @@ TEST_F(GameLoaderTest, TwoStartsOnOneUserFolderNeverRunTogether)
     const std::string first = (m_scratch.Path() / "XDG_RUNTIME_DIR").string();
     const std::string other = (m_scratch.Path() / "other_runtime").string();
     fs::create_directories(other);
+    const std::string said = (m_scratch.Path() / "second_stderr.txt").string();
+    // A second start whose own session's lock was free says the game runs in another session: no
+    // hand-over reaches it there, and it does not hang either (LM_LOADER_NO_ANSWER stands for one
+    // that does not answer).
     const struct {
         const char* what;
         const char* firstRuntime;  // null: unset
         const char* secondRuntime; // null: unset
+        const char* words;         // what the second start says
     } cases[] = {
-        {"runtime folder missing for both", missing.c_str(), missing.c_str()},
-        {"unset, then set", nullptr, first.c_str()},
-        {"set, then unset", first.c_str(), nullptr},
-        {"each its own", first.c_str(), other.c_str()},
+        {"runtime folder missing for both", missing.c_str(), missing.c_str(), "is already running but does not answer"},
+        {"unset, then set", nullptr, first.c_str(), "is already running on this user folder in another session"},
+        {"set, then unset", first.c_str(), nullptr, "is already running but does not answer"},
+        {"each its own", first.c_str(), other.c_str(), "is already running on this user folder in another session"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -481,6 +487,10 @@ TEST_F(GameLoaderTest, TwoStartsOnOneUserFolderNeverRunTogether)
                 } else {
                     unsetenv("XDG_RUNTIME_DIR");
                 }
+                const int err = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+                if (err >= 0) {
+                    dup2(err, STDERR_FILENO);
+                }
                 execl("/proc/self/exe", "test_framework", "--gtest_filter=GameLoaderHelper.DISABLED_SecondStart",
                       "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
                 _exit(127);
@@ -494,6 +504,7 @@ TEST_F(GameLoaderTest, TwoStartsOnOneUserFolderNeverRunTogether)
         EXPECT_TRUE(loader.Run());
         EXPECT_EQ(loader.record.frames, 3);
         EXPECT_EQ(second, 1) << "3: the second start ran the game beside the first";
+        EXPECT_NE(ScratchFolder::Read(said).find(c.words), std::string::npos) << ScratchFolder::Read(said);
         // Both locks went with the run: the next start runs.
         TestLoader next(m_title);
         EXPECT_TRUE(next.Run());

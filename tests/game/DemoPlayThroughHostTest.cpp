@@ -287,7 +287,7 @@ protected:
         ASSERT_TRUE(PlayOne(game, i));
         GUIWindow* notice = game.GetGUI()->GetLayerSprite("window_notice")->GetWindow();
         D3D8Test::Image frame = FramesUntil(game, 40, [&] { return notice->GetAlpha() > 0.999f; });
-        EXPECT_EQ(L"A damaged profile was restored from its last backup copy: Ann.",
+        EXPECT_EQ(L"A damaged or missing profile was restored from its last backup copy: Ann.",
                   game.GetGUI()->GetLayerLabel("window_notice/text")->GetText());
         Click(game, frame, *game.GetGUI()->GetLayerSprite("window_notice/controls/button_ok")->GetWindow());
         FramesUntil(game, 40, [&] { return notice->GetAlpha() < 0.001f; });

@@ -378,7 +378,7 @@ TEST_F(SaveFailureHost, DamagedProfilesAreToldInTheMenuOneNoticeEach)
         PassLogos(game);
         D3D8Test::Image frame = UntilNotice(game, true);
         EXPECT_TRUE(NoticePanelShows(game, frame));
-        EXPECT_EQ(NoticeText(game), "A damaged profile was restored from its last backup copy: Kim.");
+        EXPECT_EQ(NoticeText(game), "A damaged or missing profile was restored from its last backup copy: Kim.");
         GUIWindow* ok = game.GetGUI()->GetLayerSprite("window_notice/controls/button_ok")->GetWindow();
         Click(game, frame, *ok);
         UntilNotice(game, false);
