@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -547,7 +548,11 @@ TEST(ConfigTest, ParseDisplayMode)
 
 TEST(ConfigTest, InstalledAsSingleton)
 {
-    Config* config = new Config(L"", L"", false, true);
+    // It stays installed for the suites after it, which may save it: in a folder of its own, never
+    // the working folder.
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "lm_config_test";
+    std::filesystem::create_directories(folder);
+    Config* config = new Config(folder.wstring(), L"", false, true);
     EXPECT_EQ(Config::Instance(config), config);
     EXPECT_EQ(Config::Instance(), config);
     EXPECT_EQ(Config::Instance()->GetCommandState("exit"), CommandIdle);
