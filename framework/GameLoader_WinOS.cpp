@@ -23,6 +23,7 @@
 #include "engine/core/SystemError.h"
 #include "engine/core/TextTools.h"
 #include "engine/files/FileSystem.h"
+#include "engine/files/FolderProblems.h"
 #include "engine/files/NativePath.h"
 #include "framework/GameLoaderPlatform.h"
 
@@ -80,7 +81,8 @@ int AcquireLock(const std::wstring& folder, const std::wstring& name, bool& held
         fd = open(path.c_str(), O_RDONLY | O_CLOEXEC); // a lock works on a file opened for reading
     }
     if (fd < 0) {
-        problem = LumoraEngine::SystemErrorText(openError);
+        // A folder missing on the way: the reason is why its nearest parent takes no entry.
+        problem = LumoraEngine::SystemErrorText(LumoraEngine::FileCreationError(path, openError));
         return -1;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

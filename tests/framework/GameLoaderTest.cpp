@@ -520,30 +520,34 @@ TEST_F(GameLoaderTest, AUserFolderWithoutALockRunsOnlyWhereNoSaveCanBeOverwritte
     const fs::path userFolder = m_scratch.Path() / "XDG_DATA_HOME" / "Lumora Tests" / WideToString(m_title) / "default";
     const std::string missing = (m_scratch.Path() / "missing").string();
     const std::string said = "No lock against a second copy can be made in '" + userFolder.string() + "' (";
+    const fs::path dataHome = m_scratch.Path() / "XDG_DATA_HOME";
+    enum ReadOnly { None, UserFolder, DataHome }; // DataHome: the user folder cannot even be made
     const struct {
         const char* what;
-        bool readOnly;       // else the lock's name leads into a folder that does not exist
+        ReadOnly readOnly;   // None: the lock's name leads into a folder that does not exist
         bool runtimeFolder;  // else $XDG_RUNTIME_DIR names a missing folder
         bool runs;
         const char* rest;
     } cases[] = {
-        {"read-only, no runtime folder", true, false, true,
+        {"read-only, no runtime folder", UserFolder, false, true,
          "Read-only file system); the folder cannot be written, so this run keeps nothing."},
-        {"no lock, runtime folder", false, true, true,
+        {"read-only above a user folder not made yet", DataHome, false, true,
+         "Read-only file system); the folder cannot be written, so this run keeps nothing."},
+        {"no lock, runtime folder", None, true, true,
          "No such file or directory); only a second copy in this session is kept out."},
-        {"no lock, no runtime folder", false, false, false,
+        {"no lock, no runtime folder", None, false, false,
          "No such file or directory); a second copy could overwrite this one's saves, so the game does not start."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(userFolder);
-        fs::create_directories(userFolder);
-        if (!c.readOnly) {
+        fs::remove_all(dataHome);
+        fs::create_directories(c.readOnly == DataHome ? dataHome : userFolder);
+        if (c.readOnly == None) {
             fs::create_symlink(m_scratch.Path() / "missing" / "lock", userFolder / GameLoaderBase::UserFolderLockName);
         }
         const fs::path report = m_scratch.Path() / "report.txt";
         const int status = LumoraTest::InChild([&] {
-            if (c.readOnly && !LumoraTest::MakeReadOnly(userFolder)) {
+            if (c.readOnly != None && !LumoraTest::MakeReadOnly(c.readOnly == DataHome ? dataHome : userFolder)) {
                 return LumoraTest::kNoMountRights;
             }
             setenv("XDG_RUNTIME_DIR", c.runtimeFolder ? (m_scratch.Path() / "XDG_RUNTIME_DIR").c_str() : missing.c_str(), 1);
