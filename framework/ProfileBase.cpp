@@ -129,8 +129,8 @@ void CopyPairInto(const std::wstring& parent, const std::wstring& sourceFolder, 
         DeletePath(asideFolder);
         DeletePath(asideFile);
         SyncPath(parent);
-        if (FolderExists(folder)) {
-            RenamePath(folder, asideFolder);
+        if (EntryExists(folder)) {
+            RenamePath(folder, asideFolder); // a folder, or a file or link that took its name
         }
         if (keepAside && EntryExists(file)) {
             RenamePath(file, asideFile);
@@ -189,6 +189,27 @@ bool ProfileBase::IsUsableFile(const std::wstring& path)
 }
 
 ProfileBase::ProfileBase(i32 mode, const std::wstring& name, const std::wstring& rootFolder, bool restoreFromBackup,
+std::wstring ProfileBase::FindUnusableFile(const std::wstring& folder)
+{
+    std::vector<std::wstring> files;
+    ListFilesOnDisk(folder, L"*.*", true, files);
+    const std::wstring lock = folder + L"\\.lock";
+    if (EntryExists(lock)) {
+        files.push_back(lock); // hidden, so not listed, but read at load and copied with the folder
+    }
+    for (const std::wstring& file : files) {
+        if (!IsUsableFile(file)) {
+            return file;
+        }
+    }
+    return std::wstring();
+}
+
+bool ProfileBase::IsUsablePair(const std::wstring& folder, const std::wstring& file)
+{
+    return FolderExists(folder) && IsUsableFile(file) && FindUnusableFile(folder).empty();
+}
+
                          const char* magic, u32 version)
     : m_format(std::make_unique<GameTools::FileFormat>(magic, version, true)), m_rootFolder(rootFolder)
 {
@@ -406,6 +427,13 @@ void ProfileBase::Load()
         throw;
     }
     static const std::wstring kCorrupt = L"Checksum codes are not equal, profile corrupt!";
+    const std::wstring unusable = FindUnusableFile(m_folderPath);
+    if (!unusable.empty()) {
+        const std::wstring message = L"Profile file '" + unusable + L"' is no file or holds more than a profile may (" +
+                                     std::to_wstring(kMaxFileSize) + L" bytes): the profile is not read";
+        LogErrorText(message);
+        throw FileError(message);
+    }
     if (ComputeFolderChecksum() != m_storedChecksum || !IsLastSaveComplete()) {
         LogErrorText(kCorrupt);
         throw FileError(kCorrupt);
@@ -487,7 +515,7 @@ bool ProfileBase::RestoreFromBackup()
 {
     const std::wstring backupFolder = GetBackupPath(Stem());
     const std::wstring backupFile = GetBackupPath(m_fileName);
-    if (!FolderExists(backupFolder) || !IsUsableFile(backupFile)) {
+    if (!IsUsablePair(backupFolder, backupFile)) {
         return false;
     }
     try {

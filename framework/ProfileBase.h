@@ -78,8 +78,8 @@ public:
     // Never throws: a failure is logged as an error and answered false; the lock then still shows
     // the unfinished save, and the previous profile file and backup are kept.
     bool Save();
-    // Throws FileError for a damaged file (one larger than kMaxFileSize is refused unopened), a
-    // checksum that differs or an unfinished last save.
+    // Throws FileError for a damaged file (one larger than kMaxFileSize is refused unopened, and so
+    // is a folder holding one), a checksum that differs or an unfinished last save.
     void Load();
     // Stores the trimmed name (cut to kMaxNameUnits) and saves; file name and folder stay.
     bool Rename(const std::wstring& name);
@@ -130,6 +130,13 @@ public:
     // A regular file (links followed) of at most kMaxFileSize bytes, judged by its status alone.
     static bool IsUsableFile(const std::wstring& path);
 
+    // The first file of a profile folder (its state files and its lock) that is no usable file, or
+    // the empty string. Nothing is opened: a folder is refused for a file far past any the game
+    // writes before the folder checksum reads it or a backup copy copies it.
+    static std::wstring FindUnusableFile(const std::wstring& folder);
+    // A backup pair that may be restored: its folder, and its profile file and the folder's files
+    // each a usable file.
+    static bool IsUsablePair(const std::wstring& folder, const std::wstring& file);
     // Source of the save times (seconds since 1970); tests install their own. Null: the clock.
     using TimeSource = LumoraEngine::u32 (*)();
     static void SetTimeSource(TimeSource source);

@@ -267,7 +267,7 @@ bool ProfileManagerBase::ScanProfile(const std::wstring& name, bool fileLost)
     std::wstring stem = name;
     RemoveExtensionW(stem);
     const std::wstring copies = m_rootFolder + L"\\profiles_copy\\";
-    const bool backupUsable = FolderExists(copies + stem) && ProfileBase::IsUsableFile(copies + name);
+    const bool backupUsable = ProfileBase::IsUsablePair(copies + stem, copies + name);
     ProfileBase* second = backupUsable ? LoadProfile(name, true) : nullptr;
     if (second != nullptr && second->IsValid()) {
         second->DiscardReplacedFiles();

@@ -220,7 +220,8 @@ TEST(ProfileCrash, FailingReadsDuringTheScanDeleteNothing)
 // damaged: refused by their size before they are read, and only ever moved. The scan runs under a
 // file-size limit far below them, so a copy of one would fail halfway (as on a full disk) and show
 // as a partial file or a lost restore; the disk the user folder takes stays small. A junk profile
-// never gets its good backup set aside, nor a junk backup its good profile.
+// never gets its good backup set aside, nor a junk backup its good profile. The same holds for a
+// file in a profile's folder or its backup's folder (read by the folder checksum, copied with it).
 TEST(ProfileCrash, OversizedProfileFilesAreMovedNeverCopied)
 {
     enum : int { Listed = 1, Restored = 2, Corrupted = 4 };
@@ -233,14 +234,20 @@ TEST(ProfileCrash, OversizedProfileFilesAreMovedNeverCopied)
         int seen;                // Kim in the run under the limit
         bool backupKept;         // Kim's backup pair still in profiles_copy after that run
         int seenAfter;           // Kim in a start after it, without the limit
+        u64 folderFileSize;      // 0: none; else a junk file of that size in a folder
+        bool inBackupFolder;     // that file in the backup's folder, not the profile's
     } cases[] = {
-        {"profile of 8 GiB", huge, 0, 1 << 20, Listed | Restored, true, Listed},
-        {"profile of 300 MiB", 300ull << 20, 0, 1 << 20, Listed | Restored, true, Listed},
-        {"backup of 8 GiB", 0, huge, 1 << 20, Listed, true, Listed},
-        {"both of 8 GiB", huge, huge, 1 << 20, Corrupted, false, 0},
+        {"profile of 8 GiB", huge, 0, 1 << 20, Listed | Restored, true, Listed, 0, false},
+        {"profile of 300 MiB", 300ull << 20, 0, 1 << 20, Listed | Restored, true, Listed, 0, false},
+        {"backup of 8 GiB", 0, huge, 1 << 20, Listed, true, Listed, 0, false},
+        {"both of 8 GiB", huge, huge, 1 << 20, Corrupted, false, 0, 0, false},
         // The backup (64 KiB) cannot be copied under the limit: the restore fails, the junk profile is
         // set aside, the backup stays and the next start restores it.
-        {"profile of 8 GiB, backup past the disk's room", huge, 0, 16 << 10, Corrupted, true, Listed | Restored},
+        {"profile of 8 GiB, backup past the disk's room", huge, 0, 16 << 10, Corrupted, true, Listed | Restored, 0,
+         false},
+        {"a file of 8 GiB in the profile's folder", 0, 0, 1 << 20, Listed | Restored, true, Listed, huge, false},
+        {"a junk profile, a file of 8 GiB in the backup's folder", 300ull << 20, 0, 1 << 20, Corrupted, false, 0, huge,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,6 +261,10 @@ TEST(ProfileCrash, OversizedProfileFilesAreMovedNeverCopied)
         }
         if (c.backupSize != 0) {
             LumoraTest::WriteSparseFile(backup, "junk", c.backupSize);
+        }
+        if (c.folderFileSize != 0) {
+            const fs::path folder = root.Path() / (c.inBackupFolder ? "profiles_copy" : "profiles") / stem;
+            LumoraTest::WriteSparseFile(folder / "junk.dat", "junk", c.folderFileSize);
         }
         const auto seenBy = [&](const TestProfileManager& manager) {
             const TestProfile* kim = manager.Find(L"Kim");

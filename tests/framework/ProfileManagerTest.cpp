@@ -238,10 +238,10 @@ TEST(ProfileManagerBase, NamesThatAreNoProfiles)
 }
 
 // The profile the list names, Ida (counter 5, a state file), saved with her backup beside Zed; then
-// her profile file goes: deleted, or made into something no reader takes for a file. With her
-// backup pair whole she comes back from it, current, with her progress, and the menu is told;
-// without a usable backup she is set aside or dropped, and the menu is told that. Nothing is copied
-// from a backup past the size limit (8 GiB, sparse).
+// her profile file goes: deleted, or made into something no reader takes for a file (or her folder
+// into something that is no folder). With her backup pair whole she comes back from it, current,
+// with her progress, and the menu is told; without a usable backup she is set aside or dropped, and
+// the menu is told that. Nothing is copied from a backup past the size limit (8 GiB, sparse).
 TEST(ProfileManagerBase, AListedProfileWhoseFileIsGone)
 {
     using Paths = const fs::path&;
@@ -281,6 +281,20 @@ TEST(ProfileManagerBase, AListedProfileWhoseFileIsGone)
          [](Paths upf, Paths backupFile, Paths backupFolder) {
              fs::remove(upf);
              fs::remove(backupFile);
+        {"its folder a file",
+         [](Paths upf, Paths, Paths) {
+             const fs::path folder = fs::path(upf).replace_extension();
+             fs::remove_all(folder);
+             LumoraTest::WriteFileBytes(folder, {1, 2});
+         },
+         true, false},
+        {"its folder a link to itself",
+         [](Paths upf, Paths, Paths) {
+             const fs::path folder = fs::path(upf).replace_extension();
+             fs::remove_all(folder);
+             fs::create_symlink(folder.filename(), folder);
+         },
+         true, false},
              fs::remove_all(backupFolder);
          },
          false, false},
