@@ -46,6 +46,7 @@
 #include "game/app/GameHandlerLogos.h"
 #include "game/app/GameLoader.h"
 #include "game/session/GUIGameUI.h"
+#include "game/session/GameMainMenu.h"
 #include "game/session/GameData.h"
 #include "game/support/GameRun.h"
 #include "gametools/CreditsScroller.h"
@@ -169,6 +170,10 @@ TEST_F(GameStart, LogosThenTheMainMenuItsCreditsAndQuit)
             frame = Frame(game);
         }
         EXPECT_EQ("", game.GetGlobalStore()->GetVariable("_engine_track_welcome"));
+        // The menu's title is the game's name, the one its window, credits and user folder carry.
+        const auto* title = dynamic_cast<const GUITextLabel*>(game.GetMainMenu()->GetLayerControl("window_main_menu/title"));
+        ASSERT_NE(nullptr, title);
+        EXPECT_EQ(std::wstring(TheGame::GameLoader::Title), title->GetText());
         // The menu shows: its panel, the buttons, the cursor at the pointer.
         const Pixel credits = ToFrame(frame, LumoraTools::kCreditsButton[0] + 120.0f, LumoraTools::kCreditsButton[1] + 28.0f);
         const Pixel quit = ToFrame(frame, LumoraTools::kQuitButton[0] + 120.0f, LumoraTools::kQuitButton[1] + 28.0f);
