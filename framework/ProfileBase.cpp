@@ -188,7 +188,6 @@ bool ProfileBase::IsUsableFile(const std::wstring& path)
     return GetRegularFileSize(path, size) && size <= kMaxFileSize;
 }
 
-ProfileBase::ProfileBase(i32 mode, const std::wstring& name, const std::wstring& rootFolder, bool restoreFromBackup,
 std::wstring ProfileBase::FindUnusableFile(const std::wstring& folder)
 {
     std::vector<std::wstring> files;
@@ -210,6 +209,7 @@ bool ProfileBase::IsUsablePair(const std::wstring& folder, const std::wstring& f
     return FolderExists(folder) && IsUsableFile(file) && FindUnusableFile(folder).empty();
 }
 
+ProfileBase::ProfileBase(i32 mode, const std::wstring& name, const std::wstring& rootFolder, bool restoreFromBackup,
                          const char* magic, u32 version)
     : m_format(std::make_unique<GameTools::FileFormat>(magic, version, true)), m_rootFolder(rootFolder)
 {
@@ -426,7 +426,6 @@ void ProfileBase::Load()
         LogErrorText(error.GetMessage());
         throw;
     }
-    static const std::wstring kCorrupt = L"Checksum codes are not equal, profile corrupt!";
     const std::wstring unusable = FindUnusableFile(m_folderPath);
     if (!unusable.empty()) {
         const std::wstring message = L"Profile file '" + unusable + L"' is no file or holds more than a profile may (" +
@@ -434,6 +433,7 @@ void ProfileBase::Load()
         LogErrorText(message);
         throw FileError(message);
     }
+    static const std::wstring kCorrupt = L"Checksum codes are not equal, profile corrupt!";
     if (ComputeFolderChecksum() != m_storedChecksum || !IsLastSaveComplete()) {
         LogErrorText(kCorrupt);
         throw FileError(kCorrupt);
@@ -522,7 +522,11 @@ bool ProfileBase::RestoreFromBackup()
         CopyPairInto(m_rootFolder + L"\\profiles", backupFolder, backupFile, Stem(), m_fileName, L".replaced", true);
         return true;
     } catch (const Error& error) {
-        LogErrorText(L"Profile '" + m_fileName + L"': restoring the backup failed: " + error.GetMessage());
+        // The backup stays for the next start; the player hears why the profile is not back (a full
+        // disk) as of any file that was not written.
+        const std::wstring message = L"Profile '" + m_fileName + L"': restoring the backup failed: " + error.GetMessage();
+        LogErrorText(message);
+        SaveReport::FailedByCurrentError(GetProfilePath(m_fileName), message);
         return false;
     }
 }

@@ -129,7 +129,6 @@ public:
     static std::wstring FileNameBase(const std::wstring& name);
     // A regular file (links followed) of at most kMaxFileSize bytes, judged by its status alone.
     static bool IsUsableFile(const std::wstring& path);
-
     // The first file of a profile folder (its state files and its lock) that is no usable file, or
     // the empty string. Nothing is opened: a folder is refused for a file far past any the game
     // writes before the folder checksum reads it or a backup copy copies it.
@@ -137,6 +136,7 @@ public:
     // A backup pair that may be restored: its folder, and its profile file and the folder's files
     // each a usable file.
     static bool IsUsablePair(const std::wstring& folder, const std::wstring& file);
+
     // Source of the save times (seconds since 1970); tests install their own. Null: the clock.
     using TimeSource = LumoraEngine::u32 (*)();
     static void SetTimeSource(TimeSource source);

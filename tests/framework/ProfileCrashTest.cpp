@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/Random.h"
+#include "engine/core/SaveReport.h"
 #include "engine/core/TextTools.h"
 #include "engine/files/DurableFiles.h"
 #include "framework/support/TestProfile.h"
@@ -224,7 +225,7 @@ TEST(ProfileCrash, FailingReadsDuringTheScanDeleteNothing)
 // file in a profile's folder or its backup's folder (read by the folder checksum, copied with it).
 TEST(ProfileCrash, OversizedProfileFilesAreMovedNeverCopied)
 {
-    enum : int { Listed = 1, Restored = 2, Corrupted = 4 };
+    enum : int { Listed = 1, Restored = 2, Corrupted = 4, Told = 8 }; // Told: a failed write of Kim's file
     const u64 huge = 8ull << 30;
     const struct {
         const char* name;
@@ -241,10 +242,10 @@ TEST(ProfileCrash, OversizedProfileFilesAreMovedNeverCopied)
         {"profile of 300 MiB", 300ull << 20, 0, 1 << 20, Listed | Restored, true, Listed, 0, false},
         {"backup of 8 GiB", 0, huge, 1 << 20, Listed, true, Listed, 0, false},
         {"both of 8 GiB", huge, huge, 1 << 20, Corrupted, false, 0, 0, false},
-        // The backup (64 KiB) cannot be copied under the limit: the restore fails, the junk profile is
-        // set aside, the backup stays and the next start restores it.
-        {"profile of 8 GiB, backup past the disk's room", huge, 0, 16 << 10, Corrupted, true, Listed | Restored, 0,
-         false},
+        // The backup (64 KiB) cannot be copied under the limit: the restore fails and is told, the junk
+        // profile is set aside, the backup stays and the next start restores it.
+        {"profile of 8 GiB, backup past the disk's room", huge, 0, 16 << 10, Corrupted | Told, true,
+         Listed | Restored, 0, false},
         {"a file of 8 GiB in the profile's folder", 0, 0, 1 << 20, Listed | Restored, true, Listed, huge, false},
         {"a junk profile, a file of 8 GiB in the backup's folder", 300ull << 20, 0, 1 << 20, Corrupted, false, 0, huge,
          true},
@@ -269,8 +270,12 @@ TEST(ProfileCrash, OversizedProfileFilesAreMovedNeverCopied)
         const auto seenBy = [&](const TestProfileManager& manager) {
             const TestProfile* kim = manager.Find(L"Kim");
             const bool whole = kim != nullptr && kim->IsValid() && kim->counter == 3;
+            bool told = false;
+            for (const SaveReport::Failure& failure : SaveReport::Outstanding()) {
+                told = told || WideToString(failure.file).find(stem + ".upf") != std::string::npos;
+            }
             return (whole ? Listed : 0) | (manager.GetRestoredProfiles().empty() ? 0 : Restored) |
-                   (manager.AreProfilesCorrupted() ? Corrupted : 0);
+                   (manager.AreProfilesCorrupted() ? Corrupted : 0) | (told ? Told : 0);
         };
         const int seen = InChild([&] {
             ::signal(SIGXFSZ, SIG_IGN);

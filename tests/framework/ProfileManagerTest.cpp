@@ -277,10 +277,6 @@ TEST(ProfileManagerBase, AListedProfileWhoseFileIsGone)
              ::mkfifo(upf.c_str(), 0666);
          },
          true, false},
-        {"deleted, no backup",
-         [](Paths upf, Paths backupFile, Paths backupFolder) {
-             fs::remove(upf);
-             fs::remove(backupFile);
         {"its folder a file",
          [](Paths upf, Paths, Paths) {
              const fs::path folder = fs::path(upf).replace_extension();
@@ -295,6 +291,10 @@ TEST(ProfileManagerBase, AListedProfileWhoseFileIsGone)
              fs::create_symlink(folder.filename(), folder);
          },
          true, false},
+        {"deleted, no backup",
+         [](Paths upf, Paths backupFile, Paths backupFolder) {
+             fs::remove(upf);
+             fs::remove(backupFile);
              fs::remove_all(backupFolder);
          },
          false, false},
