@@ -51,7 +51,17 @@ void ProfileManagerBase::Load(bool scan)
     SortProfiles();
     m_listedName.clear();
     try {
-        std::unique_ptr<FileBinary> file = m_format->Open(GetManagerFilePath(), false, false, nullptr);
+        // Opened only when it is a regular file: a pipe would hold the start for ever. Anything else
+        // is rewritten as an unreadable list is (the format's reader bounds what it reads of a file).
+        const std::wstring path = GetManagerFilePath();
+        u64 size = 0;
+        if (!GetRegularFileSize(path, size)) {
+            if (EntryExists(path)) {
+                LogWarningText(L"The profile list '" + path + L"' is no file: it is not read");
+            }
+            throw FileError(L"The profile list '" + path + L"' is not read");
+        }
+        std::unique_ptr<FileBinary> file = m_format->Open(path, false, false, nullptr);
         ReadBody(*file);
         m_format->Close(file.get());
     } catch (const FileError&) {

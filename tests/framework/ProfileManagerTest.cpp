@@ -151,6 +151,17 @@ TEST(ProfileManagerBase, ListFileNamingAMissingOrDamaged)
         EXPECT_EQ(ListedName(root.Path()), L"Xia");
         EXPECT_EQ(manager.IsListFileUnreadable(), &bytes != &cases[0]);
     }
+    // A list that is a pipe is not opened (its opening would wait for ever, the start with it), and
+    // is written anew.
+    const fs::path list = root.Path() / "profiles.pmf";
+    fs::remove(list);
+    ASSERT_EQ(::mkfifo(list.c_str(), 0666), 0);
+    TestProfileManager manager(root.Wide());
+    manager.Load(true);
+    ASSERT_NE(manager.GetCurrentProfile(), nullptr);
+    EXPECT_EQ(manager.GetCurrentProfile()->GetName(), L"Xia");
+    EXPECT_TRUE(manager.IsListFileUnreadable());
+    EXPECT_EQ(ListedName(root.Path()), L"Xia");
 }
 
 TEST(ProfileManagerBase, UnfinishedSaveComesBackFromTheBackup)
