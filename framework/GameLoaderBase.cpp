@@ -241,8 +241,14 @@ bool GameLoaderBase::RunGuarded()
         }
         // The copy holding the lock does not take its messages (it hangs or is stopped). This one
         // never runs beside it: two copies on one user folder would overwrite each other's saves.
-        LoaderPlatform::TellUser(m_title, m_title + L" is already running but does not answer. End it, then "
-                                                    L"start again.");
+        // Without a session of its own, this start cannot tell that from a copy in another session,
+        // whose messages go elsewhere.
+        LoaderPlatform::TellUser(m_title, LoaderPlatform::SessionFolder().empty()
+                                              ? m_title + L" is already running on this user folder but does not "
+                                                          L"answer (it hangs, or runs in another session). End it, "
+                                                          L"then start again."
+                                              : m_title + L" is already running but does not answer. End it, then "
+                                                          L"start again.");
         return false;
     }
     try {

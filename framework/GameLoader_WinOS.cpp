@@ -73,12 +73,30 @@ int AcquireLock(const std::wstring& folder, const std::wstring& name, bool& held
             c = '_';
         }
     }
-    const std::string path = LumoraEngine::ResolveNativePath(folder) + "/" + file;
-    // Close-on-exec: a child such as the shell opener must not keep the lock after the game ends.
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    const int openError = errno;
+    const std::string native = LumoraEngine::ResolveNativePath(folder);
+    const std::string path = native + "/" + file;
+    // Close-on-exec: a child such as the shell opener must not keep the lock after the game ends. A
+    // link at the name is never followed (it would make or lock a file elsewhere), nor is a fifo
+    // waited on.
+    constexpr int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | flags, 0600);
+    int openError = errno;
     if (fd < 0 && (openError == EROFS || openError == EACCES)) {
-        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC); // a lock works on a file opened for reading
+        fd = open(path.c_str(), O_RDONLY | flags); // a lock works on a file opened for reading
+        openError = fd < 0 && errno != ENOENT ? errno : openError;
+    }
+    struct stat info {};
+    if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        close(fd);
+        fd = -1;
+        openError = EISDIR;
+    }
+    if (fd < 0 && (openError == ELOOP || openError == EISDIR || openError == ENXIO)) {
+        // No lock file can stand at the name (a folder, a link, a fifo there): the folder itself is
+        // locked. Every copy finds the same thing there, since none replaces it, so they exclude
+        // each other all the same.
+        fd = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        openError = errno;
     }
     if (fd < 0) {
         // A folder missing on the way: the reason is why its nearest parent takes no entry.

@@ -30,8 +30,7 @@ bool VideoReady()
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
         return true;
     }
-    win32compat::detail::WatchConnectionFromTheStart();
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    return win32compat::detail::WatchConnectionFromTheStart() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
 bool HasText() { return VideoReady() && SDL_HasClipboardText() == SDL_TRUE; }

@@ -21,6 +21,7 @@
 #include <SDL_syswm.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <setjmp.h>
 #include <signal.h>
@@ -89,13 +90,15 @@ void OnDriverFault(int signal, siginfo_t*, void*)
 // Seconds the shutdown after a loss may take before the watchdog ends the process.
 constexpr unsigned kWatchdogSeconds = 10;
 
+int g_say = STDERR_FILENO; // the program's stderr, also while Xlib's is silenced
+
 void Say(const char* text)
 {
     std::size_t n = 0;
     while (text[n] != 0) {
         ++n;
     }
-    (void)!write(STDERR_FILENO, text, n);
+    (void)!write(g_say, text, n);
 }
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -160,18 +163,53 @@ void SetHandlers(void* xlib)
 
 } // namespace
 
-void WatchConnectionFromTheStart()
+bool WatchConnectionFromTheStart()
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
+    static bool opens = true;
     const char* display = std::getenv("DISPLAY");
     if (g_xlib != nullptr || display == nullptr || display[0] == 0) {
-        return;
+        return opens;
     }
     // The flags SDL loads it with: the same copy either way.
     g_xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (g_xlib != nullptr) {
-        SetHandlers(g_xlib);
+    if (g_xlib == nullptr) {
+        return opens;
     }
+    SetHandlers(g_xlib);
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (asked != nullptr && asked[0] != 0 && std::strcmp(asked, "x11") != 0) {
+        return opens; // another driver draws
+    }
+    // Xlib writes the server's refusal ("Authorization required, ...") on stderr at every attempt to
+    // open the display, and SDL attempts it several times: one attempt here, with Xlib's stderr
+    // silenced, answers for the run. A loss meanwhile is still said on the program's stderr.
+    using OpenDisplay = Display* (*)(const char*);
+    using CloseDisplay = int (*)(Display*);
+    auto open = reinterpret_cast<OpenDisplay>(dlsym(g_xlib, "XOpenDisplay"));
+    auto close = reinterpret_cast<CloseDisplay>(dlsym(g_xlib, "XCloseDisplay"));
+    const int silent = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (open == nullptr || close == nullptr || silent < 0 || saved < 0) {
+        ::close(silent);
+        ::close(saved);
+        return opens;
+    }
+    std::fflush(stderr);
+    g_say = saved;
+    dup2(silent, STDERR_FILENO);
+    Display* probe = open(nullptr);
+    dup2(saved, STDERR_FILENO);
+    g_say = STDERR_FILENO;
+    ::close(saved);
+    ::close(silent);
+    opens = probe != nullptr;
+    if (probe != nullptr) {
+        close(probe);
+    }
+    return opens;
+#else
+    return true;
 #endif
 }
 

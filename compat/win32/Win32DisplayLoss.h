@@ -10,7 +10,9 @@ namespace win32compat::detail {
 // Before SDL's video starts, or anything else opens the display (X11): loads Xlib and makes its
 // handlers ours, so that a connection that breaks while SDL opens and queries the display ends the
 // process with the game's line too, never with Xlib's own words. SDL's later load finds this copy.
-void WatchConnectionFromTheStart();
+// False when X11 would draw and its display cannot be opened (no server, or one that refuses): then
+// nothing may try to open it, since Xlib writes the server's refusal on stderr at every attempt.
+bool WatchConnectionFromTheStart();
 // Once SDL's video is up (X11): a connection that breaks before any window exists ends the process at
 // once with status 1 and a line on stderr, instead of Xlib's exit(), whose exit-time destructors would
 // run on the dead connection in the middle of the start. Sets the handlers again over the one SDL's

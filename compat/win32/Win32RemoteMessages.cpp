@@ -7,10 +7,12 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -36,19 +38,31 @@ namespace {
 // One byte more than a message: a longer datagram shows as too long instead of being cut to size.
 using DatagramBuffer = unsigned char[sizeof(RemoteMessage) + 1];
 
+} // namespace
+
+std::uint32_t MessageSession()
+{
+    std::uint32_t session = 2166136261u;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    char folder[PATH_MAX];
+    struct stat info {};
+    if (runtime == nullptr || runtime[0] != '/' || realpath(runtime, folder) == nullptr || stat(folder, &info) != 0 ||
+        !S_ISDIR(info.st_mode)) {
+        return session;
+    }
+    for (const char* c = folder; *c != 0; ++c) {
+        session = (session ^ static_cast<unsigned char>(*c)) * 16777619u;
+    }
+    return session;
+}
+
+namespace {
+
 sockaddr_un MessageAddress(UINT number, socklen_t& length)
 {
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
-    // Per user and session: the runtime folder (where the single-instance lock lives) is part of the
-    // name, so copies with other runtime folders (tests side by side) never meet.
-    std::uint32_t session = 2166136261u;
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
-        for (const char* c = runtime; *c != 0; ++c) {
-            session = (session ^ static_cast<unsigned char>(*c)) * 16777619u;
-        }
-    }
-    std::string name = "lumora-win32-" + std::to_string(getuid()) + "-" + std::to_string(session) + "-" +
+    std::string name = "lumora-win32-" + std::to_string(getuid()) + "-" + std::to_string(MessageSession()) + "-" +
                        std::to_string(number);
     std::memcpy(addr.sun_path + 1, name.data(), name.size()); // leading 0: abstract name
     length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());

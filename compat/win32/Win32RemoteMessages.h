@@ -20,6 +20,12 @@ struct RemoteMessage {
 constexpr std::uint32_t kAnswerWanted = 1;
 constexpr std::uint32_t kAnswer = 2;
 
+// The session part of a listener's address: the runtime folder ($XDG_RUNTIME_DIR, where the
+// single-instance lock lives) as it resolves, so copies with other runtime folders (tests side by side)
+// never meet, while copies naming one folder in any spelling meet, and so do copies without a usable
+// one (unset, relative, missing, not a folder).
+std::uint32_t MessageSession();
+
 // Reads a datagram received for the registered message `number`: false, and the datagram is passed
 // over, unless it is exactly one message of that number.
 bool ReadRemoteMessage(const void* data, std::size_t size, std::uint32_t number, RemoteMessage& message);

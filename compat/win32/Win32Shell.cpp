@@ -80,8 +80,8 @@ int MessageBoxW(HWND /*owner*/, LPCWSTR text, LPCWSTR caption, UINT type)
     box.numbuttons = static_cast<int>(data.size());
     box.buttons = data.data();
     int pressed = -1;
-    WatchConnectionFromTheStart(); // the box may open a display connection of its own
-    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+    // The box may open a display connection of its own.
+    if (!WatchConnectionFromTheStart() || SDL_ShowMessageBox(&box, &pressed) != 0) {
         return 0;
     }
     if (pressed < 0) {

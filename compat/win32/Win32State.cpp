@@ -26,7 +26,18 @@ bool EnsureVideo()
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
         return true;
     }
-    WatchConnectionFromTheStart();
+    const auto unopened = [] {
+        static bool said = false;
+        if (!said) {
+            const char* display = std::getenv("DISPLAY");
+            std::fprintf(stderr, "The display \"%s\" could not be opened.\n", display != nullptr ? display : "");
+            said = true;
+        }
+        return false;
+    };
+    if (!WatchConnectionFromTheStart()) {
+        return unopened();
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return false;
     }
@@ -35,14 +46,8 @@ bool EnsureVideo()
     // Only a driver asked for by name may show nothing.
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     if ((asked == nullptr || asked[0] == 0) && IsHeadlessDriver(SDL_GetCurrentVideoDriver())) {
-        static bool said = false;
-        if (!said) {
-            const char* display = std::getenv("DISPLAY");
-            std::fprintf(stderr, "The display \"%s\" could not be opened.\n", display != nullptr ? display : "");
-            said = true;
-        }
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return false;
+        return unopened();
     }
     WatchConnection();
     return true;

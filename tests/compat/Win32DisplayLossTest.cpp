@@ -43,7 +43,8 @@ struct Server {
     pid_t pid = -1;
     int number = -1;
 
-    Server()
+    // auth: the server's authorization file (-auth), which the clients here do not hold.
+    explicit Server(const char* auth = nullptr)
     {
         int ready[2];
         if (pipe(ready) != 0) {
@@ -58,6 +59,10 @@ struct Server {
             dup2(quiet, 1);
             dup2(quiet, 2);
             const std::string fd = std::to_string(ready[1]);
+            if (auth != nullptr) {
+                execl(kXvfb, kXvfb, "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24", "-auth",
+                      auth, static_cast<char*>(nullptr));
+            }
             execl(kXvfb, kXvfb, "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24",
                   static_cast<char*>(nullptr));
             _exit(127);
@@ -139,6 +144,7 @@ private:
                 break;
             }
             const size_t polled = pairs.size();
+            std::vector<bool> closed(polled, false); // by the client, which the display outlives
             if ((wait[1].revents & POLLIN) != 0) {
                 const int client = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
                 const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -160,8 +166,12 @@ private:
                     const int from = fromServer ? pairs[i].server : pairs[i].client;
                     const int to = fromServer ? pairs[i].client : pairs[i].server;
                     ssize_t got = read(from, buffer, sizeof buffer);
+                    if (got <= 0 && !fromServer) {
+                        closed[i] = true;
+                        break;
+                    }
                     if (got <= 0) {
-                        cut = true; // one side went: the whole display goes, as with a server
+                        cut = true; // the server's side went: the whole display goes, as with a server
                         break;
                     }
                     if (fromServer && m_relayed + static_cast<size_t>(got) >= m_limit) {
@@ -177,12 +187,12 @@ private:
                     }
                 }
             }
-            if (cut) {
-                for (const Pair& p : pairs) {
-                    close(p.client);
-                    close(p.server);
+            for (size_t i = polled; i-- > 0;) {
+                if (closed[i] || cut) {
+                    close(pairs[i].client);
+                    close(pairs[i].server);
+                    pairs.erase(pairs.begin() + static_cast<std::ptrdiff_t>(i));
                 }
-                pairs.clear();
             }
         }
         for (const Pair& p : pairs) {
@@ -201,7 +211,8 @@ private:
 
 // A fresh copy of this program that starts SDL's video on the display and asks for the desktop's
 // mode; its exit status, its standard error in errors.
-int StartVideo(int display, const LumoraTest::ScratchFolder& scratch, std::string& errors)
+int StartVideo(int display, const LumoraTest::ScratchFolder& scratch, std::string& errors,
+               const char* helper = "DISABLED_StartsVideo")
 {
     const std::string err = (scratch.Path() / "stderr.txt").string();
     const pid_t child = fork();
@@ -212,8 +223,10 @@ int StartVideo(int display, const LumoraTest::ScratchFolder& scratch, std::strin
         dup2(e, 2);
         unsetenv("WAYLAND_DISPLAY");
         setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
-        execl("/proc/self/exe", "test_compat", "--gtest_filter=Win32DisplayLossHelper.DISABLED_StartsVideo",
-              "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+        setenv("XAUTHORITY", (scratch.Path() / "no_authority").c_str(), 1);
+        const std::string filter = std::string("--gtest_filter=Win32DisplayLossHelper.") + helper;
+        execl("/proc/self/exe", "test_compat", filter.c_str(), "--gtest_also_run_disabled_tests",
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
@@ -231,6 +244,47 @@ TEST(Win32DisplayLossHelper, DISABLED_StartsVideo)
     DEVMODEW mode{};
     EnumDisplaySettingsW(nullptr, ENUM_REGISTRY_SETTINGS, &mode); // the desktop's mode, from SDL
     _exit(0);
+}
+
+// Run only as the copy of the refusing server's test: starts the video as the game does, and where
+// there is none, tells it in a message box as the game tells its fatal error.
+TEST(Win32DisplayLossHelper, DISABLED_StartsVideoAndTells)
+{
+    unsetenv("SDL_VIDEODRIVER");
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"Win32DisplayLossHelper class";
+    RegisterClassW(&wc);
+    if (CreateWindowExW(0, L"Win32DisplayLossHelper class", L"unseen", WS_CAPTION, 0, 0, 64, 64, nullptr, nullptr,
+                        GetModuleHandleW(nullptr), nullptr) == nullptr) {
+        MessageBoxW(nullptr, L"No window", L"Fatal Error", MB_OK | MB_ICONERROR);
+        _exit(1);
+    }
+    _exit(0);
+}
+
+// A server that refuses the connection (no authorization): the start says the display could not be
+// opened, once, and nothing of Xlib's; Xlib wrote the server's reason at each of SDL's attempts and
+// at the message box's.
+TEST(Win32DisplayLoss, AServerThatRefusesIsToldInTheGamesWordsOnly)
+{
+    if (access(kXvfb, X_OK) != 0) {
+        GTEST_SKIP() << "no Xvfb";
+    }
+    LumoraTest::ScratchFolder scratch("display_refused");
+    // One MIT-MAGIC-COOKIE-1 entry for any address and display (family 0xFFFF), in the file's
+    // big-endian length-prefixed fields.
+    std::string entry = std::string("\xff\xff", 2) + std::string(2, '\0') + std::string(2, '\0');
+    const std::string kind = "MIT-MAGIC-COOKIE-1";
+    entry += std::string(1, '\0') + static_cast<char>(kind.size()) + kind;
+    entry += std::string(1, '\0') + static_cast<char>(16) + std::string(16, '\x5a');
+    const std::string auth = scratch.Write("server_authority", entry).string();
+    Server server(auth.c_str());
+    ASSERT_GE(server.number, 0) << "Xvfb did not start";
+    std::string errors;
+    EXPECT_EQ(1, StartVideo(server.number, scratch, errors, "DISABLED_StartsVideoAndTells")) << errors;
+    EXPECT_EQ(errors, "The display \":" + std::to_string(server.number) + "\" could not be opened.\n");
 }
 
 TEST(Win32DisplayLoss, ALossWhileTheVideoStartsIsToldInTheGamesWords)

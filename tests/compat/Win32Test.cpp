@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include "compat/win32/win32.h"
 #include "compat/win32/win32_ext.h"
 #include "compat/win32/Win32RemoteMessages.h"
+#include "support/TestFiles.h"
 #include "compat/d3d8/d3d8.h" // after the Win32 header: the shared base types meet once
 
 namespace {
@@ -411,13 +413,8 @@ sockaddr_un ListenerAddress(UINT number, socklen_t& length)
 {
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
-    std::uint32_t session = 2166136261u;
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
-        for (const char* c = runtime; *c != 0; ++c) {
-            session = (session ^ static_cast<unsigned char>(*c)) * 16777619u;
-        }
-    }
-    const std::string name = "lumora-win32-" + std::to_string(getuid()) + "-" + std::to_string(session) + "-" +
+    const std::string name = "lumora-win32-" + std::to_string(getuid()) + "-" +
+                             std::to_string(win32compat::detail::MessageSession()) + "-" +
                              std::to_string(number);
     std::memcpy(addr.sun_path + 1, name.data(), name.size());
     length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
@@ -461,6 +458,41 @@ std::string FreshTag(const char* kind)
 }
 
 } // namespace
+
+// A second copy reaches the first only where both compute one session: every spelling of one runtime
+// folder is one session, and so is every variable that names no usable folder; another folder is
+// another session.
+TEST(Win32RemoteMessages, OneRuntimeFolderInAnySpellingIsOneSession)
+{
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = old != nullptr ? old : "";
+    LumoraTest::ScratchFolder scratch{"session"};
+    const std::string folder = scratch.Path().string() + "/runtime";
+    const std::string other = scratch.Path().string() + "/other";
+    mkdir(folder.c_str(), 0700);
+    mkdir(other.c_str(), 0700);
+    const auto session = [](const char* runtime) {
+        if (runtime != nullptr) {
+            setenv("XDG_RUNTIME_DIR", runtime, 1);
+        } else {
+            unsetenv("XDG_RUNTIME_DIR");
+        }
+        return win32compat::detail::MessageSession();
+    };
+    const std::uint32_t none = session(nullptr);
+    EXPECT_EQ(session((folder + "/").c_str()), session(folder.c_str()));
+    EXPECT_EQ(session((folder + "//.").c_str()), session(folder.c_str()));
+    EXPECT_NE(session(other.c_str()), session(folder.c_str()));
+    EXPECT_NE(session(folder.c_str()), none);
+    for (const char* unusable : {"", "relative/runtime", "/nowhere/at/all", "/dev/null"}) {
+        EXPECT_EQ(session(unusable), none) << unusable;
+    }
+    if (old != nullptr) {
+        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    } else {
+        unsetenv("XDG_RUNTIME_DIR");
+    }
+}
 
 TEST_F(Win32Test, RegisteredBroadcastReachesTheFirstProcess)
 {

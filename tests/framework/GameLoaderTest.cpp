@@ -5,6 +5,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -436,6 +439,50 @@ TEST_F(GameLoaderTest, SecondStartAsksTheRunningCopyToComeBack)
     EXPECT_EQ(first.restores, 1);
 }
 
+// The hand-over reaches the copy on the same user folder when neither has a usable runtime folder,
+// whatever their variables say; it waited 5 s for nobody and then said the running copy does not
+// answer. (One process listens at one address for its life: one folder in other spellings is
+// Win32RemoteMessages' case.)
+TEST_F(GameLoaderTest, SecondStartReachesTheRunningCopyWhateverSpellingOfItsSession)
+{
+    const std::string missing = (m_scratch.Path() / "missing").string();
+    const std::string file = m_scratch.Write("a_file", "x").string();
+    const std::wstring userFolder =
+        StringToWide((m_scratch.Path() / "XDG_DATA_HOME" / "Lumora Tests" / WideToString(m_title) / "default").string());
+    const struct {
+        const char* first;  // null: unset
+        const char* second; // null: unset
+    } cases[] = {
+        {missing.c_str(), nullptr},
+        {nullptr, "relative/runtime"},
+        {missing.c_str(), file.c_str()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.first ? c.first : "(unset)") + " then " + (c.second ? c.second : "(unset)"));
+        const auto use = [](const char* runtime) {
+            if (runtime != nullptr) {
+                setenv("XDG_RUNTIME_DIR", runtime, 1);
+            } else {
+                unsetenv("XDG_RUNTIME_DIR");
+            }
+        };
+        use(c.first);
+        RunningCopy first(m_title);
+        ASSERT_NE(first.window, nullptr);
+        first.Pump(); // listening from here on
+        CreateDirectories(userFolder + L"\\");
+        bool elsewhere = false;
+        std::wstring problem;
+        const int folderLock =
+            GameFramework::LoaderPlatform::AcquireLock(userFolder, GameLoaderBase::UserFolderLockName, elsewhere, problem);
+        ASSERT_GE(folderLock, 0) << WideToString(problem);
+        use(c.second);
+        EXPECT_EQ(0, first.SecondStart(m_title, true));
+        EXPECT_EQ(first.restores, 1);
+        GameFramework::LoaderPlatform::ReleaseLock(folderLock);
+    }
+}
+
 // A running copy that takes no messages (it hangs, or is stopped, with the lock held): the second
 // start waits briefly for its answer, then ends with status 1 instead of running beside it.
 TEST_F(GameLoaderTest, SecondStartEndsWhenTheRunningCopyDoesNotAnswer)
@@ -444,6 +491,38 @@ TEST_F(GameLoaderTest, SecondStartEndsWhenTheRunningCopyDoesNotAnswer)
     ASSERT_GE(first.lock, 0);
     EXPECT_EQ(1, first.SecondStart(m_title, false));
 }
+
+namespace {
+
+// A second start, a fresh process of this program, with its runtime folder (null: unset) and its
+// stderr into that file; nobody answers its hand-over. Its exit status (3: it ran the game).
+int StartWithoutAnswer(const std::wstring& title, const char* runtime, const std::string& stderrFile)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("LM_LOADER_TITLE", WideToString(title).c_str(), 1);
+        setenv("LM_LOADER_NO_ANSWER", "1", 1);
+        if (runtime != nullptr) {
+            setenv("XDG_RUNTIME_DIR", runtime, 1);
+        } else {
+            unsetenv("XDG_RUNTIME_DIR");
+        }
+        const int err = open(stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (err >= 0) {
+            dup2(err, STDERR_FILENO);
+        }
+        execl("/proc/self/exe", "test_framework", "--gtest_filter=GameLoaderHelper.DISABLED_SecondStart",
+              "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+        return WEXITSTATUS(status);
+    }
+    return -1;
+}
+
+} // namespace
 
 // The lock guards the user folder: two starts on one user folder never run together, whatever their
 // runtime folders (missing, unset, or each its own). The second start is a fresh process of this
@@ -457,16 +536,18 @@ TEST_F(GameLoaderTest, TwoStartsOnOneUserFolderNeverRunTogether)
     const std::string said = (m_scratch.Path() / "second_stderr.txt").string();
     // A second start whose own session's lock was free says the game runs in another session: no
     // hand-over reaches it there, and it does not hang either (LM_LOADER_NO_ANSWER stands for one
-    // that does not answer).
+    // that does not answer). One without a session of its own cannot tell the two apart: it names both.
     const struct {
         const char* what;
         const char* firstRuntime;  // null: unset
         const char* secondRuntime; // null: unset
         const char* words;         // what the second start says
     } cases[] = {
-        {"runtime folder missing for both", missing.c_str(), missing.c_str(), "is already running but does not answer"},
+        {"runtime folder missing for both", missing.c_str(), missing.c_str(),
+         "is already running on this user folder but does not answer (it hangs, or runs in another session)"},
         {"unset, then set", nullptr, first.c_str(), "is already running on this user folder in another session"},
-        {"set, then unset", first.c_str(), nullptr, "is already running but does not answer"},
+        {"set, then unset", first.c_str(), nullptr,
+         "is already running on this user folder but does not answer (it hangs, or runs in another session)"},
         {"each its own", first.c_str(), other.c_str(), "is already running on this user folder in another session"},
     };
     for (const auto& c : cases) {
@@ -477,29 +558,7 @@ TEST_F(GameLoaderTest, TwoStartsOnOneUserFolderNeverRunTogether)
             unsetenv("XDG_RUNTIME_DIR");
         }
         int second = -1;
-        g_duringRun = [&] {
-            const pid_t child = fork();
-            if (child == 0) {
-                setenv("LM_LOADER_TITLE", WideToString(m_title).c_str(), 1);
-                setenv("LM_LOADER_NO_ANSWER", "1", 1);
-                if (c.secondRuntime != nullptr) {
-                    setenv("XDG_RUNTIME_DIR", c.secondRuntime, 1);
-                } else {
-                    unsetenv("XDG_RUNTIME_DIR");
-                }
-                const int err = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-                if (err >= 0) {
-                    dup2(err, STDERR_FILENO);
-                }
-                execl("/proc/self/exe", "test_framework", "--gtest_filter=GameLoaderHelper.DISABLED_SecondStart",
-                      "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            int status = 0;
-            if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-                second = WEXITSTATUS(status);
-            }
-        };
+        g_duringRun = [&] { second = StartWithoutAnswer(m_title, c.secondRuntime, said); };
         TestLoader loader(m_title, Behaviour::Call);
         EXPECT_TRUE(loader.Run());
         EXPECT_EQ(loader.record.frames, 3);
@@ -511,6 +570,93 @@ TEST_F(GameLoaderTest, TwoStartsOnOneUserFolderNeverRunTogether)
         EXPECT_EQ(next.created, 1);
     }
 }
+
+// Whatever stands at the lock file's name in the user folder (a folder, a link to a file elsewhere, to
+// nowhere or to itself, a fifo, junk), a lone start runs, a second start beside it does not, and
+// nothing is made or changed where a link points. No runtime folder: the user folder's lock alone
+// keeps the second out.
+TEST_F(GameLoaderTest, WhateverStandsAtTheLocksNameOneStartRunsAndTheSecondDoesNot)
+{
+    const fs::path userFolder = m_scratch.Path() / "XDG_DATA_HOME" / "Lumora Tests" / WideToString(m_title) / "default";
+    const fs::path lockName = userFolder / GameLoaderBase::UserFolderLockName;
+    const fs::path elsewhere = m_scratch.Path() / "elsewhere";
+    const std::string missing = (m_scratch.Path() / "missing").string();
+    const std::string said = (m_scratch.Path() / "second_stderr.txt").string();
+    enum Entry { Folder, LinkToAFile, LinkToNothing, LinkIntoNoFolder, LinkToItself, Fifo, Junk };
+    const struct {
+        const char* what;
+        Entry entry;
+    } cases[] = {
+        {"a folder", Folder},
+        {"a link to a file elsewhere", LinkToAFile},
+        {"a link to a missing file", LinkToNothing},
+        {"a link into a missing folder", LinkIntoNoFolder},
+        {"a link to itself", LinkToItself},
+        {"a fifo", Fifo},
+        {"a file of junk", Junk},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(userFolder);
+        fs::remove_all(elsewhere);
+        fs::create_directories(userFolder);
+        fs::create_directories(elsewhere);
+        m_scratch.Write("elsewhere/file", "keep");
+        switch (c.entry) {
+        case Folder:
+            fs::create_directories(lockName / "inside");
+            break;
+        case LinkToAFile:
+            fs::create_symlink(elsewhere / "file", lockName);
+            break;
+        case LinkToNothing:
+            fs::create_symlink(elsewhere / "none", lockName);
+            break;
+        case LinkIntoNoFolder:
+            fs::create_symlink(elsewhere / "no" / "none", lockName);
+            break;
+        case LinkToItself:
+            fs::create_symlink(lockName.filename(), lockName);
+            break;
+        case Fifo:
+            ASSERT_EQ(mkfifo(lockName.c_str(), 0600), 0);
+            break;
+        case Junk:
+            m_scratch.Write(fs::relative(lockName, m_scratch.Path()).string(), std::string(5000, '\x7f'));
+            break;
+        }
+        const fs::file_status before = fs::symlink_status(lockName);
+        setenv("XDG_RUNTIME_DIR", missing.c_str(), 1);
+        int second = -1;
+        g_duringRun = [&] { second = StartWithoutAnswer(m_title, missing.c_str(), said); };
+        TestLoader loader(m_title, Behaviour::Call);
+        ::testing::internal::CaptureStderr();
+        const bool ended = loader.Run();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(ended) << err;
+        EXPECT_EQ(loader.created, 1) << "a lone start was refused: " << err;
+        EXPECT_EQ(second, 1) << "the second start ran the game beside the first: " << ScratchFolder::Read(said);
+        EXPECT_NE(ScratchFolder::Read(said).find("is already running"), std::string::npos) << ScratchFolder::Read(said);
+        // What a link points at is neither made nor written; the entry stays what it was.
+        EXPECT_EQ(ScratchFolder::Read((elsewhere / "file").string()), "keep");
+        EXPECT_FALSE(fs::exists(elsewhere / "none"));
+        EXPECT_FALSE(fs::exists(elsewhere / "no"));
+        EXPECT_EQ(fs::symlink_status(lockName).type(), before.type());
+    }
+}
+
+namespace {
+
+// In a child: the folder permissions hold for this process too (a root process drops the rights that
+// pass over them).
+bool DropFileRights()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+} // namespace
 
 // Where the user folder takes no lock, the start says so (stderr, then the log) and runs only where a
 // second copy could not overwrite its saves: the folder cannot be written, or the session's lock
@@ -524,7 +670,7 @@ TEST_F(GameLoaderTest, AUserFolderWithoutALockRunsOnlyWhereNoSaveCanBeOverwritte
     enum ReadOnly { None, UserFolder, DataHome }; // DataHome: the user folder cannot even be made
     const struct {
         const char* what;
-        ReadOnly readOnly;   // None: the lock's name leads into a folder that does not exist
+        ReadOnly readOnly;   // None: neither a lock file nor the folder itself can be opened
         bool runtimeFolder;  // else $XDG_RUNTIME_DIR names a missing folder
         bool runs;
         const char* rest;
@@ -534,20 +680,25 @@ TEST_F(GameLoaderTest, AUserFolderWithoutALockRunsOnlyWhereNoSaveCanBeOverwritte
         {"read-only above a user folder not made yet", DataHome, false, true,
          "Read-only file system); the folder cannot be written, so this run keeps nothing."},
         {"no lock, runtime folder", None, true, true,
-         "No such file or directory); only a second copy in this session is kept out."},
+         "Permission denied); only a second copy in this session is kept out."},
         {"no lock, no runtime folder", None, false, false,
-         "No such file or directory); a second copy could overwrite this one's saves, so the game does not start."},
+         "Permission denied); a second copy could overwrite this one's saves, so the game does not start."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(dataHome);
         fs::create_directories(c.readOnly == DataHome ? dataHome : userFolder);
         if (c.readOnly == None) {
+            // No file can stand at the lock's name, and the folder, which takes entries, cannot be read.
             fs::create_symlink(m_scratch.Path() / "missing" / "lock", userFolder / GameLoaderBase::UserFolderLockName);
+            fs::permissions(userFolder, fs::perms::owner_write | fs::perms::owner_exec);
         }
         const fs::path report = m_scratch.Path() / "report.txt";
         const int status = LumoraTest::InChild([&] {
             if (c.readOnly != None && !LumoraTest::MakeReadOnly(c.readOnly == DataHome ? dataHome : userFolder)) {
+                return LumoraTest::kNoMountRights;
+            }
+            if (c.readOnly == None && !DropFileRights()) {
                 return LumoraTest::kNoMountRights;
             }
             setenv("XDG_RUNTIME_DIR", c.runtimeFolder ? (m_scratch.Path() / "XDG_RUNTIME_DIR").c_str() : missing.c_str(), 1);
@@ -563,6 +714,9 @@ TEST_F(GameLoaderTest, AUserFolderWithoutALockRunsOnlyWhereNoSaveCanBeOverwritte
             std::ofstream(report) << "ran " << loader.created << " ended " << ended << "\n" << err << "\nlog:" << logged;
             return 0;
         });
+        if (c.readOnly == None) {
+            fs::permissions(userFolder, fs::perms::owner_all);
+        }
         if (status == LumoraTest::kNoMountRights) {
             continue; // no rights to make a read-only folder here
         }
