@@ -121,9 +121,16 @@ std::wstring CheckUserFolder(const std::wstring& userFolder)
     }
     const std::wstring writeProblem = GetFolderWriteProblem(userFolder);
     if (!writeProblem.empty()) {
-        SaveReport::SetUnwritableFolder(userFolder, writeProblem);
+        // A user folder made read-only by itself may hold a profiles folder that still takes files:
+        // the profiles are kept then, and only the files beside them (the list, the settings) are not.
+        const std::wstring profiles = userFolder + L"\\profiles";
+        const bool profilesKept = FolderExists(profiles) && GetFolderWriteProblem(profiles).empty();
+        SaveReport::SetUnwritableFolder(userFolder, writeProblem, profilesKept);
         note += std::wstring(note.empty() ? L"" : L" ") + L"The user folder '" + StringToWide(ToNativePath(userFolder)) +
-                L"' cannot be written (" + writeProblem + L"): nothing this run saves will be kept.";
+                L"' cannot be written (" + writeProblem +
+                (profilesKept ? L"): the profile list and the settings of this run will not be kept; the profiles in "
+                                L"its folder 'profiles' will."
+                              : L"): nothing this run saves will be kept.");
     }
     return note;
 }

@@ -1,6 +1,7 @@
 #include "framework/ProfileBase.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <vector>
 
@@ -456,7 +457,16 @@ void ProfileBase::DeleteFiles()
                                   m_folderPath};
     for (const std::wstring& path : paths) {
         NotifyFileOperation();
-        DeletePath(path);
+        if (!DeletePath(path)) {
+            // A delete the disk refuses stops there, so what stays is whole (the next start finds it
+            // again), and is told as a failed save of that file.
+            const std::wstring reason = SystemErrorText(errno);
+            const std::wstring message =
+                L"Profile '" + m_name + L"' is not deleted: Failed to delete '" + path + L"' (" + reason + L")";
+            LogErrorText(message);
+            SaveReport::Failed(path, message, reason);
+            return;
+        }
     }
 }
 

@@ -84,7 +84,8 @@ public:
     // Stores the trimmed name (cut to kMaxNameUnits) and saves; file name and folder stay.
     bool Rename(const std::wstring& name);
     // Deletes the backup (its file first, so no whole backup pair is left at any step), the profile
-    // file and the profile folder, whatever state the profile file is in.
+    // file and the profile folder, whatever state the profile file is in. A file the disk does not
+    // let go stops the delete and stands in the save report.
     void DeleteFiles();
 
     // Refreshes the backup from the profile's files; the old backup stays until the new one is

@@ -83,7 +83,10 @@ void ProfileManagerBase::Load(bool scan)
 
 void ProfileManagerBase::WriteBody(FileBinary& file)
 {
-    file.WriteWideString(m_current != nullptr ? m_current->GetName() : std::wstring());
+    // A profile kept for this run only (its file never reached the disk) is not named: the next start
+    // would look for it and tell of a profile lost.
+    const bool named = m_current != nullptr && FileExists(m_current->GetProfilePath(m_current->GetFileName()));
+    file.WriteWideString(named ? m_current->GetName() : std::wstring());
 }
 
 void ProfileManagerBase::ReadBody(FileBinary& file)

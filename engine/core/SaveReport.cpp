@@ -13,6 +13,7 @@ struct Report {
     SaveReport::Failure last;
     u32 failures = 0;
     SaveReport::Failure folder; // the unwritable user folder; no file while it takes files
+    bool profilesKept = false;  // its profiles folder takes files
 };
 
 Report& State()
@@ -52,15 +53,18 @@ u32 SaveReport::GetFailureCount() { return State().failures; }
 
 const SaveReport::Failure* SaveReport::GetLastFailure() { return State().failures > 0 ? &State().last : nullptr; }
 
-void SaveReport::SetUnwritableFolder(const std::wstring& folder, const std::wstring& reason)
+void SaveReport::SetUnwritableFolder(const std::wstring& folder, const std::wstring& reason, bool profilesKept)
 {
     State().folder = Failure{folder, reason, reason};
+    State().profilesKept = profilesKept;
 }
 
 const SaveReport::Failure* SaveReport::GetUnwritableFolder()
 {
     return State().folder.file.empty() ? nullptr : &State().folder;
 }
+
+bool SaveReport::UnwritableFolderKeepsProfiles() { return GetUnwritableFolder() != nullptr && State().profilesKept; }
 
 void SaveReport::Clear() { State() = Report(); }
 

@@ -31,10 +31,12 @@ public:
     static u32 GetFailureCount();
     // The latest failure; null when there was none.
     static const Failure* GetLastFailure();
-    // The user folder takes no new file (found at the start): nothing of this run can be kept. The
-    // folder as failure.file, the system's words as failure.reason; null while the folder takes files.
-    static void SetUnwritableFolder(const std::wstring& folder, const std::wstring& reason);
+    // The user folder takes no new file (found at the start): nothing of this run can be kept, or,
+    // where its profiles folder still takes files (profilesKept), all but the profiles. The folder as
+    // failure.file, the system's words as failure.reason; null while the folder takes files.
+    static void SetUnwritableFolder(const std::wstring& folder, const std::wstring& reason, bool profilesKept);
     static const Failure* GetUnwritableFolder();
+    static bool UnwritableFolderKeepsProfiles();
     // Forgets everything (a new run).
     static void Clear();
 };

@@ -21,6 +21,7 @@ namespace {
 
 FileOperationHook g_hook = nullptr;
 RenameFaultHook g_renameFault = nullptr;
+SyncFaultHook g_syncFault = nullptr;
 
 // The error names the system's reason (errno of the call that failed; 0 when none is known).
 [[noreturn]] void Fail(const std::wstring& what, const std::wstring& path, int error)
@@ -39,22 +40,6 @@ std::string ParentOf(const std::string& native)
         return ".";
     }
     return slash == 0 ? "/" : native.substr(0, slash);
-}
-
-// errno tells why it failed.
-bool SyncNative(const std::string& native)
-{
-    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    const bool ok = ::fsync(fd) == 0;
-    const int error = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!ok) {
-        errno = error;
-    }
-    return closed && ok;
 }
 
 // errno tells why it failed.
@@ -212,6 +197,29 @@ void NotifyFileOperation()
 }
 
 void SetRenameFaultHook(RenameFaultHook hook) { g_renameFault = hook; }
+
+void SetSyncFaultHook(SyncFaultHook hook) { g_syncFault = hook; }
+
+bool SyncNative(const std::string& native)
+{
+    if (g_syncFault != nullptr) {
+        if (const int error = g_syncFault(native); error != 0) {
+            errno = error;
+            return false;
+        }
+    }
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool ok = ::fsync(fd) == 0;
+    const int error = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!ok) {
+        errno = error;
+    }
+    return closed && ok;
+}
 
 int RenameNative(const std::string& from, const std::string& to)
 {

@@ -24,6 +24,14 @@ void SetRenameFaultHook(RenameFaultHook hook);
 // rename(2) of native paths, the fault hook asked first: 0, or -1 with errno set.
 int RenameNative(const std::string& from, const std::string& to);
 
+// Test hook, asked before every sync of the disk layer, with the native path of the file or folder:
+// an errno it answers fails that sync with it, 0 lets it run. Null removes it.
+using SyncFaultHook = int (*)(const std::string& path);
+void SetSyncFaultHook(SyncFaultHook hook);
+// fsync(2) of a native path opened for reading, the fault hook asked first: true, or false with
+// errno set.
+bool SyncNative(const std::string& native);
+
 // fsync of one file or folder. Throws FileError "Failed to sync '<path>'".
 void SyncPath(const std::wstring& path);
 // Syncs every file and folder of the tree, the folder itself included (a missing folder: nothing).

@@ -565,13 +565,18 @@ void CreateFolder(const std::wstring& path)
     }
 }
 
-void DeletePath(const std::wstring& path)
+bool DeletePath(const std::wstring& path)
 {
     if (path.empty()) {
-        return;
+        return true;
     }
     std::error_code error;
     std::filesystem::remove_all(ResolveNativePath(path), error);
+    if (error) {
+        errno = error.value();
+        return false;
+    }
+    return true;
 }
 
 void CopyFile(const std::wstring& source, const std::wstring& destination)
@@ -612,12 +617,9 @@ bool ReplaceFile(const std::wstring& source, const std::wstring& destination)
 {
     const std::string from = ResolveNativePath(source);
     const std::string to = ResolveNativePath(destination);
-    const int file = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file >= 0) {
-        ::fsync(file);
-        ::close(file);
-    }
-    if (RenameNative(from, to) != 0) {
+    // A source the disk did not take whole (its sync fails: an I/O error, a full disk found late)
+    // never replaces the destination.
+    if (!SyncNative(from) || RenameNative(from, to) != 0) {
         return false;
     }
     const size_t slash = to.rfind('/');

@@ -57,8 +57,9 @@ u32 GetFileModifiedTime(const std::wstring& path);
 void CreateDirectories(const std::wstring& path);
 // Throws Error "Error creating folder '<path>'!".
 void CreateFolder(const std::wstring& path);
-// Deletes a file, or a folder with everything in it. Errors are ignored.
-void DeletePath(const std::wstring& path);
+// Deletes a file, or a folder with everything in it. False when something of it stays (errno says
+// why); a path that is not there is deleted.
+bool DeletePath(const std::wstring& path);
 // Replaces an existing destination. Throws Error "Error copying file '<source>' to '<destination>'!".
 void CopyFile(const std::wstring& source, const std::wstring& destination);
 // Copies a folder tree; files and folders get lower-cased names. Errors of the copy end it.
@@ -67,7 +68,7 @@ void CopyFolder(const std::wstring& source, const std::wstring& destination);
 void MoveFolder(const std::wstring& source, const std::wstring& destination);
 // Puts a finished file in place of another one in one step: the source's bytes are synced to the
 // disk, then it is renamed over the destination and the folder synced. False (source kept) when
-// the rename failed.
+// the source's sync or the rename failed (errno says why).
 bool ReplaceFile(const std::wstring& source, const std::wstring& destination);
 
 // Listings: folder (with '\' appended unless empty or already ending in '\' or '/') + lower-cased

@@ -70,6 +70,7 @@ GUIGameUI::GUIGameUI(GameTools::GameSoundManager* sounds, GUITools::GUITextTool*
     if (const SaveReport::Failure* folder = SaveReport::GetUnwritableFolder()) {
         SetVariable(GameVars::kEngineUserFolder, NoticeText(StringToWide(ToNativePath(folder->file))));
         SetVariable(GameVars::kEngineUserFolderReason, NoticeText(folder->reason));
+        SetVariable(GameVars::kEngineUserFolderKeepsProfiles, SaveReport::UnwritableFolderKeepsProfiles() ? "1" : "");
         m_toldSaveFailures = SaveReport::GetFailureCount();
     }
     const f32 elapsed = timer != nullptr ? timer->GetTime() : 0.0f;

@@ -12,5 +12,7 @@ inline constexpr const char* kEngineSaveFailedReason = "_engine_save_failed_reas
 // The user folder that takes no file and the reason in words; empty while it takes files.
 inline constexpr const char* kEngineUserFolder = "_engine_user_folder";
 inline constexpr const char* kEngineUserFolderReason = "_engine_user_folder_reason";
+// "1" when the user folder's profiles folder takes files all the same: the profiles are kept.
+inline constexpr const char* kEngineUserFolderKeepsProfiles = "_engine_user_folder_keeps_profiles";
 
 } // namespace TheGame::GameVars

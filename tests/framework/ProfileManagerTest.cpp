@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -8,9 +9,12 @@
 #include <vector>
 
 #include "engine/core/Error.h"
+#include "engine/core/SaveReport.h"
 #include "engine/core/TextTools.h"
+#include "engine/files/NativePath.h"
 #include "framework/support/TestProfile.h"
 #include "support/CrashHarness.h"
+#include "support/DiskLimits.h"
 #include "support/TestFiles.h"
 
 using namespace LumoraEngine;
@@ -421,4 +425,80 @@ TEST(ProfileManagerBase, ADeletedProfileNeverComesBack)
         EXPECT_FALSE(fs::exists(user / "profiles_quarantine"));
     }
     EXPECT_EQ(status, 0); // the last one ran the delete to its end
+}
+
+// A delete the disk refuses (the profiles folder is read-only, Ida's own folder is not, as after
+// chmod a-w on "profiles") is told in the save report and leaves Ida whole: nothing of her folder is
+// emptied, and the next start finds her as she was.
+TEST(ProfileManagerBase, ADeleteTheDiskRefusesIsToldAndLeavesTheProfileWhole)
+{
+    ScratchFolder root("manager_delete_refused");
+    LumoraTest::UseFileManager(root.Wide());
+    const std::string stem = SaveIdaAndZed(root.Wide());
+    const fs::path profiles = root.Path() / "profiles";
+    const fs::path idaFolder = profiles / stem;
+    const int status = LumoraTest::InChild([&] {
+        if (!LumoraTest::detail::PrivateMounts() ||
+            ::mount(idaFolder.c_str(), idaFolder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            !LumoraTest::MakeReadOnly(profiles)) {
+            return LumoraTest::kNoMountRights;
+        }
+        TestProfileManager manager(root.Wide());
+        manager.Load(true);
+        SaveReport::Clear();
+        manager.DeleteProfile(L"Ida");
+        const std::vector<SaveReport::Failure> failed = SaveReport::Outstanding();
+        if (failed.size() != 1) {
+            return 10;
+        }
+        if (ToNativePath(failed[0].file) != (profiles / (stem + ".upf")).string() ||
+            failed[0].reason != L"Read-only file system") {
+            return 11;
+        }
+        return 0;
+    });
+    if (status == LumoraTest::kNoMountRights) {
+        GTEST_SKIP() << "no rights to make a read-only folder";
+    }
+    EXPECT_EQ(status, 0);
+    TestProfileManager manager(root.Wide());
+    manager.Load(true);
+    TestProfile* ida = manager.Find(L"Ida");
+    ASSERT_NE(ida, nullptr);
+    EXPECT_TRUE(ida->IsValid());
+    EXPECT_EQ(ida->counter, 5u);
+    EXPECT_FALSE(manager.AreProfilesCorrupted());
+    EXPECT_FALSE(fs::exists(root.Path() / "profiles_quarantine"));
+}
+
+// A profile kept for the run only (the profiles folder refused its first save) is not named as the
+// current one in "profiles.pmf": the next start would look for its file and tell of a profile lost.
+TEST(ProfileManagerBase, AProfileKeptForTheRunOnlyIsNotListedForTheNextStart)
+{
+    ScratchFolder root("manager_run_only");
+    LumoraTest::UseFileManager(root.Wide());
+    SaveIdaAndZed(root.Wide());
+    const fs::path profiles = root.Path() / "profiles";
+    const int status = LumoraTest::InChild([&] {
+        if (!LumoraTest::MakeReadOnly(profiles)) {
+            return LumoraTest::kNoMountRights;
+        }
+        TestProfileManager manager(root.Wide());
+        manager.Load(true);
+        if (manager.CreateProfile(L"Bob") == nullptr) {
+            return 10;
+        }
+        manager.SelectProfile(L"Bob");
+        return manager.GetCurrentProfile() != nullptr && manager.GetCurrentProfile()->GetName() == L"Bob" ? 0 : 11;
+    });
+    if (status == LumoraTest::kNoMountRights) {
+        GTEST_SKIP() << "no rights to make a read-only folder";
+    }
+    EXPECT_EQ(status, 0);
+    TestProfileManager manager(root.Wide());
+    manager.Load(true);
+    EXPECT_EQ(Names(manager), (std::vector<std::wstring>{L"Ida", L"Zed"}));
+    EXPECT_FALSE(manager.AreProfilesCorrupted());
+    EXPECT_TRUE(manager.GetRestoredProfiles().empty());
+    EXPECT_FALSE(fs::exists(root.Path() / "profiles_quarantine"));
 }

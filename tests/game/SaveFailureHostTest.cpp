@@ -3,13 +3,15 @@
 // OK), keeps the last complete save and ends the run with status 1 and a line on stderr; so does
 // every other file of the player that a save does not put in place (a state file of the level, the
 // backup copy, the profile list, the settings). A user folder that cannot be written is told at the
-// start, and a profile made then plays for that run. A profile restored from its backup copy and one
+// start, and a profile made then plays for that run; one whose profiles folder takes files all the
+// same is told to keep the profiles, and keeps them. A profile restored from its backup copy and one
 // set aside are told in the menu once it shows. Read-only folders and failing renames are made in a
 // child process of its own (tests/support/DiskLimits.h).
 
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <sys/mount.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -181,6 +183,11 @@ std::string g_failingRename;
 
 int FailTheRename(const std::string& target) { return target == g_failingRename ? EIO : 0; }
 
+// The sync of this file fails with EIO, in the child.
+std::string g_failingSync;
+
+int FailTheSync(const std::string& path) { return path == g_failingSync ? EIO : 0; }
+
 class SaveFailureHost : public DemoRun {
 protected:
     // Kim, saved once and current: what a first run leaves.
@@ -254,20 +261,23 @@ TEST_F(SaveFailureHost, ALevelSavedOnAReadOnlyUserFolderIsToldAndTheRunEndsWithS
 
 TEST_F(SaveFailureHost, EveryFileASaveDoesNotPutInPlaceIsToldAndTheRunEndsWithStatusOne)
 {
-    // The rename that puts one of Kim's files in place fails. Each is told as the read-only folder
-    // is: in the log with the file and the reason, in a notice over the menu (the settings, written
-    // as the run ends, after the GUI has gone, are not), on stderr, and the run ends with status 1.
+    // The rename that puts one of Kim's files in place fails (or the sync of the finished file
+    // before it). Each is told as the read-only folder is: in the log with the file and the reason,
+    // in a notice over the menu (the settings, written as the run ends, after the GUI has gone, are
+    // not), on stderr, and the run ends with status 1.
     const struct {
         const char* file;    // under the user folder; <stem> and <file> are Kim's
         bool leaveTheLevel;  // Play and back to the menu first
         bool damagedList;    // the profile list is damaged, so the start writes it anew
         bool noticed;
+        const char* synced;  // when set, the sync of this file (the file's, with ".tmp") fails instead
     } kCases[] = {
-        {"profiles/<stem>/se/_ui_se.kts.scf", true, false, true}, // a scene snapshot of the level
-        {"profiles/<stem>/se/_inventory.kts", true, false, true}, // a state file of the part
-        {"profiles_copy/<file>", false, false, true},             // the backup copy, refreshed at the start
-        {"profiles.pmf", false, true, true},                      // before the GUI exists
-        {"Larkmoor 8 Survey.ini", false, false, false},
+        {"profiles/<stem>/se/_ui_se.kts.scf", true, false, true, nullptr}, // a scene snapshot of the level
+        {"profiles/<stem>/se/_inventory.kts", true, false, true, nullptr}, // a state file of the part
+        {"profiles_copy/<file>", false, false, true, nullptr},             // the backup copy, refreshed at the start
+        {"profiles.pmf", false, true, true, nullptr},                      // before the GUI exists
+        {"Larkmoor 8 Survey.ini", false, false, false, nullptr},
+        {"Larkmoor 8 Survey.ini", false, false, false, ".tmp"}, // its finished temporary, before the rename
     };
     const std::wstring kimFile = MakeSavedProfile();
     std::string stem = WideToString(kimFile);
@@ -288,8 +298,13 @@ TEST_F(SaveFailureHost, EveryFileASaveDoesNotPutInPlaceIsToldAndTheRunEndsWithSt
         const ChildRun run = RunInChild(
             root,
             [&] {
-                g_failingRename = file.string();
-                SetRenameFaultHook(FailTheRename);
+                if (test.synced != nullptr) {
+                    g_failingSync = file.string() + test.synced;
+                    SetSyncFaultHook(FailTheSync);
+                } else {
+                    g_failingRename = file.string();
+                    SetRenameFaultHook(FailTheRename);
+                }
                 return true;
             },
             [&](TheGame::Game& game, Seen& seen) {
@@ -362,6 +377,57 @@ TEST_F(SaveFailureHost, AReadOnlyUserFolderIsToldAtTheStartAndANewProfilePlaysFo
         EXPECT_NE(run.errors.find(line), std::string::npos) << line << "\n" << run.errors;
     }
     EXPECT_NE(run.errors.find(".upf' failed (Read-only file system)"), std::string::npos) << run.errors;
+}
+
+TEST_F(SaveFailureHost, AUserFolderReadOnlyByItselfIsToldToKeepTheProfilesAndKeepsThem)
+{
+    // The user folder is read-only but its profiles folders are not (chmod a-w on the user folder):
+    // the start says that the list and the settings are not kept, and Kim's progress is.
+    const std::wstring kimFile = MakeSavedProfile();
+    fs::create_directories(user / "profiles_copy");
+    const ChildRun run = RunInChild(
+        root,
+        [&] {
+            for (const char* kept : {"profiles", "profiles_copy"}) {
+                const fs::path folder = user / kept;
+                if (!LumoraTest::detail::PrivateMounts() ||
+                    ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+                    return false;
+                }
+            }
+            return LumoraTest::MakeReadOnly(user);
+        },
+        [&](TheGame::Game& game, Seen& seen) {
+            PassLogos(game);
+            D3D8Test::Image frame = UntilNotice(game, true);
+            seen["at the start"] = NoticePanelShows(game, frame) ? NoticeText(game) : "none";
+            CloseNotice(game, frame);
+            seen["hall"] = PlayTheHall(game, Frames(game, 12)) ? "loaded" : "not loaded";
+            LeaveTheLevel(game);
+            frame = Frames(game, 40);
+            seen["after the level"] = NoticePanelShows(game, frame) ? NoticeText(game) : "none";
+        });
+    if (run.status == LumoraTest::kNoMountRights) {
+        GTEST_SKIP() << "no rights to make a read-only folder";
+    }
+    ASSERT_EQ(run.status, 0);
+    Seen seen = run.seen;
+    EXPECT_EQ(seen["at the start"], "Your settings cannot be saved: '" + user.string() +
+                                         "' cannot be written (Read-only file system). Your profiles and their "
+                                         "progress are kept, in its folder profiles, but the settings and the list "
+                                         "of profiles of this run are not.");
+    EXPECT_EQ(seen["hall"], "loaded");
+    EXPECT_EQ(seen["after the level"], "none");
+    // The list and the settings, written as the run ends, fail: status 1; Kim's files do not.
+    EXPECT_EQ(seen["run"], "false");
+    EXPECT_NE(run.errors.find("Larkmoor 8 Survey: The user folder '" + user.string() +
+                              "' cannot be written (Read-only file system): the profile list and the settings of "
+                              "this run will not be kept; the profiles in its folder 'profiles' will."),
+              std::string::npos)
+        << run.errors;
+    EXPECT_EQ(seen["report"], (user / "profiles.pmf").string() + "\n" + (user / "Larkmoor 8 Survey.ini").string() + "\n");
+    EXPECT_TRUE(KimIsWhole(user));
+    EXPECT_TRUE(fs::exists(user / "profiles" / fs::path(WideToString(kimFile)).stem() / "hall.storage"));
 }
 
 TEST_F(SaveFailureHost, DamagedProfilesAreToldInTheMenuOneNoticeEach)

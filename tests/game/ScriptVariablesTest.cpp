@@ -85,6 +85,7 @@ TEST(ScriptVariables, EveryNameTheDemoDataUsesIsSpelledAsTheCodeSpellsIt)
         {GameVars::kEngineTrackWelcome, "ui/main_menu.lua"},
         {GameVars::kEngineUserFolder, "ui/gui.lua"},
         {GameVars::kEngineUserFolderReason, "texts/menu_texts.xml"},
+        {GameVars::kEngineUserFolderKeepsProfiles, "ui/gui.lua"},
         {GameVars::kExtrasConceptSave, "ui/main_menu.lua"},
         {GameVars::kExtrasMusicSave, "ui/main_menu.lua"},
         {GameVars::kExtrasWallpaperSave, "ui/main_menu.lua"},

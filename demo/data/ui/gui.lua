@@ -107,7 +107,8 @@ end
 
 -- Notices, one at a time in the order they came, each closed with OK (or Enter), from the moment the
 -- menu first shows: first a user folder that cannot be written ("_engine_user_folder", its reason in
--- "_engine_user_folder_reason") and the profiles that were damaged (restored from their backup copies,
+-- "_engine_user_folder_reason"; "_engine_user_folder_keeps_profiles" is "1" where its profiles folder
+-- takes files all the same) and the profiles that were damaged (restored from their backup copies,
 -- or set aside), then every save that failed ("_engine_is_save_failed", its reason in
 -- "_engine_save_failed_reason"), those from before the menu included. While one shows,
 -- "_engine_notice_shown" is "1" (the menu takes no clicks) and a running level is paused.
@@ -122,7 +123,9 @@ function queue_notices()
       return
     end
     menu_shown = true
-    if scene:get_var("_engine_user_folder") ~= "" then
+    if scene:get_var("_engine_user_folder_keeps_profiles") == "1" then
+      table.insert(notices, "notice_folder_keeps_profiles")
+    elseif scene:get_var("_engine_user_folder") ~= "" then
       table.insert(notices, "notice_folder_unwritable")
     end
     if scene:get_var("_engine_restored_profiles") ~= "" then
