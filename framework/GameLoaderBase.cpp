@@ -179,7 +179,7 @@ GameLoaderBase::LockOutcome GameLoaderBase::TakeLocks(const std::wstring& name, 
     const std::wstring userFolder = GetUserFolder();
     if (!heldElsewhere) {
         LumoraEngine::CreateDirectories(userFolder + L"\\");
-        m_folderLock = LoaderPlatform::AcquireLock(userFolder, UserFolderLockName, heldElsewhere, problem);
+        m_folderLock = LoaderPlatform::AcquireLock(userFolder, UserFolderLockName, heldElsewhere, problem, true);
     }
     if (heldElsewhere) {
         const bool sessionFree = m_mutex >= 0;

@@ -23,8 +23,11 @@ void TellUser(const std::wstring& caption, const std::wstring& text);
 std::wstring SessionFolder();
 // Takes the exclusive lock of the file of that name in the folder (an engine path), made when missing
 // (an existing one is locked where the folder cannot be written): the lock, or -1 with heldElsewhere
-// set when another process holds it, or with problem saying why it cannot be taken.
-int AcquireLock(const std::wstring& folder, const std::wstring& name, bool& heldElsewhere, std::wstring& problem);
+// set when another process holds it, or with problem saying why it cannot be taken. In a folder that
+// only this lock guards (ownFolder), where no lock file can stand at the name, the folder itself is
+// locked; a shared folder (the session's) is never locked whole, which would keep out other programs.
+int AcquireLock(const std::wstring& folder, const std::wstring& name, bool& heldElsewhere, std::wstring& problem,
+                bool ownFolder = false);
 void ReleaseLock(int lock);
 // Waits for the next window message (at most 100 ms, so a waiting frame never hangs).
 void WaitForWindowMessage();

@@ -63,7 +63,8 @@ std::wstring SessionFolder()
     return LumoraEngine::StringToWide(runtime);
 }
 
-int AcquireLock(const std::wstring& folder, const std::wstring& name, bool& heldElsewhere, std::wstring& problem)
+int AcquireLock(const std::wstring& folder, const std::wstring& name, bool& heldElsewhere, std::wstring& problem,
+                bool ownFolder)
 {
     heldElsewhere = false;
     problem.clear();
@@ -81,8 +82,10 @@ int AcquireLock(const std::wstring& folder, const std::wstring& name, bool& held
     constexpr int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     int fd = open(path.c_str(), O_RDWR | O_CREAT | flags, 0600);
     int openError = errno;
+    bool noEntryMade = false; // the folder takes no new entry, and none stands at the name
     if (fd < 0 && (openError == EROFS || openError == EACCES)) {
         fd = open(path.c_str(), O_RDONLY | flags); // a lock works on a file opened for reading
+        noEntryMade = fd < 0 && errno == ENOENT;
         openError = fd < 0 && errno != ENOENT ? errno : openError;
     }
     struct stat info {};
@@ -91,10 +94,11 @@ int AcquireLock(const std::wstring& folder, const std::wstring& name, bool& held
         fd = -1;
         openError = EISDIR;
     }
-    if (fd < 0 && (openError == ELOOP || openError == EISDIR || openError == ENXIO)) {
-        // No lock file can stand at the name (a folder, a link, a fifo there): the folder itself is
-        // locked. Every copy finds the same thing there, since none replaces it, so they exclude
-        // each other all the same.
+    if (fd < 0 && ownFolder && (noEntryMade || openError == ELOOP || openError == EISDIR || openError == ENXIO)) {
+        // No lock file can stand at the name (a folder, a link, a fifo there, or a folder that takes
+        // no new entry while its subfolders may still take saves): the folder itself is locked. Every
+        // copy finds the same thing there, since none replaces it, so they exclude each other all the
+        // same.
         fd = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         openError = errno;
     }

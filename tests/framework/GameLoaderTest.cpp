@@ -6,6 +6,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <linux/capability.h>
+#include <linux/securebits.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -474,7 +476,7 @@ TEST_F(GameLoaderTest, SecondStartReachesTheRunningCopyWhateverSpellingOfItsSess
         bool elsewhere = false;
         std::wstring problem;
         const int folderLock =
-            GameFramework::LoaderPlatform::AcquireLock(userFolder, GameLoaderBase::UserFolderLockName, elsewhere, problem);
+            GameFramework::LoaderPlatform::AcquireLock(userFolder, GameLoaderBase::UserFolderLockName, elsewhere, problem, true);
         ASSERT_GE(folderLock, 0) << WideToString(problem);
         use(c.second);
         EXPECT_EQ(0, first.SecondStart(m_title, true));
@@ -648,9 +650,11 @@ TEST_F(GameLoaderTest, WhateverStandsAtTheLocksNameOneStartRunsAndTheSecondDoesN
 namespace {
 
 // In a child: the folder permissions hold for this process too (a root process drops the rights that
-// pass over them).
+// pass over them), and for the programs it starts (a root process gets them back at exec otherwise;
+// without the right to keep them it never had them).
 bool DropFileRights()
 {
+    (void)prctl(PR_SET_SECUREBITS, SECBIT_NOROOT | SECBIT_NOROOT_LOCKED);
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct data[2]{};
     return syscall(SYS_capset, &header, data) == 0;
@@ -658,51 +662,66 @@ bool DropFileRights()
 
 } // namespace
 
-// Where the user folder takes no lock, the start says so (stderr, then the log) and runs only where a
-// second copy could not overwrite its saves: the folder cannot be written, or the session's lock
-// keeps a second copy of this session out. Otherwise it does not start.
+// A user folder that takes no new entry (a read-only mount, or a folder whose own entries cannot be
+// changed while its profiles still can) is locked itself, so a second start stays out there too. Where
+// no lock can be taken at all, the start says so (stderr, then the log) and runs only where a second
+// copy could not overwrite its saves: the folder cannot be written, or the session's lock keeps a
+// second copy of this session out. Otherwise it does not start.
 TEST_F(GameLoaderTest, AUserFolderWithoutALockRunsOnlyWhereNoSaveCanBeOverwritten)
 {
     const fs::path userFolder = m_scratch.Path() / "XDG_DATA_HOME" / "Lumora Tests" / WideToString(m_title) / "default";
     const std::string missing = (m_scratch.Path() / "missing").string();
     const std::string said = "No lock against a second copy can be made in '" + userFolder.string() + "' (";
+    const std::string secondSaid = (m_scratch.Path() / "second_stderr.txt").string();
     const fs::path dataHome = m_scratch.Path() / "XDG_DATA_HOME";
-    enum ReadOnly { None, UserFolder, DataHome }; // DataHome: the user folder cannot even be made
+    // ReadOnly: the user folder on a read-only mount; TakesNoEntry: the user folder itself is not
+    // writable, its profiles folder is; DataHome: the user folder cannot even be made; Unreadable:
+    // neither a lock file nor the folder itself can be opened.
+    enum Folder { ReadOnly, TakesNoEntry, DataHome, Unreadable };
     const struct {
         const char* what;
-        ReadOnly readOnly;   // None: neither a lock file nor the folder itself can be opened
+        Folder folder;
         bool runtimeFolder;  // else $XDG_RUNTIME_DIR names a missing folder
         bool runs;
-        const char* rest;
+        const char* rest;    // null: the folder itself is locked, nothing is said and a second start stays out
     } cases[] = {
-        {"read-only, no runtime folder", UserFolder, false, true,
-         "Read-only file system); the folder cannot be written, so this run keeps nothing."},
+        {"read-only, no runtime folder", ReadOnly, false, true, nullptr},
+        {"takes no new entry, no runtime folder", TakesNoEntry, false, true, nullptr},
         {"read-only above a user folder not made yet", DataHome, false, true,
          "Read-only file system); the folder cannot be written, so this run keeps nothing."},
-        {"no lock, runtime folder", None, true, true,
+        {"no lock, runtime folder", Unreadable, true, true,
          "Permission denied); only a second copy in this session is kept out."},
-        {"no lock, no runtime folder", None, false, false,
+        {"no lock, no runtime folder", Unreadable, false, false,
          "Permission denied); a second copy could overwrite this one's saves, so the game does not start."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(dataHome);
-        fs::create_directories(c.readOnly == DataHome ? dataHome : userFolder);
-        if (c.readOnly == None) {
+        fs::create_directories(c.folder == DataHome ? dataHome : userFolder / "profiles");
+        if (c.folder == Unreadable) {
             // No file can stand at the lock's name, and the folder, which takes entries, cannot be read.
             fs::create_symlink(m_scratch.Path() / "missing" / "lock", userFolder / GameLoaderBase::UserFolderLockName);
             fs::permissions(userFolder, fs::perms::owner_write | fs::perms::owner_exec);
+        } else if (c.folder == TakesNoEntry) {
+            fs::permissions(userFolder, fs::perms::owner_read | fs::perms::owner_exec);
         }
         const fs::path report = m_scratch.Path() / "report.txt";
         const int status = LumoraTest::InChild([&] {
-            if (c.readOnly != None && !LumoraTest::MakeReadOnly(c.readOnly == DataHome ? dataHome : userFolder)) {
+            if ((c.folder == ReadOnly || c.folder == DataHome) &&
+                !LumoraTest::MakeReadOnly(c.folder == DataHome ? dataHome : userFolder)) {
                 return LumoraTest::kNoMountRights;
             }
-            if (c.readOnly == None && !DropFileRights()) {
+            if ((c.folder == Unreadable || c.folder == TakesNoEntry) && !DropFileRights()) {
                 return LumoraTest::kNoMountRights;
             }
             setenv("XDG_RUNTIME_DIR", c.runtimeFolder ? (m_scratch.Path() / "XDG_RUNTIME_DIR").c_str() : missing.c_str(), 1);
-            TestLoader loader(m_title);
+            int second = -1;
+            g_duringRun = [&] {
+                if (c.rest == nullptr) {
+                    second = StartWithoutAnswer(m_title, missing.c_str(), secondSaid);
+                }
+            };
+            TestLoader loader(m_title, Behaviour::Call);
             const u32 before = MessageManager::Instance()->GetMessageCount();
             ::testing::internal::CaptureStderr();
             const bool ended = loader.Run();
@@ -711,18 +730,23 @@ TEST_F(GameLoaderTest, AUserFolderWithoutALockRunsOnlyWhereNoSaveCanBeOverwritte
             for (u32 i = before; i < MessageManager::Instance()->GetMessageCount(); ++i) {
                 logged += WideToString(MessageManager::Instance()->GetMessage(i).text);
             }
-            std::ofstream(report) << "ran " << loader.created << " ended " << ended << "\n" << err << "\nlog:" << logged;
+            std::ofstream(report) << "ran " << loader.created << " ended " << ended << " second " << second << "\n"
+                                  << err << "\nlog:" << logged;
             return 0;
         });
-        if (c.readOnly == None) {
-            fs::permissions(userFolder, fs::perms::owner_all);
-        }
+        std::error_code absent; // DataHome: the user folder was never made
+        fs::permissions(userFolder, fs::perms::owner_all, absent);
         if (status == LumoraTest::kNoMountRights) {
             continue; // no rights to make a read-only folder here
         }
         ASSERT_EQ(status, 0);
         const std::string text = LumoraTest::ReadFileText(report);
-        EXPECT_EQ(text.rfind(c.runs ? "ran 1 ended 1\n" : "ran 0 ended 0\n", 0), 0u) << text;
+        EXPECT_EQ(text.rfind(c.runs ? "ran 1 ended 1 " : "ran 0 ended 0 ", 0), 0u) << text;
+        if (c.rest == nullptr) {
+            EXPECT_EQ(text.find("No lock"), std::string::npos) << text;
+            EXPECT_NE(text.find(" second 1\n"), std::string::npos) << "the second start ran beside the first: " << text;
+            continue;
+        }
         EXPECT_NE(text.find(WideToString(m_title) + ": " + said + c.rest + "\n"), std::string::npos) << text;
         if (c.runs) {
             EXPECT_NE(text.find(said + c.rest, text.find("\nlog:")), std::string::npos) << text;

@@ -479,7 +479,7 @@ TEST_F(GameStart, StopSignalsAndALostDisplayEndTheRunAsAWindowClose)
         EXPECT_GE(lock, 0);
         GameFramework::LoaderPlatform::ReleaseLock(lock);
         const int folderLock = GameFramework::LoaderPlatform::AcquireLock(
-            user.wstring(), GameFramework::GameLoaderBase::UserFolderLockName, elsewhere, problem);
+            user.wstring(), GameFramework::GameLoaderBase::UserFolderLockName, elsewhere, problem, true);
         EXPECT_GE(folderLock, 0);
         GameFramework::LoaderPlatform::ReleaseLock(folderLock);
     }
