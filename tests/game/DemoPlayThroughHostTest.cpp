@@ -429,7 +429,7 @@ protected:
         ExpectTextInside(LayerWindow(*list.GetScene(), foundLabel),
                          LayerWindow(*list.GetScene(), "parent/slide_parent/background/panel"), "completion line");
         // The jigsaw's button goes with nothing left to find, and the hint button says so.
-        const LumoraTools::DemoObject& jigsaw = *LumoraTools::FindDemoObject("study", "jigsaw");
+        const LumoraTools::DemoObject& jigsaw = *LumoraTools::FindDemoObject("study", "jigsaw_place/jigsaw");
         frame = FramesUntil(game, 30, [&] { return KeyPixels(Frame(game), jigsaw) == 0; });
         EXPECT_EQ(0, KeyPixels(frame, jigsaw));
         EXPECT_EQ(0, HandPixels(PointAt(game, jigsaw.x + jigsaw.w / 2, jigsaw.y + jigsaw.h / 2), jigsaw.x + jigsaw.w / 2,

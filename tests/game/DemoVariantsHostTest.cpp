@@ -160,7 +160,7 @@ TEST_F(DemoVariantsHost, TheStudyPlayedThroughTheJigsaw)
         EXPECT_GE(KeyPixels(frame, lamp), 12);
 
         // The button at the top right: the jigsaw opens over the study and deals its panel.
-        frame = ClickAt(game, CentreOf("study", "jigsaw"));
+        frame = ClickAt(game, CentreOf("study", "jigsaw_place/jigsaw"));
         ASSERT_TRUE(Until(game, [&] {
             return jigsaw() != nullptr && jigsaw()->GetWindowState() == Puzzle::Playing &&
                    jigsaw()->GetPiecesManager()->GetAnimatingCount() == 0;

@@ -44,7 +44,7 @@ inline constexpr DemoObject kDemoObjects[] = {
     {"study", "lamp", "lamp", 840.0f, 380.0f, 96.0f, 128.0f, 0xD68916},
     {"study", "go_hall", "arrow_down", 623.0f, 76.0f, 120.0f, 120.0f, 0xE8DCA0},
     // The study's button that offers the jigsaw instead of the search.
-    {"study", "jigsaw", "jigsaw_button", 1240.0f, 650.0f, 96.0f, 96.0f, 0xC29253},
+    {"study", "jigsaw_place/jigsaw", "jigsaw_button", 1240.0f, 650.0f, 96.0f, 96.0f, 0xC29253},
     // The garden: the gate that takes the key, the niche that takes the lamp, the rune lock behind
     // the niche with its three runes, the way back.
     {"garden", "gate", "gate", 560.0f, 180.0f, 256.0f, 320.0f, 0x715B30},

@@ -6,7 +6,8 @@ function init(s)
 end
 
 -- Hidden while closed: shown when it opens, hidden when it closes.
-map_layers = {"back", "root_container", "close_button"}
+local close_button = "close_place/close_button"
+map_layers = {"back", "root_container", close_button}
 
 function ON_OPEN(s)
   for i, layer in ipairs(map_layers) do
@@ -30,7 +31,7 @@ function update(s)
       scene:set_var("_map_go_to_place", tostring(i))
     end
   end
-  if scene:is_clicked_on_layer("close_button") then
+  if scene:is_clicked_on_layer(close_button) then
     scene:set_var("_map_close_button_pressed", "1")
   end
 end

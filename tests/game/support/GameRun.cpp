@@ -19,6 +19,7 @@
 #include "engine/gui/GUIWindow.h"
 #include "engine/platform/Sound.h"
 #include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/d3d8/RenderSystem_D3D8.h"
 #include "game/app/Game.h"
@@ -91,7 +92,16 @@ int Count(const D3D8Test::Image& frame, const Color& c)
 
 Pixel ToFrame(const D3D8Test::Image& frame, f32 x, f32 y)
 {
-    // The GUI keeps its height in the window and is centred across its width.
+    // The frame shows the GUI's view: on a 4:3 screen its middle 1024 across, on a 5:4 one that
+    // with bands above and below.
+    const GUIManager* gui = GUIManager::Instance();
+    if (gui != nullptr && gui->GetCamera() != nullptr) {
+        const Rect view = gui->GetCamera()->GetViewRect();
+        const f32 sx = static_cast<f32>(frame.width) / (view.max.x - view.min.x);
+        const f32 sy = static_cast<f32>(frame.height) / (view.max.y - view.min.y);
+        return {static_cast<int>((x - view.min.x) * sx), static_cast<int>((view.max.y - y) * sy)};
+    }
+    // Without a GUI: it keeps its height in the window and is centred across its width.
     const f32 scale = static_cast<f32>(frame.height) / 768.0f;
     const f32 left = (1366.0f * scale - static_cast<f32>(frame.width)) / 2.0f;
     return {static_cast<int>(x * scale - left), static_cast<int>((768.0f - y) * scale)};

@@ -47,8 +47,8 @@ bool Near(std::uint32_t pixel, const LumoraEngine::Color& c, int tolerance = 12)
 // Pixels of the frame close to the colour.
 int Count(const D3D8Test::Image& frame, const LumoraEngine::Color& c);
 
-// A point of the 1366 x 768 GUI (y up) in the frame's pixels (the window shows the GUI at its height,
-// centred across its width).
+// A point of the 1366 x 768 GUI (y up) in the frame's pixels (the frame shows the GUI camera's view:
+// all of it on a 16:9 screen or window, the middle 1024 across on a 4:3 or 5:4 screen).
 struct Pixel {
     int x;
     int y;

@@ -5,6 +5,7 @@
 function init(s)
 end
 
+local jigsaw = "jigsaw_place/jigsaw"
 jigsaw_shown = nil
 
 function update(s)
@@ -12,11 +13,11 @@ function update(s)
   if shown ~= jigsaw_shown then
     if not shown then
       -- At once when the study opens finished, with a fade when the last item is found.
-      scene:play_animation_on_layer(jigsaw_shown == nil and "off" or "hide", "jigsaw")
+      scene:play_animation_on_layer(jigsaw_shown == nil and "off" or "hide", jigsaw)
     end
     jigsaw_shown = shown
   end
-  if shown and scene:is_button_pushed("jigsaw") then
+  if shown and scene:is_button_pushed(jigsaw) then
     scene:set_var("_ho_alternative_minigame_active", "1")
   end
   local request = scene:get_var("_request_close_ho_list_study")
