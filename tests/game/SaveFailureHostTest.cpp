@@ -450,8 +450,8 @@ TEST_F(SaveFailureHost, DamagedProfilesAreToldInTheMenuOneNoticeEach)
         UntilNotice(game, false);
         frame = UntilNotice(game, true);
         EXPECT_EQ(NoticeText(game),
-                  "A damaged or missing profile had no usable backup copy and could not be restored; what was left "
-                  "of it was set aside in the folder profiles_quarantine.");
+                  "A damaged or missing profile could not be restored from a backup copy; what was left of it was "
+                  "set aside in the folder profiles_quarantine.");
         Click(game, frame, *ok);
         frame = UntilNotice(game, false);
         EXPECT_FALSE(NoticePanelShows(game, frame));
