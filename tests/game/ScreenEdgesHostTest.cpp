@@ -176,10 +176,31 @@ protected:
             OpenAndCloseMap(game, wide);
             frame = Frames(game, 4);
             Click(game, frame, Window(study, kJigsawButton.path));
-            EXPECT_TRUE(Until(game, [&] {
-                const auto* jigsaw = dynamic_cast<TheGame::HoPuzzle::Puzzle*>(DemoPlayer::Level(game)->GetClickBlocker());
+            const TheGame::HoPuzzle::Puzzle* jigsaw = nullptr;
+            ASSERT_TRUE(Until(game, [&] {
+                jigsaw = dynamic_cast<TheGame::HoPuzzle::Puzzle*>(DemoPlayer::Level(game)->GetClickBlocker());
                 return jigsaw != nullptr && jigsaw->GetWindowState() == TheGame::HoPuzzle::Puzzle::Playing;
             }));
+            // The jigsaw's panel of pieces, its picture, its instruction and its close button are in
+            // view, the instruction clear of the bar's ends; the close button closes it.
+            const std::pair<const char*, const GUIWindow*> parts[] = {
+                {"panel", jigsaw->GetPanelWindow()},
+                {"picture", jigsaw->GetPictureWindow()},
+                {"instruction", jigsaw->GetInstructionButton()},
+                {"close", jigsaw->GetCloseButton()}};
+            for (const auto& [name, part] : parts) {
+                const Vector2 low = part->GetAbsolutePosition();
+                const Vector2 high = low + part->GetSize();
+                EXPECT_GE(low.x, view.min.x) << name;
+                EXPECT_LE(high.x, view.max.x) << name;
+            }
+            const Vector2 strip = jigsaw->GetInstructionButton()->GetAbsolutePosition();
+            EXPECT_GE(strip.x, Window(Bar(game), "left_part_parent/left_panel").GetAbsolutePosition().x + 256.0f);
+            EXPECT_LE(strip.x + jigsaw->GetInstructionButton()->GetSize().x,
+                      Window(Bar(game), "right_part_parent/right_panel").GetAbsolutePosition().x);
+            frame = Frames(game, 4);
+            Click(game, frame, *jigsaw->GetCloseButton());
+            EXPECT_TRUE(Until(game, [&] { return DemoPlayer::Level(game)->GetClickBlocker() == nullptr; }));
         }));
     }
 };

@@ -41,8 +41,9 @@ ExtrasPuzzleSpec HoPuzzleSpec::DemoPicture()
     picture.smoothColor = "1 1 1 0.15";
     picture.pictureX = 240.0f;
     picture.pictureY = 150.0f;
-    picture.panelX = 1150.0f;
-    // The pieces' panel between the HUD's right panel (128 high) and the close button.
+    // The pieces' panel above the HUD's right panel (128 high), inside the middle 1024 of the screen
+    // that a 4:3 or 5:4 screen shows of the 1366 wide picture.
+    picture.panelX = 1030.0f;
     picture.panelY = 130.0f;
     picture.panelWidth = 110.0f;
     picture.panelHeight = 510.0f;
@@ -71,9 +72,10 @@ void WriteHoPuzzleData(const fs::path& base, const HoPuzzleSpec& spec)
              PuzzlePlace(spec.instructionX, spec.instructionY, spec.instructionWidth, spec.instructionHeight) +
              " shader='ho_puzzle/plain' color='0.88 0.8 0.63 1'>";
     if (!spec.instructionText.empty()) {
-        // A margin each side: the line shrinks to fit inside it, clear of the strip's edges.
+        // A margin each side: the line wraps (and shrinks only if it must) to fit inside it, clear of
+        // the strip's edges.
         scene += "<line type='text_label' " + PuzzlePlace(16, 0, spec.instructionWidth - 32, spec.instructionHeight) +
-                 " font='" + spec.instructionFont + "' text='" + spec.instructionText +
+                 " font='" + spec.instructionFont + "' multilined='1' text='" + spec.instructionText +
                  "' alignment_h='center' alignment_v='center' inscribable_in_bounds='1' text_color='0.2 0.15 0.1 1'/>";
     }
     scene += "</button_instruction>";

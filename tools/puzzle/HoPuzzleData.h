@@ -22,10 +22,11 @@ struct HoPuzzleSpec {
     // The scene on a 1366 x 768 screen (y up).
     float screenWidth = 1366.0f, screenHeight = 768.0f;
     float lightsX = 240.0f, lightsY = 500.0f, lightsWidth = 576.0f;
-    // The close button beside the panel's top, clear of the room's own buttons; the instruction strip
-    // over the bottom of the screen, between the UI bar's two ends.
-    float closeX = 1276.0f, closeY = 592.0f;
-    float instructionX = 300.0f, instructionY = 90.0f, instructionWidth = 766.0f, instructionHeight = 44.0f;
+    // All inside the middle 1024 (171 to 1195) that a 4:3 screen shows: the close button beside the
+    // panel's top, clear of the room's own buttons; the instruction strip over the bottom of the
+    // screen, between the UI bar's two ends (which follow the view's edges: 427 to 939 on 4:3).
+    float closeX = 1147.0f, closeY = 592.0f;
+    float instructionX = 427.0f, instructionY = 70.0f, instructionWidth = 512.0f, instructionHeight = 64.0f;
     // The line on the instruction strip: a text id and its font ("" leaves the strip without a line).
     std::string instructionText;
     std::string instructionFont;
