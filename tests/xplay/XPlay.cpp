@@ -700,9 +700,10 @@ void PlayThrough::EarlyDisplayLosses()
     }
     // And from the game's start to its window's showing, at 30 moments over the median time that
     // took: before the game reaches the display, while SDL's video opens and queries it, and while
-    // the window is made. Before the window the game ends at once with status 1 and its own line
-    // ("The display connection was lost.", or the display "could not be opened."), never with Xlib's
-    // words; once the window is there, as above.
+    // the window is made. Before the window the game ends with status 1 and its own line ("The
+    // display connection was lost.", or the display "could not be opened.", or, when a call it was
+    // in did not come back within the watchdog's time, "The display connection was lost and the
+    // program did not end in time."), never with Xlib's words; once the window is there, as above.
     std::sort(toWindow.begin(), toWindow.end());
     const int span = toWindow[toWindow.size() / 2];
     const fs::path log = XPlay::GameProcess(m_options.program, m_home).UserFolder() / "Larkmoor 8 Survey.html";
@@ -716,8 +717,11 @@ void PlayThrough::EarlyDisplayLosses()
         Pause(moment);
         const int status = KillServerUnderTheGame(step);
         const std::string errors = m_game->Errors();
-        const bool beforeWindow = status == 1 && (errors.find("The display connection was lost.\n") != std::string::npos ||
-                                                  errors.find("\" could not be opened.\n") != std::string::npos);
+        const bool beforeWindow =
+            status == 1 && (errors.find("The display connection was lost.\n") != std::string::npos ||
+                            errors.find("The display connection was lost and the program did not end in time.\n") !=
+                                std::string::npos ||
+                            errors.find("\" could not be opened.\n") != std::string::npos);
         const bool afterWindow =
             status == 0 && m_game->Log().find("the session ended (the display went away), ending the run") != std::string::npos;
         if (!beforeWindow && !afterWindow) {
